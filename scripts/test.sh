@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the main build (core, app, tests, benchmarks),
+# then the core tests again under AddressSanitizer + UndefinedBehaviorSanitizer with a
+# short run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/velkor/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
+
+if [ -x build/bench/velkor_bench ]; then
+  echo "== benchmarks (smoke run; figures are not asserted)"
+  build/bench/velkor_bench --benchmark_min_time=0.01 > build/bench-smoke.txt
+  tail -n 3 build/bench-smoke.txt
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DVELKOR_SANITIZE=ON -DVELKOR_BUILD_FUZZ=ON -DVELKOR_BUILD_APP=OFF -DVELKOR_BUILD_BENCH=OFF
+cmake --build build-asan -j"$jobs"
+
+echo "== fuzz targets (short runs over the committed corpus)"
+for f in build-asan/fuzz/*_fuzz; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f" _fuzz)
+  work=$(mktemp -d)
+  corpus=fuzz/corpus/$name
+  [ -d "$corpus" ] || corpus=""
+  "$f" -max_total_time="${VELKOR_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 "$work" $corpus 2> "$work.log" \
+    || { tail -n 40 "$work.log"; exit 1; }
+  echo "$name: $(grep -o 'Done [0-9]* runs' "$work.log" || echo ok)"
+  rm -rf "$work" "$work.log"
+done
+
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 900
