@@ -1,0 +1,31 @@
+// The Velkor desktop application.
+#include "app/platform/background_reminder_scheduler.h"
+#include "app/shell/app_root.h"
+#include "app/shell/app_setup.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("velkor"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Velkor"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Velkor"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(VELKOR_APP_VERSION));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    using namespace velkor::app;
+    // Re-posting of stored reminders is registered before the window exists.
+    BackgroundReminderScheduler::shared().registerTask();
+
+    registerAppTypes();
+    AppObjects objects = createAppObjects(QGuiApplication::arguments(), true);
+    setShell(objects.root.get());
+
+    QQmlApplicationEngine engine;
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/velkor/shell/Main.qml")));
+    return app.exec();
+}

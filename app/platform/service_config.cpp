@@ -1,0 +1,77 @@
+#include "app/platform/service_config.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+namespace velkor::app {
+
+namespace {
+
+QJsonObject readConfigFile() {
+    QString path = qEnvironmentVariable("VELKOR_CONFIG");
+    if (path.isEmpty()) {
+        path = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/config.json";
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.read(1 << 20)).object();
+}
+
+QString orDefault(const QString& value, const char* fallback) {
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+}
+
+}  // namespace
+
+const ServiceConfig& ServiceConfig::current() {
+    static const ServiceConfig config(readConfigFile(), true);
+    return config;
+}
+
+ServiceConfig::ServiceConfig(QJsonObject file, bool readEnvironment)
+    : file_(std::move(file)), readEnvironment_(readEnvironment) {}
+
+QString ServiceConfig::text(const char* fileKey, const char* envName) const {
+    if (readEnvironment_ && qEnvironmentVariableIsSet(envName)) {
+        return qEnvironmentVariable(envName).trimmed();
+    }
+    const QJsonValue v = file_.value(QLatin1String(fileKey));
+    return v.isString() ? v.toString().trimmed() : QString();
+}
+
+// Defaults for the project's own addresses; deployments set their real ones.
+QString ServiceConfig::tleMirrorHost() const {
+    return orDefault(text("tleMirrorHost", "VELKOR_TLE_MIRROR_HOST"), "tle.velkor.example.org");
+}
+QString ServiceConfig::projectSite() const {
+    return orDefault(text("projectSite", "VELKOR_PROJECT_SITE"), "https://velkor.example.org");
+}
+QString ServiceConfig::sourceRepository() const {
+    return orDefault(text("sourceRepository", "VELKOR_SOURCE_REPO"), "https://velkor.example.org/source");
+}
+QString ServiceConfig::codeHostUrl() const {
+    return orDefault(text("codeHostUrl", "VELKOR_CODE_HOST_URL"), "https://github.com");
+}
+QString ServiceConfig::contactEmail() const {
+    return orDefault(text("contactEmail", "VELKOR_CONTACT_EMAIL"), "contact@velkor.example.org");
+}
+
+QList<Contributor> ServiceConfig::contributors(const char* fileKey) const {
+    QList<Contributor> out;
+    for (const QJsonValue& v : file_.value(QLatin1String(fileKey)).toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString id = o.value("githubId").toString().trimmed();
+        if (id.isEmpty()) continue;
+        out.append({o.value("name").toString(id), o.value("callsign").toString(), id});
+    }
+    return out;
+}
+
+QString AmapKey::web() {
+    static const QString key = ServiceConfig::current().amapWebKey();
+    return key;
+}
+
+}  // namespace velkor::app

@@ -1,0 +1,55 @@
+#pragma once
+// The app's HTTP transport: one GET per request over QNetworkAccessManager, every answer
+// delivered once, on the main thread, as status / body / error:
+//   - no HTTP answer (time-out, refused, TLS failure...): status 0, no body, a readable text;
+//   - an HTTP answer: its status, the body as UTF-8 text (none when the bytes are not valid
+//     UTF-8, "" when empty), and "HTTP <code>" outside 2xx;
+//   - a URL that cannot be parsed: status 0, answered before `request` returns.
+// Error texts never repeat a URL's query: service keys travel there. No retries, no cache;
+// redirects are followed unless they lead from https to http.
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace velkor::app {
+
+struct HttpAnswer {
+    int status = 0;
+    std::optional<QString> body;
+    std::optional<QString> error;
+};
+
+class URLSessionTransport : public QObject {
+    Q_OBJECT
+
+public:
+    using Callback = std::function<void(HttpAnswer)>;
+
+    explicit URLSessionTransport(QObject* parent = nullptr);
+    ~URLSessionTransport() override;
+
+    // "Velkor/<version> (+<project site>)".
+    const QString& userAgent() const { return userAgent_; }
+    // May be called from any thread; `callback` runs exactly once.
+    void request(const QString& url, int timeoutMs, Callback callback);
+
+    // The URL without its query, fragment and user info, for texts a user may see.
+    static QString redactUrl(const QString& url);
+
+private:
+    void start(const QString& url, int timeoutMs, Callback callback);
+    static HttpAnswer answerFor(QNetworkReply* reply, bool aborted);
+
+    QNetworkAccessManager* network_;
+    QString userAgent_;
+    QSet<QNetworkReply*> inFlight_;
+    bool shuttingDown_ = false;
+};
+
+}  // namespace velkor::app

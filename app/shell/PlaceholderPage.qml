@@ -1,0 +1,17 @@
+import QtQuick
+import QtQuick.Controls
+import "components"
+
+// Stands in for a screen whose feature is not in this build yet.
+ScreenPage {
+    id: page
+    Label {
+        objectName: "placeholderText"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: "「" + page.title + "」将在后续版本中提供"
+        opacity: 0.6
+    }
+}

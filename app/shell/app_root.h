@@ -1,0 +1,80 @@
+#pragma once
+// The top of the app: owns the window's tracker, location provider and the three tabs'
+// navigation paths; runs the first-appearance steps, turns each location fix into a
+// tracker refresh, reacts to the app going to the background and coming back, and runs
+// the "-smoke…" launch-argument scenario. QML reaches it as the `Shell` singleton.
+//
+// Features that must act on these moments connect to `firstAppeared`, `enteredBackground`
+// and `becameActive`; a feature that opens screens for the user (the assistant) calls
+// `appendHomeRoute`, which pushes onto the home tab whichever tab is showing.
+
+#include "app/shell/navigation_path.h"
+#include "app/shell/route.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace velkor::app {
+
+class BackgroundReminderScheduler;
+class LocationProvider;
+class PrivacyConsentStore;
+class TrackerModel;
+
+class AppRoot : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* model READ modelObject CONSTANT)
+    Q_PROPERTY(QObject* location READ locationObject CONSTANT)
+    Q_PROPERTY(velkor::app::NavigationPath* homePath READ homePath CONSTANT)
+    Q_PROPERTY(velkor::app::NavigationPath* toolsPath READ toolsPath CONSTANT)
+    Q_PROPERTY(velkor::app::NavigationPath* settingsPath READ settingsPath CONSTANT)
+
+public:
+    enum class Phase { Active, Inactive, Background };
+
+    AppRoot(TrackerModel& model, LocationProvider& location, PrivacyConsentStore& consent,
+            BackgroundReminderScheduler& scheduler, QStringList arguments,
+            QObject* parent = nullptr);
+
+    TrackerModel& model() { return model_; }
+    LocationProvider& location() { return location_; }
+    QObject* modelObject() const;
+    QObject* locationObject() const;
+    NavigationPath* homePath() { return &homePath_; }
+    NavigationPath* toolsPath() { return &toolsPath_; }
+    NavigationPath* settingsPath() { return &settingsPath_; }
+
+    // The screen of a route: {"url": …, "properties": {…}}.
+    Q_INVOKABLE QVariantMap destination(const QVariant& route) const;
+    // Called by the window once it is shown (again on every later showing).
+    Q_INVOKABLE void firstAppearance();
+    // The consent screen's agree action.
+    Q_INVOKABLE void agreeToPrivacy(bool aprsPublic);
+    void appendHomeRoute(const Route& route) { homePath_.append(route); }
+    void handlePhase(Phase phase);
+    // Tests shorten the scenario's 10 s and 2 s waits.
+    void setScenarioDelays(int manageMs, int detailMs);
+
+signals:
+    void firstAppeared();
+    void enteredBackground(qint64 atMs);
+    void becameActive();
+
+private:
+    void onLocationFix();
+    void runLaunchScenario();
+
+    TrackerModel& model_;
+    LocationProvider& location_;
+    PrivacyConsentStore& consent_;
+    BackgroundReminderScheduler& scheduler_;
+    QStringList arguments_;
+    NavigationPath homePath_;
+    NavigationPath toolsPath_;
+    NavigationPath settingsPath_;
+    int manageDelayMs_ = 10000;
+    int detailDelayMs_ = 2000;
+};
+
+}  // namespace velkor::app

@@ -1,0 +1,32 @@
+#pragma once
+// Wiring shared by the executable and the tests: the QML resource, the QML-visible types
+// and singletons, and the window's long-lived objects.
+
+#include <QStringList>
+#include <memory>
+
+class QQmlEngine;
+
+namespace velkor::app {
+
+class AppRoot;
+class LocationProvider;
+class TrackerModel;
+
+// Registers the resource and every QML type once per process. The singletons are the
+// process-wide stores; `Shell` is whatever `setShell` last set.
+void registerAppTypes();
+void setShell(AppRoot* shell);
+
+// The window's objects, created the way the app creates them.
+struct AppObjects {
+    std::unique_ptr<TrackerModel> model;
+    std::unique_ptr<LocationProvider> location;
+    std::unique_ptr<AppRoot> root;
+    AppObjects() = default;
+    AppObjects(AppObjects&&) = default;
+    ~AppObjects();
+};
+AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation);
+
+}  // namespace velkor::app

@@ -1,0 +1,20 @@
+import QtQuick
+import Velkor
+
+// The card look: content padded on all sides on the card colour with rounded corners.
+Rectangle {
+    id: card
+    default property alias content: inner.data
+    property int padding: Theme.cardPadding
+    width: parent ? parent.width : 0
+    implicitHeight: inner.childrenRect.height + 2 * padding
+    radius: Theme.radius
+    color: Theme.card
+    Item {
+        id: inner
+        x: card.padding
+        y: card.padding
+        width: card.width - 2 * card.padding
+        height: childrenRect.height
+    }
+}

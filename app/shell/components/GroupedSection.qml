@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import Velkor
+
+// One section of a grouped list: a small header, the rows on a card, a small footer.
+Column {
+    id: section
+    property string header
+    property string footer
+    default property alias rows: body.data
+    width: parent ? parent.width : 0
+    spacing: 6
+
+    Label {
+        visible: section.header !== ""
+        text: section.header
+        leftPadding: 16
+        font.pixelSize: 13
+        opacity: 0.6
+    }
+    Rectangle {
+        width: parent.width
+        height: body.implicitHeight
+        radius: Theme.radius - 4
+        color: Theme.card
+        Column {
+            id: body
+            width: parent.width
+        }
+    }
+    Label {
+        visible: section.footer !== ""
+        text: section.footer
+        width: parent.width
+        leftPadding: 16
+        rightPadding: 16
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        opacity: 0.6
+    }
+}

@@ -1,0 +1,69 @@
+#include "app/shell/route_destination.h"
+
+#include <QObject>
+#include <QVariant>
+
+namespace velkor::app {
+
+namespace {
+
+QUrl screen(const char* path) { return QUrl(QStringLiteral("qrc:/velkor/") + QLatin1String(path)); }
+
+Destination placeholder(const QString& title) {
+    return {screen("shell/PlaceholderPage.qml"), {{"title", title}}, true};
+}
+
+}  // namespace
+
+Destination RouteDestination::resolve(const Route& route, QObject* model, QObject* location) {
+    const QVariant m = QVariant::fromValue(model);
+    const QVariant loc = QVariant::fromValue(location);
+    switch (route.kind()) {
+    case Route::Home: return {screen("shell/ContentView.qml"), {{"model", m}, {"location", loc}}};
+    case Route::Settings: return {screen("settings/SettingsView.qml"), {{"model", m}}};
+    case Route::About: return {screen("settings/AboutView.qml"), {}};
+    case Route::PrivacyPolicy: return {screen("settings/PrivacyPolicyView.qml"), {}};
+    case Route::ColorPalette: return {screen("theme/ColorPaletteView.qml"), {}};
+    case Route::Permissions: return {screen("settings/PermissionsView.qml"), {{"location", loc}}};
+    // Satellite screens.
+    case Route::SatelliteManagement: return placeholder(QStringLiteral("卫星详情"));
+    case Route::SatelliteFilter: return placeholder(QStringLiteral("筛选卫星"));
+    case Route::SatelliteCategoryManager: return placeholder(QStringLiteral("分类管理"));
+    case Route::SatelliteAssignment: return placeholder(QStringLiteral("卫星归类"));
+    case Route::SatelliteDetail: return placeholder(QStringLiteral("卫星详情"));
+    case Route::SatelliteRadar: return placeholder(QStringLiteral("雷达图"));
+    case Route::SatelliteMap: return placeholder(QStringLiteral("轨道地图"));
+    case Route::ReminderList: return placeholder(QStringLiteral("过境提醒"));
+    case Route::LocationDetail: return placeholder(QStringLiteral("定位详情"));
+    // APRS.
+    case Route::AprsMain: return placeholder(QStringLiteral("APRS"));
+    case Route::AprsSettings: return placeholder(QStringLiteral("APRS 设置"));
+    case Route::AprsStations: return placeholder(QStringLiteral("APRS 站点"));
+    case Route::AprsMessages: return placeholder(QStringLiteral("APRS 消息"));
+    case Route::AprsMap: return placeholder(QStringLiteral("APRS 地图"));
+    case Route::AprsSymbolPicker: return placeholder(QStringLiteral("APRS 符号"));
+    // FT8 and the QSO log.
+    case Route::Ft8Main: return placeholder(QStringLiteral("FT8"));
+    case Route::Ft8Settings: return placeholder(QStringLiteral("FT8 设置"));
+    case Route::QsoLogList: return placeholder(QStringLiteral("QSO 日志"));
+    // SSTV and HF fax.
+    case Route::SstvMain: return placeholder(QStringLiteral("SSTV"));
+    case Route::SstvSettings: return placeholder(QStringLiteral("SSTV 设置"));
+    case Route::SstvGallery:
+        return placeholder(route.pickForTx() ? QStringLiteral("选择发射图片") : QStringLiteral("SSTV 图库"));
+    case Route::SstvTx: return placeholder(QStringLiteral("SSTV 发射"));
+    case Route::HfFax: return placeholder(QStringLiteral("HF 传真"));
+    // The assistant.
+    case Route::AiAssistant: return placeholder(QStringLiteral("AI 助手"));
+    case Route::AiSettings: return placeholder(QStringLiteral("AI 设置"));
+    case Route::AiHistory: return placeholder(QStringLiteral("历史对话"));
+    // CW practice.
+    case Route::CwPractice: return placeholder(QStringLiteral("CW 练习"));
+    case Route::CwFreePractice: return placeholder(QStringLiteral("自由练习"));
+    case Route::CwTutorial: return placeholder(QStringLiteral("教程练习"));
+    case Route::CwMorseCodec: return placeholder(QStringLiteral("摩斯电码"));
+    }
+    return placeholder(QString());
+}
+
+}  // namespace velkor::app
