@@ -155,6 +155,13 @@ void NotificationManager::cancelPassReminders(std::function<void()> completion) 
     }
 }
 
+std::optional<NotificationManager::PendingNotification> NotificationManager::pending(
+    const QString& identifier) const {
+    const auto it = pending_.find(identifier);
+    if (it == pending_.end()) return std::nullopt;
+    return PendingNotification{it->title, it->body, it->fireAtMs};
+}
+
 QStringList NotificationManager::pendingIdentifiers() const {
     QStringList ids = pending_.keys();
     ids.sort();

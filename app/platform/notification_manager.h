@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -48,7 +49,13 @@ public:
     // thread: 0.3 s after a removal, or at once (queued) when nothing was waiting.
     void cancelPassReminders(std::function<void()> completion = {});
 
+    struct PendingNotification {
+        QString title;
+        QString body;
+        qint64 fireAtMs = 0;
+    };
     QStringList pendingIdentifiers() const;
+    std::optional<PendingNotification> pending(const QString& identifier) const;
 
 signals:
     // A reminder was handed to the notification service (id 0 when it refused it).

@@ -23,8 +23,8 @@ AppRoot::AppRoot(TrackerModel& model, LocationProvider& location, PrivacyConsent
     // `fixed` fires for real fixes only, so the provider's initial empty value never
     // reaches the tracker.
     connect(&location_, &LocationProvider::fixed, this, &AppRoot::onLocationFix);
-    if (qGuiApp) {
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
                     switch (state) {
                     case Qt::ApplicationActive: handlePhase(Phase::Active); break;

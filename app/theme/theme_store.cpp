@@ -82,9 +82,9 @@ ThemeStore::ThemeStore(UserDefaults& defaults, QObject* parent)
                       .value_or(MiuixAppearance::System);
     accent_ = accentFromRaw(defaults_.stringValue(ACCENT_KEY).value_or(QString()))
                   .value_or(MiuixAccent::Blue);
-    if (qGuiApp) {
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         readSystemPalette();
-        qGuiApp->installEventFilter(this);
+        gui->installEventFilter(this);
     }
 }
 
@@ -162,7 +162,7 @@ void ThemeStore::setSystemDark(bool dark) {
 }
 
 bool ThemeStore::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
         readSystemPalette();
     }
     return QObject::eventFilter(watched, event);
