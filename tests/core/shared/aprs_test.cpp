@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/shared/text/text.h"
+#include "tests/support/tsv.h"
 
 using namespace velkor::shared;
 namespace text = velkor::shared::text;
@@ -17,20 +18,6 @@ namespace text = velkor::shared::text;
 namespace velkor::shared {
 void PrintTo(const AprsParsedPacket& p, std::ostream* os) { *os << toString(p); }
 }  // namespace velkor::shared
-
-namespace {
-
-std::vector<std::string> splitTabs(const std::string& line) {
-  std::vector<std::string> f;
-  std::size_t from = 0;
-  for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
-    f.push_back(line.substr(from, tab - from));
-  }
-  f.push_back(line.substr(from));
-  return f;
-}
-
-}  // namespace
 
 TEST(AprsFormatTest, LoginLines) {
   EXPECT_EQ(Aprs::formatLogin("N0CALL", "9", "-1", "Velkor"), "user N0CALL-9 pass -1 vers Velkor 1.0");
@@ -86,14 +73,11 @@ TEST(AprsFormatTest, CompressedPositionsCarryCourseSpeedTypeBytes) {
 // Lines checked with direwolf's decode_aprs (tools/gen_aprs_fixture.py): the same position
 // within the format's resolution, the same symbol and the same comment.
 TEST(AprsFormatTest, PositionsAsDirewolfReadsThem) {
-  std::ifstream in(VELKOR_FIXTURES_DIR "/aprs/positions_direwolf.tsv");
-  ASSERT_TRUE(in);
-  std::string line;
-  int rows = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto f = splitTabs(line);
-    ASSERT_EQ(f.size(), 11u) << line;
+  const auto rows = velkor::testing::readTsv(VELKOR_FIXTURES_DIR "/aprs/positions_direwolf.tsv");
+  ASSERT_EQ(rows.size(), 18u);
+  for (const auto& f : rows) {
+    ASSERT_EQ(f.size(), 11u) << f[0];
+    const std::string& line = f[6];
     const bool compressed = f[0] == "1";
     const double lat = *text::parseDouble(f[1]);
     const double lon = *text::parseDouble(f[2]);
@@ -108,9 +92,7 @@ TEST(AprsFormatTest, PositionsAsDirewolfReadsThem) {
       EXPECT_EQ(p.symbolTable + p.symbolCode, f[3] + f[4]);
       EXPECT_EQ(p.comment, f[5]);
     }
-    ++rows;
   }
-  EXPECT_EQ(rows, 18);
 }
 
 TEST(AprsFormatTest, HostPortAndFrequency) {
