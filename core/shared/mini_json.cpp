@@ -6,8 +6,6 @@
 
 namespace velkor::shared {
 
-namespace text = velkor::shared::text;
-
 namespace {
 
 // First code points of the BMP's blocks of ten decimal digits (Unicode category Nd). The

@@ -39,10 +39,10 @@ class MiniJson {
 class MiniJson::Object {
  public:
   const Value* find(std::string_view key) const;
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
-  std::vector<Member>::const_iterator begin() const { return members_.begin(); }
-  std::vector<Member>::const_iterator end() const { return members_.end(); }
+  std::size_t size() const;
+  bool empty() const;
+  std::vector<Member>::const_iterator begin() const;
+  std::vector<Member>::const_iterator end() const;
 
   // Order-insensitive, as map equality is.
   bool operator==(const Object& other) const;
@@ -54,14 +54,15 @@ class MiniJson::Object {
 
 class MiniJson::Value {
  public:
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool b) : data_(b) {}
-  Value(double d) : data_(d) {}
-  Value(std::string s) : data_(std::move(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
-  Value(Array a) : data_(std::move(a)) {}
-  Value(Object o) : data_(std::move(o)) {}
+  // Defined below, once Member is complete.
+  Value();
+  Value(std::nullptr_t);
+  Value(bool b);
+  Value(double d);
+  Value(std::string s);
+  Value(const char* s);
+  Value(Array a);
+  Value(Object o);
 
   bool isNull() const { return std::holds_alternative<std::nullptr_t>(data_); }
   // Each gives the value when it is of that kind, else nullptr.
@@ -74,13 +75,26 @@ class MiniJson::Value {
   bool operator==(const Value& other) const { return data_ == other.data_; }
 
  private:
-  std::variant<std::nullptr_t, bool, double, std::string, Array, Object> data_{nullptr};
+  std::variant<std::nullptr_t, bool, double, std::string, Array, Object> data_;
 };
 
 struct MiniJson::Member {
   std::string key;
   Value value;
 };
+
+inline MiniJson::Value::Value() = default;
+inline MiniJson::Value::Value(std::nullptr_t) {}
+inline MiniJson::Value::Value(bool b) : data_(b) {}
+inline MiniJson::Value::Value(double d) : data_(d) {}
+inline MiniJson::Value::Value(std::string s) : data_(std::move(s)) {}
+inline MiniJson::Value::Value(const char* s) : data_(std::string(s)) {}
+inline MiniJson::Value::Value(Array a) : data_(std::move(a)) {}
+inline MiniJson::Value::Value(Object o) : data_(std::move(o)) {}
+inline std::size_t MiniJson::Object::size() const { return members_.size(); }
+inline bool MiniJson::Object::empty() const { return members_.empty(); }
+inline std::vector<MiniJson::Member>::const_iterator MiniJson::Object::begin() const { return members_.begin(); }
+inline std::vector<MiniJson::Member>::const_iterator MiniJson::Object::end() const { return members_.end(); }
 
 class MiniJson::Error : public std::exception {
  public:
