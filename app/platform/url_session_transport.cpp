@@ -81,7 +81,7 @@ QString URLSessionTransport::redactUrl(const QString& url) {
     return head;
 }
 
-void URLSessionTransport::request(const QString& url, int timeoutMs, Callback callback) {
+void URLSessionTransport::request(const QString& url, int timeoutMs, AnswerCallback callback) {
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.isRelative() || parsed.host().isEmpty()) {
         callback({0, std::nullopt, QStringLiteral("URL 非法：") + redactUrl(url)});
@@ -96,7 +96,18 @@ void URLSessionTransport::request(const QString& url, int timeoutMs, Callback ca
     }
 }
 
-void URLSessionTransport::start(const QString& url, int timeoutMs, Callback callback) {
+void URLSessionTransport::get(const std::string& url, std::int32_t timeoutMs,
+                              HttpTransport::Callback callback) {
+    request(QString::fromStdString(url), timeoutMs, [cb = std::move(callback)](const HttpAnswer& a) {
+        shared::net::HttpResponse response;
+        response.status = a.status;
+        if (a.body) response.body = a.body->toStdString();
+        if (a.error) response.error = a.error->toStdString();
+        cb(response);
+    });
+}
+
+void URLSessionTransport::start(const QString& url, int timeoutMs, AnswerCallback callback) {
     QNetworkRequest req{QUrl(url, QUrl::StrictMode)};
     req.setHeader(QNetworkRequest::UserAgentHeader, userAgent_);
     req.setTransferTimeout(std::max(timeoutMs, 1));

@@ -8,6 +8,8 @@
 // Error texts never repeat a URL's query: service keys travel there. No retries, no cache;
 // redirects are followed unless they lead from https to http.
 
+#include "core/shared/net/http_transport.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -25,11 +27,11 @@ struct HttpAnswer {
     std::optional<QString> error;
 };
 
-class URLSessionTransport : public QObject {
+class URLSessionTransport : public QObject, public shared::net::HttpTransport {
     Q_OBJECT
 
 public:
-    using Callback = std::function<void(HttpAnswer)>;
+    using AnswerCallback = std::function<void(HttpAnswer)>;
 
     explicit URLSessionTransport(QObject* parent = nullptr);
     ~URLSessionTransport() override;
@@ -37,13 +39,15 @@ public:
     // "Velkor/<version> (+<project site>)".
     const QString& userAgent() const { return userAgent_; }
     // May be called from any thread; `callback` runs exactly once.
-    void request(const QString& url, int timeoutMs, Callback callback);
+    void request(const QString& url, int timeoutMs, AnswerCallback callback);
+    // The core's view of the same: UTF-8 texts in and out.
+    void get(const std::string& url, std::int32_t timeoutMs, HttpTransport::Callback callback) override;
 
     // The URL without its query, fragment and user info, for texts a user may see.
     static QString redactUrl(const QString& url);
 
 private:
-    void start(const QString& url, int timeoutMs, Callback callback);
+    void start(const QString& url, int timeoutMs, AnswerCallback callback);
     static HttpAnswer answerFor(QNetworkReply* reply, bool aborted);
 
     QNetworkAccessManager* network_;

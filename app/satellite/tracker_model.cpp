@@ -1,8 +1,10 @@
 #include "app/satellite/tracker_model.h"
 
 #include "app/platform/background_reminder_scheduler.h"
+#include "app/platform/core_services.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
+#include "app/platform/url_session_transport.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -15,7 +17,10 @@ TrackerModel::TrackerModel(ReminderSettingsStore& reminderSettings,
     : QObject(parent),
       reminderSettings_(reminderSettings),
       notifications_(notifications),
-      scheduler_(scheduler) {}
+      scheduler_(scheduler),
+      transport_(std::make_shared<URLSessionTransport>()) {
+    installHttpTransport(transport_);
+}
 
 TrackerModel::~TrackerModel() = default;
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -18,6 +19,7 @@ namespace velkor::app {
 class BackgroundReminderScheduler;
 class NotificationManager;
 class ReminderSettingsStore;
+class URLSessionTransport;
 
 // One entry of the nearby-pass list: a satellite and its next pass.
 struct NearbyPass {
@@ -115,6 +117,7 @@ private:
     std::optional<qint32> selectedNorad_;
     QSet<qint32> reminderFlags_;
     QTimer* timer_ = nullptr;
+    std::shared_ptr<URLSessionTransport> transport_;
 };
 
 }  // namespace velkor::app

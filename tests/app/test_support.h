@@ -4,11 +4,15 @@
 
 #include "app/platform/user_defaults.h"
 
+#include <QHash>
 #include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 namespace velkor::test {
@@ -54,6 +58,56 @@ struct FreshSettings {
     QTemporaryDir dir;
     std::unique_ptr<app::UserDefaults> defaults{
         std::make_unique<app::UserDefaults>(dir.filePath("settings.ini"))};
+};
+
+// A small HTTP/1.1 server on 127.0.0.1: each request is answered by `handler` from its
+// path (query cut off); a reply with `stall` set is never sent.
+class LocalHttpServer : public QObject {
+public:
+    struct Reply {
+        QByteArray status = "200 OK";
+        QByteArray body;
+        QByteArray headers;  // extra "Name: value\r\n" lines
+        bool stall = false;
+    };
+    using Handler = std::function<Reply(const QByteArray& path, const QByteArray& query)>;
+
+    explicit LocalHttpServer(Handler handler) : handler_(std::move(handler)) {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
+            }
+        });
+    }
+    QString url(const QString& pathAndQuery) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(pathAndQuery);
+    }
+    QByteArray lastUserAgent;
+    QList<QByteArray> requests;  // "path?query" of every request
+
+private:
+    void serve(QTcpSocket* s) {
+        buffers_[s] += s->readAll();
+        const QByteArray req = buffers_[s];
+        if (!req.contains("\r\n\r\n")) return;
+        buffers_.remove(s);
+        const QByteArray target = req.split(' ').value(1);
+        requests.append(target);
+        const qsizetype q = target.indexOf('?');
+        for (const QByteArray& line : req.split('\n')) {
+            if (line.toLower().startsWith("user-agent:")) lastUserAgent = line.mid(11).trimmed();
+        }
+        const Reply r = handler_(q < 0 ? target : target.left(q), q < 0 ? QByteArray() : target.mid(q + 1));
+        if (r.stall) return;
+        QByteArray answer = "HTTP/1.1 " + r.status + "\r\n" + r.headers + "Connection: close\r\n";
+        if (!r.status.startsWith("204")) answer += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        s->write(answer + "\r\n" + r.body);
+        s->disconnectFromHost();
+    }
+    Handler handler_;
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
 };
 
 inline void enterTestMode() {

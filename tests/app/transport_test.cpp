@@ -12,51 +12,22 @@ using namespace velkor::app;
 
 namespace {
 
-// Answers by path; "/stall" never answers.
-class LocalServer : public QObject {
-public:
-    LocalServer() {
-        QVERIFY(server_.listen(QHostAddress::LocalHost));
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
-            }
-        });
-    }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
-    }
-    QByteArray lastUserAgent;
+using velkor::test::LocalHttpServer;
 
-private:
-    void serve(QTcpSocket* s) {
-        buffers_[s] += s->readAll();
-        const QByteArray& req = buffers_[s];
-        if (!req.contains("\r\n\r\n")) return;
-        const QByteArray path = req.split(' ').value(1).split('?').value(0);
-        for (const QByteArray& line : req.split('\n')) {
-            if (line.toLower().startsWith("user-agent:")) lastUserAgent = line.mid(11).trimmed();
-        }
-        buffers_.remove(s);
-        if (path == "/stall") return;
-        QByteArray status = "200 OK", body, extra;
-        if (path == "/ok") body = "hello 北京";
-        else if (path == "/html404") { status = "404 Not Found"; body = "<html><body>missing</body></html>"; }
-        else if (path == "/busy503") { status = "503 Service Unavailable"; body = "busy"; }
-        else if (path == "/empty204") status = "204 No Content";
-        else if (path == "/empty200") body = "";
-        else if (path == "/badutf8") body = QByteArray("ok \xff\xfe\xc3", 6);
-        else if (path == "/redirect") { status = "302 Found"; extra = "Location: /ok\r\n"; }
-        else { status = "404 Not Found"; }
-        QByteArray answer = "HTTP/1.1 " + status + "\r\n" + extra + "Connection: close\r\n";
-        if (!status.startsWith("204")) answer += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-        answer += "\r\n" + body;
-        s->write(answer);
-        s->disconnectFromHost();
-    }
-    QTcpServer server_;
-    QHash<QTcpSocket*, QByteArray> buffers_;
-};
+// Recorded answers and faults, by path; "/stall" never answers.
+LocalHttpServer::Reply answerFor(const QByteArray& path, const QByteArray&) {
+    LocalHttpServer::Reply r;
+    if (path == "/ok") r.body = "hello 北京";
+    else if (path == "/html404") { r.status = "404 Not Found"; r.body = "<html><body>missing</body></html>"; }
+    else if (path == "/busy503") { r.status = "503 Service Unavailable"; r.body = "busy"; }
+    else if (path == "/empty204") r.status = "204 No Content";
+    else if (path == "/empty200") r.body = "";
+    else if (path == "/badutf8") r.body = QByteArray("ok \xff\xfe\xc3", 6);
+    else if (path == "/redirect") { r.status = "302 Found"; r.headers = "Location: /ok\r\n"; }
+    else if (path == "/stall") r.stall = true;
+    else r.status = "404 Not Found";
+    return r;
+}
 
 struct Outcome {
     int calls = 0;
@@ -103,7 +74,7 @@ private slots:
     }
     void httpAnswers() {
         QFETCH(QString, path);
-        LocalServer server;
+        LocalHttpServer server(answerFor);
         URLSessionTransport transport;
         const Outcome o = fetch(transport, server.url(path));
         QCOMPARE(o.calls, 1);
@@ -139,7 +110,7 @@ private slots:
     }
     void failuresWithoutAnswer() {
         QFETCH(QString, which);
-        LocalServer server;
+        LocalHttpServer server(answerFor);
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const QString refusedUrl = QStringLiteral("http://127.0.0.1:%1/x?key=SECRET").arg(closed.serverPort());
@@ -155,7 +126,7 @@ private slots:
     }
 
     void requestsFromAWorkerThreadAnswerOnTheMainThread() {
-        LocalServer server;
+        LocalHttpServer server(answerFor);
         URLSessionTransport transport;
         auto out = std::make_shared<Outcome>();
         const QString url = server.url("/ok");
@@ -173,7 +144,7 @@ private slots:
     }
 
     void pendingRequestsAnswerWhenTheTransportGoes() {
-        LocalServer server;
+        LocalHttpServer server(answerFor);
         int calls = 0;
         HttpAnswer got;
         {
