@@ -1,11 +1,9 @@
 #include "core/data/satellite/predict/satellite_propagator.h"
-#include "core/shared/text/text.h"
+#include "tests/core/data/satellite/satellite_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,58 +11,7 @@ using namespace velkor::data::satellite::predict;
 
 namespace {
 
-struct Observer {
-  double lat, lon, altM;
-};
-
-struct Sample {
-  int tle, observer;
-  std::int64_t timeMs;
-  double az, el, range, rangeRate, subLat, subLon, altKm;
-};
-
-struct LookFixture {
-  std::vector<TleElements> tles;
-  std::vector<Observer> observers;
-  std::vector<Sample> samples;
-};
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : s) {
-    if (c == sep) {
-      if (!cur.empty() || sep == '|') out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
-
-double num(const std::string& s) { return velkor::shared::text::parseDouble(s).value(); }
-
-// Look angles and sub-satellite points from python3-skyfield (tools/gen_satellite_fixtures.py).
-LookFixture loadLookFixture() {
-  LookFixture f;
-  std::ifstream in(std::string(VELKOR_FIXTURES_DIR) + "/satellite/look_angles.txt");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("tle|", 0) == 0) {
-      const auto p = split(line, '|');
-      f.tles.push_back(TleElements::parse(p[1], p[2], p[3]));
-    } else if (line.rfind("observer ", 0) == 0) {
-      const auto p = split(line, ' ');
-      f.observers.push_back({num(p[1]), num(p[2]), num(p[3])});
-    } else if (line.rfind("sample ", 0) == 0) {
-      const auto p = split(line, ' ');
-      f.samples.push_back({std::stoi(p[1]), std::stoi(p[2]), std::stoll(p[3]), num(p[4]), num(p[5]), num(p[6]),
-                           num(p[7]), num(p[8]), num(p[9]), num(p[10])});
-    }
-  }
-  return f;
-}
+using velkor::testing::loadSatelliteFixtures;
 
 constexpr double DEG = M_PI / 180.0;
 
@@ -78,7 +25,7 @@ double angleDiffDeg(double a, double b) {
 // Our figures agree with skyfield's to about 1e-5 degree and 0.1 m; the bounds below are the
 // accuracy an operator needs (0.02 degree, 0.1 km) and, for the rest, a little above what we see.
 TEST(SatellitePropagator, LookAnglesAgreeWithSkyfield) {
-  const auto f = loadLookFixture();
+  const auto f = loadSatelliteFixtures();
   ASSERT_EQ(f.tles.size(), 5u);
   ASSERT_EQ(f.samples.size(), 5u * 4u * 16u);
   for (const auto& s : f.samples) {
@@ -106,7 +53,7 @@ TEST(SatellitePropagator, LookAnglesAgreeWithSkyfield) {
 }
 
 TEST(SatellitePropagator, Tracks) {
-  const auto f = loadLookFixture();
+  const auto f = loadSatelliteFixtures();
   SatellitePropagator prop(f.tles[0], 39.9, 116.4, 0);
   const std::int64_t t0 = f.tles[0].epochMillis();
   EXPECT_TRUE(prop.getTrack(t0, 0, 10, 10).empty());
