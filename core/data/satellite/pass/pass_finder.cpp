@@ -19,6 +19,9 @@ constexpr std::int64_t MAX_SEARCH_HALF_WIDTH_MS = 600000;
 // The maximum is then refined within one fine step either side down to this bracket.
 constexpr double PEAK_PRECISION_MS = 1000.0;
 constexpr double EARTH_RADIUS_KM = 6378.137;
+// Times beyond about 300 000 years either side of 1970 are refused, and the look-back is capped
+// there, so that no step of the search can overflow.
+constexpr std::int64_t MAX_TIME_MS = 10000000000000000LL;
 
 // Elevation in degrees; a failed propagation counts as below the horizon.
 double elevationDeg(SatellitePropagator& p, std::int64_t t) {
@@ -128,6 +131,9 @@ std::string toString(const SatellitePassWindow& w) {
 
 std::optional<SatellitePassWindow> PassFinder::nextPass(SatellitePropagator& p, std::int64_t fromMs, std::int64_t toMs,
                                                         std::int64_t lookbackMs) {
+  if (fromMs < -MAX_TIME_MS || fromMs > MAX_TIME_MS) return std::nullopt;
+  toMs = std::clamp(toMs, -MAX_TIME_MS, MAX_TIME_MS);
+  lookbackMs = std::min(lookbackMs, MAX_TIME_MS);
   const auto start = p.getPosition(fromMs);
   if (start && start->elevationRad * 180.0 / PI > 0.0) {
     // A pass in progress: look back for its rising.

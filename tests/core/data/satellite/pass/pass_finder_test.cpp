@@ -155,6 +155,10 @@ TEST(PassFinder, LookBackLimits) {
   EXPECT_FALSE(PassFinder::nextPass(p, from, win.toMs, 60000).has_value());
   EXPECT_FALSE(PassFinder::nextPass(p, from, win.toMs, 0).has_value());
 
+  // Times no search can reach are refused instead of overflowing.
+  EXPECT_FALSE(PassFinder::nextPass(p, INT64_MAX - 1, INT64_MAX, INT64_MAX).has_value());
+  EXPECT_FALSE(PassFinder::nextPass(p, INT64_MIN, INT64_MIN + 1, INT64_MAX).has_value());
+
   // Setting or rising after toMs.
   EXPECT_FALSE(PassFinder::nextPass(p, from, ref.setMs - 60000, LOOKBACK).has_value());
   EXPECT_FALSE(PassFinder::nextPass(p, ref.riseMs - 20 * 60000, ref.riseMs - 60000, LOOKBACK).has_value());
