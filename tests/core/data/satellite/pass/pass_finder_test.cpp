@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using velkor::data::satellite::pass::PassFinder;
@@ -199,4 +200,26 @@ TEST(SatellitePassWindow, TextForm) {
   EXPECT_EQ(toString(w),
             "SatellitePassWindow(aosMs=1000, losMs=601500, maxElevationDeg=45.5, maxElevationMs=300000, "
             "aosAzimuthDeg=359, losAzimuthDeg=12, isCurrentlyVisible=true)");
+}
+
+// The app searches passes of many satellites on several worker threads at once, each with its
+// own propagator; the answers must be those of a single thread.
+TEST(PassFinder, ConcurrentSearchesMatchSequentialOnes) {
+  const auto f = loadSatelliteFixtures();
+  std::vector<std::vector<SatellitePassWindow>> expected;
+  for (const auto& win : f.windows) {
+    auto p = propagatorFor(f, win.tle, win.observer);
+    expected.push_back(passesBetween(p, win.fromMs, win.toMs));
+  }
+  std::vector<std::vector<SatellitePassWindow>> got(f.windows.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < f.windows.size(); ++i) {
+    threads.emplace_back([&, i] {
+      const auto& win = f.windows[i];
+      auto p = propagatorFor(f, win.tle, win.observer);
+      got[i] = passesBetween(p, win.fromMs, win.toMs);
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(got, expected);
 }
