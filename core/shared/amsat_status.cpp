@@ -5,6 +5,7 @@
 #include "core/shared/mini_json.h"
 #include "core/shared/ordered_map.h"
 #include "core/shared/text/text.h"
+#include "core/shared/text_form.h"
 
 namespace velkor::shared {
 
@@ -13,9 +14,7 @@ std::string toString(const AmsatStatusSummary& summary) {
 }
 
 std::string toString(const AmsatStatusSnapshot& snapshot) {
-  std::string list = "[";
-  for (std::size_t i = 0; i < snapshot.summaries.size(); ++i) list += (i ? ", " : "") + toString(snapshot.summaries[i]);
-  return "AmsatStatusSnapshot(summaries=" + list + "], error=" + snapshot.error.value_or("null") + ")";
+  return "AmsatStatusSnapshot(summaries=" + listText(snapshot.summaries) + ", error=" + orNull(snapshot.error) + ")";
 }
 
 std::string AmsatStatus::summaryUrl(std::int32_t hours, const net::ServiceHosts& hosts) {

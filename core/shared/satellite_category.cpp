@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/shared/text/text.h"
+#include "core/shared/text_form.h"
 
 namespace velkor::shared {
 
@@ -15,17 +16,6 @@ std::string toString(const SatelliteCategory& category) {
 bool isValidCatalogNumber(std::int32_t catalogNumber) { return catalogNumber > 0; }
 
 namespace {
-
-template <typename Items, typename Show>
-std::string listText(const Items& items, Show show) {
-  std::string out = "[";
-  bool first = true;
-  for (const auto& item : items) {
-    out += (first ? "" : ", ") + show(item);
-    first = false;
-  }
-  return out + "]";
-}
 
 std::string idsText(const SatelliteCategoryConfig::IdSet& ids) {
   return listText(ids, [](const std::string& id) { return id; });
@@ -42,7 +32,7 @@ std::string toString(const SatelliteCategoryConfig& config) {
   }
   membership += "}";
   return "SatelliteCategoryConfig(categories=" +
-         listText(config.categories, [](const SatelliteCategory& c) { return toString(c); }) +
+         listText(config.categories) +
          ", membership=" + membership +
          ", reminderFlags=" + listText(config.reminderFlags, [](std::int32_t n) { return std::to_string(n); }) + ")";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/shared/text/text.h"
+#include "core/shared/text_form.h"
 
 namespace velkor::data::satellite {
 
@@ -87,12 +88,6 @@ void sortByLengthThenNumber(std::vector<Scored>& list) {
   });
 }
 
-std::string listText(const std::vector<Candidate>& candidates) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < candidates.size(); ++i) out += (i ? ", " : "") + toString(candidates[i]);
-  return out + "]";
-}
-
 }  // namespace
 
 std::string toString(const Candidate& candidate) {
@@ -101,7 +96,7 @@ std::string toString(const Candidate& candidate) {
 
 std::string toString(const Resolution& resolution) {
   if (const auto* u = std::get_if<Unique>(&resolution)) return "Unique(candidate=" + toString(u->candidate) + ")";
-  if (const auto* a = std::get_if<Ambiguous>(&resolution)) return "Ambiguous(candidates=" + listText(a->candidates) + ")";
+  if (const auto* a = std::get_if<Ambiguous>(&resolution)) return "Ambiguous(candidates=" + shared::listText(a->candidates) + ")";
   return "NotFound";
 }
 
