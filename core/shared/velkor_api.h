@@ -19,8 +19,10 @@
 
 #include "core/data/satellite/predict/tle_elements.h"
 #include "core/data/satellite/tle/tle_record.h"
+#include "core/shared/amsat_status.h"
 #include "core/shared/facade_snapshots.h"
 #include "core/shared/satellite_category.h"
+#include "core/shared/transmitter.h"
 #include "core/shared/net/http_transport.h"
 #include "core/shared/net/service_hosts.h"
 
@@ -80,6 +82,14 @@ class VelkorApi {
   // fewer than MIN_ACTIVE_COUNT records is refused: it is noted in `error` and the group
   // contributes the last good records the repository still holds, if any.
   void fetchCatalog(bool forceRefresh, std::int64_t nowMs, TleListCallback callback);
+
+  // ---- Network services ---------------------------------------------------------------------
+  // One callback each, exactly once. Without a transport it runs at once, before the call
+  // returns, with the error "未安装网络实现". Failures of the services arrive in `error`.
+
+  // The AMSAT status reports of the last AMSAT_REPORT_HOURS hours.
+  void fetchAmsatStatus(std::function<void(const AmsatStatusSnapshot&)> callback);
+  void fetchTransmitters(std::function<void(const TransmitterSnapshot&)> callback);
 
   // ---- Positions, tracks and passes (reentrant) ----------------------------------------------
   // `tle` is [name, line1, line2]; the observer is in degrees and metres. An unusable set
