@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "core/data/satellite/pass/pass_finder.h"
+#include "core/data/satellite/predict/satellite_propagator.h"
 #include "core/data/zone_info.h"
 #include "core/shared/text/text.h"
 
@@ -191,6 +193,32 @@ std::int32_t hashCode(const ZoneSnapshot& s) {
   h = 31U * h + static_cast<std::uint32_t>(s.cqZone);
   h = 31U * h + static_cast<std::uint32_t>(s.ituZone);
   return static_cast<std::int32_t>(h);
+}
+
+PositionSnapshot toPositionSnapshot(const data::satellite::predict::PropagatedPosition& position) {
+  // Multiply, then divide, in this order: the app compares figures with the reference.
+  constexpr double PI = 3.141592653589793;
+  const auto degrees = [](double rad) { return rad * 180.0 / PI; };
+  return PositionSnapshot{position.timeMs,
+                          degrees(position.azimuthRad),
+                          degrees(position.elevationRad),
+                          position.rangeKm,
+                          position.rangeRateKmPerSec * 1000,
+                          degrees(position.latitudeRad),
+                          degrees(position.longitudeRad),
+                          position.altitudeKm,
+                          position.isAboveHorizon};
+}
+
+PassSnapshot toPassSnapshot(const data::satellite::pass::SatellitePassWindow& window) {
+  return PassSnapshot{window.aosMs,
+                      window.losMs,
+                      window.maxElevationDeg,
+                      window.maxElevationMs,
+                      window.aosAzimuthDeg,
+                      window.losAzimuthDeg,
+                      (window.losMs - window.aosMs) / 1000,
+                      window.isCurrentlyVisible};
 }
 
 ZoneSnapshot toZoneSnapshot(const data::ZoneInfo& info) {
