@@ -177,4 +177,21 @@ void VelkorApi::fetchTransmitters(std::function<void(const TransmitterSnapshot&)
   SatnogsTransmitters::fetch(httpTransport_, std::move(callback), hosts_);
 }
 
+void VelkorApi::fetchDailyQuote(std::function<void(const DailyQuoteSnapshot&)> callback) {
+  if (!httpTransport_) {
+    callback(DailyQuoteSnapshot{"", "", net::NO_TRANSPORT_ERROR});
+    return;
+  }
+  Hitokoto::fetch(httpTransport_, std::move(callback));
+}
+
+void VelkorApi::fetchWeather(double latitude, double longitude, std::string_view apiKey,
+                             std::function<void(const WeatherSnapshot&)> callback) {
+  if (!httpTransport_) {
+    callback(WeatherSnapshot{std::nullopt, net::NO_TRANSPORT_ERROR, 0});
+    return;
+  }
+  WeatherApi::fetch(httpTransport_, latitude, longitude, std::string(apiKey), std::move(callback));
+}
+
 }  // namespace velkor::shared

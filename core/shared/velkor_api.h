@@ -21,8 +21,10 @@
 #include "core/data/satellite/tle/tle_record.h"
 #include "core/shared/amsat_status.h"
 #include "core/shared/facade_snapshots.h"
+#include "core/shared/hitokoto.h"
 #include "core/shared/satellite_category.h"
 #include "core/shared/transmitter.h"
+#include "core/shared/weather_api.h"
 #include "core/shared/net/http_transport.h"
 #include "core/shared/net/service_hosts.h"
 
@@ -90,6 +92,10 @@ class VelkorApi {
   // The AMSAT status reports of the last AMSAT_REPORT_HOURS hours.
   void fetchAmsatStatus(std::function<void(const AmsatStatusSnapshot&)> callback);
   void fetchTransmitters(std::function<void(const TransmitterSnapshot&)> callback);
+  void fetchDailyQuote(std::function<void(const DailyQuoteSnapshot&)> callback);
+  // `apiKey` is passed on unchanged; it never appears in an error text.
+  void fetchWeather(double latitude, double longitude, std::string_view apiKey,
+                    std::function<void(const WeatherSnapshot&)> callback);
 
   // ---- Positions, tracks and passes (reentrant) ----------------------------------------------
   // `tle` is [name, line1, line2]; the observer is in degrees and metres. An unusable set
