@@ -46,8 +46,12 @@ struct CatalogLoad {
 };
 
 TleListSnapshot buildCatalogSnapshot(const CatalogLoad& load, std::size_t groupCount, bool complete) {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < groupCount; ++i) total += load.results[i] ? load.results[i]->records.size() : 0;
   std::vector<TleRecord> records;
+  records.reserve(total);
   std::unordered_set<std::int32_t> seen;
+  seen.reserve(total);
   std::int64_t newest = 0;
   bool allCached = true;
   bool used = false;
@@ -57,7 +61,6 @@ TleListSnapshot buildCatalogSnapshot(const CatalogLoad& load, std::size_t groupC
     newest = std::max(newest, snapshot->fetchedAtMs);
     allCached = allCached && snapshot->fromCache;
     used = true;
-    records.reserve(records.size() + snapshot->records.size());
     for (const auto& record : snapshot->records) {
       if (seen.insert(record.norad).second) records.push_back(record);
     }
