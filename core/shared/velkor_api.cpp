@@ -128,6 +128,10 @@ VelkorApi::~VelkorApi() = default;
 
 void VelkorApi::installHttpTransport(std::shared_ptr<net::HttpTransport> transport) {
   httpTransport_ = std::move(transport);
+  if (!httpTransport_) {  // no transport: every load answers the no-transport text again
+    tleRepository_.reset();
+    return;
+  }
   auto client = std::make_shared<TleClient>(httpTransport_, TleEndpoints::onHosts(hosts_));
   // An "active" answer too small to be the real group is not kept: it must not replace the
   // last good one nor be answered from memory as if it were good.

@@ -71,7 +71,7 @@ class VelkorApi {
   // ---- Transport and element sets ---------------------------------------------------------
 
   // Replaces the transport and builds a fresh element-set chain; groups cached by an earlier
-  // chain are dropped.
+  // chain are dropped. A null transport leaves the facade as before any installation.
   void installHttpTransport(std::shared_ptr<net::HttpTransport> transport);
 
   // One group by its wire name (trimmed, any case; an unknown name loads "amateur"). One

@@ -49,7 +49,10 @@ class VelkorApiCatalogTest : public ::testing::Test {
 };
 
 TEST_F(VelkorApiCatalogTest, WithoutTransportEveryLoadAnswersOnceAtOnce) {
-  const auto answers = fetchCatalog(false, NOW);
+  auto answers = fetchCatalog(false, NOW);
+  ASSERT_EQ(answers.size(), 1u);
+  api.installHttpTransport(nullptr);
+  answers = fetchCatalog(false, NOW);
   ASSERT_EQ(answers.size(), 1u);
   const TleListSnapshot expected{{}, 0, false, "未安装网络实现：请先调用 installHttpTransport", false, true};
   EXPECT_EQ(answers[0], expected);

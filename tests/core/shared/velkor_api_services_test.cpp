@@ -17,6 +17,7 @@ const net::ServiceHosts HOSTS{"mirror.test", "gp.test", "satnogs.test", "amsat.t
 
 TEST(VelkorApiServicesTest, WithoutTransportEachServiceAnswersOnceBeforeReturning) {
   VelkorApi api{HOSTS};
+  api.installHttpTransport(nullptr);
   int calls = 0;
   api.fetchAmsatStatus([&](const AmsatStatusSnapshot& s) {
     ++calls;
