@@ -46,9 +46,11 @@ SatellitePropagator::SatellitePropagator(TleElements tle, double latitudeDeg, do
       model_(Sgp4Satellite::fromTle(tle_.toParsedElements())) {
   sinLat_ = std::sin(latitudeRad_);
   cosLat_ = std::cos(latitudeRad_);
+  sinLon_ = std::sin(longitudeRad_);
+  cosLon_ = std::cos(longitudeRad_);
   const double n = Wgs84::A_KM / std::sqrt(1.0 - Wgs84::E2 * sinLat_ * sinLat_);
-  observerX_ = (n + altitudeKm_) * cosLat_ * std::cos(longitudeRad_);
-  observerY_ = (n + altitudeKm_) * cosLat_ * std::sin(longitudeRad_);
+  observerX_ = (n + altitudeKm_) * cosLat_ * cosLon_;
+  observerY_ = (n + altitudeKm_) * cosLat_ * sinLon_;
   observerZ_ = (n * Wgs84::ONE_MINUS_E2 + altitudeKm_) * sinLat_;
 }
 
@@ -79,18 +81,22 @@ PropagatedPosition SatellitePropagator::lookAngles(const EciState& state, std::i
   while (lon > PI) lon -= TWO_PI;
   p.longitudeRad = lon;
 
-  // Geodetic latitude by fixed-point iteration. Once an iteration returns its own input, the
-  // remaining ones would repeat it exactly, so stopping there gives the same answer.
+  // Geodetic latitude by the fixed-point iteration φ ← atan2(z + N e² sin φ, r). The sine of
+  // an arc tangent is taken algebraically (y / hypot), so each step costs two square roots
+  // instead of a sine and an arc tangent; the iteration stops once it returns its own input
+  // (it gains about two digits a step, so that takes seven or eight of the twenty allowed).
   const double r = std::sqrt(xs * xs + ys * ys);
-  double lat = std::atan2(zs, r);
+  double y = zs;
+  double sinLat = y / std::sqrt(y * y + r * r);
   double n = 0.0;
   for (int i = 0; i < LATITUDE_ITERATIONS; ++i) {
-    const double sinLat = std::sin(lat);
     n = Wgs84::A_KM / std::sqrt(1.0 - Wgs84::E2 * sinLat * sinLat);
-    const double next = std::atan2(zs + n * Wgs84::E2 * sinLat, r);
-    if (next == lat) break;
-    lat = next;
+    y = zs + n * Wgs84::E2 * sinLat;
+    const double next = y / std::sqrt(y * y + r * r);
+    if (next == sinLat) break;
+    sinLat = next;
   }
+  const double lat = std::atan2(y, r);
   p.latitudeRad = lat;
   p.altitudeKm = r / std::cos(lat) - n;
 
@@ -100,10 +106,9 @@ PropagatedPosition SatellitePropagator::lookAngles(const EciState& state, std::i
   const double omega = Wgs84::EARTH_ROTATION_RAD_PER_SEC;
   p.rangeRateKmPerSec = (dx * (vx + omega * oy) + dy * (vy - omega * ox) + dz * vz) / range;
 
-  double psi = std::fmod(theta + longitudeRad_, TWO_PI);
-  if (psi < 0.0) psi += TWO_PI;
-  const double sinPsi = std::sin(psi);
-  const double cosPsi = std::cos(psi);
+  // Local sidereal angle ψ = θ + λ, its sine and cosine by the sum formulas.
+  const double sinPsi = sinTheta * cosLon_ + cosTheta * sinLon_;
+  const double cosPsi = cosTheta * cosLon_ - sinTheta * sinLon_;
   const double south = sinLat_ * cosPsi * dx + sinLat_ * sinPsi * dy - cosLat_ * dz;
   const double east = -sinPsi * dx + cosPsi * dy;
   const double up = cosLat_ * cosPsi * dx + cosLat_ * sinPsi * dy + sinLat_ * dz;

@@ -70,9 +70,9 @@ class SatellitePropagator {
   double latitudeRad_;
   double longitudeRad_;
   double altitudeKm_;
-  // Observer in the Earth-fixed frame (km) and its latitude's sine and cosine.
+  // Observer in the Earth-fixed frame (km), sines and cosines of its latitude and longitude.
   double observerX_, observerY_, observerZ_;
-  double sinLat_, cosLat_;
+  double sinLat_, cosLat_, sinLon_, cosLon_;
   Sgp4Satellite model_;
 };
 
