@@ -163,6 +163,7 @@ std::optional<Transmitter> transmitterOf(const MiniJson::Object& object) {
 std::vector<Transmitter> SatnogsTransmitters::parse(std::string_view json) {
   const MiniJson::Array elements = MiniJson::readArray(json);
   std::vector<Transmitter> list;
+  list.reserve(elements.size());
   for (const MiniJson::Value& element : elements) {
     const MiniJson::Object* object = element.asObject();
     if (object == nullptr) continue;
