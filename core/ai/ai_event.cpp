@@ -87,6 +87,59 @@ std::string AiError::displayText() const {
   return message;
 }
 
+AiEvent AiEvent::textDelta(std::string text) {
+  AiEvent e;
+  e.kind = AiEventKind::TEXT_DELTA;
+  e.text = std::move(text);
+  return e;
+}
+
+AiEvent AiEvent::reasoningDelta(std::string text) {
+  AiEvent e;
+  e.kind = AiEventKind::REASONING_DELTA;
+  e.text = std::move(text);
+  return e;
+}
+
+AiEvent AiEvent::toolCallStarted(std::int32_t index, std::string callId, std::string toolName) {
+  AiEvent e;
+  e.kind = AiEventKind::TOOL_CALL_STARTED;
+  e.index = index;
+  e.callId = std::move(callId);
+  e.toolName = std::move(toolName);
+  return e;
+}
+
+AiEvent AiEvent::toolArgsDelta(std::string text, std::int32_t index) {
+  AiEvent e;
+  e.kind = AiEventKind::TOOL_ARGS_DELTA;
+  e.text = std::move(text);
+  e.index = index;
+  return e;
+}
+
+AiEvent AiEvent::usage(std::int32_t inputTokens, std::int32_t outputTokens) {
+  AiEvent e;
+  e.kind = AiEventKind::USAGE;
+  e.inputTokens = inputTokens;
+  e.outputTokens = outputTokens;
+  return e;
+}
+
+AiEvent AiEvent::finished(AiStopReason stop) {
+  AiEvent e;
+  e.kind = AiEventKind::FINISHED;
+  e.stop = stop;
+  return e;
+}
+
+AiEvent AiEvent::failed(AiError error) {
+  AiEvent e;
+  e.kind = AiEventKind::FAILED;
+  e.error = std::move(error);
+  return e;
+}
+
 std::string toString(const AiError& e) {
   std::string s = "AiError(kind=";
   s += enumName(e.kind);

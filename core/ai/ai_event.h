@@ -51,6 +51,14 @@ struct AiEvent {
   std::int32_t inputTokens = -1;
   std::int32_t outputTokens = -1;
 
+  static AiEvent textDelta(std::string text);
+  static AiEvent reasoningDelta(std::string text);
+  static AiEvent toolCallStarted(std::int32_t index, std::string callId, std::string toolName);
+  static AiEvent toolArgsDelta(std::string text, std::int32_t index);
+  static AiEvent usage(std::int32_t inputTokens, std::int32_t outputTokens);
+  static AiEvent finished(AiStopReason stop);
+  static AiEvent failed(AiError error);
+
   bool operator==(const AiEvent&) const = default;
 };
 
