@@ -74,22 +74,24 @@ std::optional<AiError> inStreamError(const Json::Obj& obj) {
   return AiError{AiErrorKind::INVALID_REQUEST, text::truncateUtf16(message, MAX_ERROR_MESSAGE_CHARS), false, 0};
 }
 
+std::vector<AiEvent> AiChunkDecoder::onFrame(const AiSseFrame& frame) {
+  std::vector<AiEvent> out;
+  for (const Json& node : parseJsonObjects(frame.data)) {
+    if (auto error = inStreamError(*node.asObj())) {
+      out.push_back(AiEvent::failed(std::move(*error)));
+    } else {
+      onChunk(*node.asObj(), out);
+    }
+  }
+  return out;
+}
+
 // ---- OpenAI chat completions ---------------------------------------------------------------
 // data: {"choices":[{"index":0,"delta":{"content":"Hi"},"finish_reason":null}]}
 // data: {"choices":[{"delta":{"tool_calls":[{"index":0,"id":"call_1","function":{"name":"f","arguments":""}}]}}]}
 // data: {"choices":[],"usage":{"prompt_tokens":9,"completion_tokens":12}}
 
-std::vector<AiEvent> OpenAiDecoder::onFrame(const AiSseFrame& frame) {
-  std::vector<AiEvent> out;
-  for (const Json& node : parseJsonObjects(frame.data)) onObject(*node.asObj(), out);
-  return out;
-}
-
-void OpenAiDecoder::onObject(const Json::Obj& obj, std::vector<AiEvent>& out) {
-  if (auto error = inStreamError(obj)) {
-    out.push_back(AiEvent::failed(std::move(*error)));
-    return;
-  }
+void OpenAiDecoder::onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) {
   usageEvent(obj.getObj("usage"), "prompt_tokens", "completion_tokens", out);
   const Json::Obj* choice = firstObject(obj, "choices");
   if (choice == nullptr) return;
@@ -146,17 +148,7 @@ void OpenAiDecoder::onObject(const Json::Obj& obj, std::vector<AiEvent>& out) {
 // data: {"candidates":[{"content":{"parts":[{"text":"Hi"}],"role":"model"},"finishReason":"STOP"}],
 //        "usageMetadata":{"promptTokenCount":5,"candidatesTokenCount":2}}
 
-std::vector<AiEvent> GeminiDecoder::onFrame(const AiSseFrame& frame) {
-  std::vector<AiEvent> out;
-  for (const Json& node : parseJsonObjects(frame.data)) onObject(*node.asObj(), out);
-  return out;
-}
-
-void GeminiDecoder::onObject(const Json::Obj& obj, std::vector<AiEvent>& out) {
-  if (auto error = inStreamError(obj)) {
-    out.push_back(AiEvent::failed(std::move(*error)));
-    return;
-  }
+void GeminiDecoder::onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) {
   usageEvent(obj.getObj("usageMetadata"), "promptTokenCount", "candidatesTokenCount", out);
   const Json::Obj* candidate = firstObject(obj, "candidates");
   if (candidate == nullptr) return;

@@ -30,20 +30,25 @@ class AiStreamDecoder {
   bool toolCallSeen_ = false;
 };
 
-class OpenAiDecoder final : public AiStreamDecoder {
+// Decoders of JSON chunks without event names; an error object in a chunk fails the stream.
+class AiChunkDecoder : public AiStreamDecoder {
  public:
-  std::vector<AiEvent> onFrame(const AiSseFrame& frame) override;
+  std::vector<AiEvent> onFrame(const AiSseFrame& frame) final;
 
- private:
-  void onObject(const Json::Obj& obj, std::vector<AiEvent>& out);
+ protected:
+  virtual void onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) = 0;
 };
 
-class GeminiDecoder final : public AiStreamDecoder {
- public:
-  std::vector<AiEvent> onFrame(const AiSseFrame& frame) override;
+class OpenAiDecoder final : public AiChunkDecoder {
+ protected:
+  void onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) override;
+};
+
+class GeminiDecoder final : public AiChunkDecoder {
+ protected:
+  void onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) override;
 
  private:
-  void onObject(const Json::Obj& obj, std::vector<AiEvent>& out);
   // Gemini gives calls neither index nor id: each call of the response gets the next number.
   std::int32_t nextCallIndex_ = 0;
 };
