@@ -1,10 +1,8 @@
 #include "core/ai/ai_sse_parser.h"
 
-#include "core/shared/text/text.h"
+#include "core/ai/ai_text.h"
 
 namespace velkor::ai {
-
-namespace text = velkor::shared::text;
 
 std::string toString(const AiSseFrame& frame) {
   return "AiSseFrame(event=" + (frame.event ? *frame.event : std::string("null")) + ", data=" + frame.data + ")";
@@ -87,7 +85,7 @@ void AiSseParser::handleLine(std::string_view line, std::vector<AiSseFrame>& out
   }
   if (line[0] == ':') return;  // comment, often a keep-alive
   if (line.starts_with("event:")) {
-    pendingEvent_ = std::string(text::trim(line.substr(6)));
+    pendingEvent_ = std::string(trimFast(line.substr(6)));
     return;
   }
   if (line.starts_with("data:")) {
@@ -102,7 +100,7 @@ void AiSseParser::handleLine(std::string_view line, std::vector<AiSseFrame>& out
     return;
   }
   // A bare JSON object line from a provider that does not speak event streams.
-  const std::string_view trimmed = text::trim(line);
+  const std::string_view trimmed = trimFast(line);
   if (!trimmed.empty() && trimmed[0] == '{') {
     out.push_back({std::nullopt, std::string(trimmed)});
     pendingEvent_.reset();
@@ -110,8 +108,13 @@ void AiSseParser::handleLine(std::string_view line, std::vector<AiSseFrame>& out
 }
 
 void AiSseParser::dispatch(std::vector<AiSseFrame>& out) {
-  std::string data(text::trim(dataBuffer_));
-  dataBuffer_.clear();
+  // The buffer itself becomes the frame's data: no copy for the usual trimmed event.
+  const std::string_view trimmed = trimFast(dataBuffer_);
+  const std::size_t from = static_cast<std::size_t>(trimmed.data() - dataBuffer_.data());
+  const std::size_t length = trimmed.size();
+  std::string data = std::move(dataBuffer_);
+  dataBuffer_ = std::string();
+  if (from != 0 || length != data.size()) data = data.substr(from, length);
   std::optional<std::string> event = std::move(pendingEvent_);
   pendingEvent_.reset();
   if (!data.empty()) out.push_back({std::move(event), std::move(data)});
@@ -119,7 +122,7 @@ void AiSseParser::dispatch(std::vector<AiSseFrame>& out) {
 
 std::vector<Json> parseJsonObjects(std::string_view data) {
   std::vector<Json> out;
-  const std::string_view trimmed = text::trim(data);
+  const std::string_view trimmed = trimFast(data);
   if (trimmed.empty() || trimmed == "[DONE]") return out;
   if (trimmed[0] == '{') {
     if (auto whole = Json::parse(trimmed); whole && whole->asObj()) {
@@ -131,8 +134,8 @@ std::vector<Json> parseJsonObjects(std::string_view data) {
   while (pos <= trimmed.size()) {
     std::size_t end = trimmed.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = trimmed.size();
-    std::string_view line = text::trim(trimmed.substr(pos, end - pos));
-    if (line.starts_with("data:")) line = text::trim(line.substr(5));
+    std::string_view line = trimFast(trimmed.substr(pos, end - pos));
+    if (line.starts_with("data:")) line = trimFast(line.substr(5));
     if (!line.empty() && line[0] == '{') {
       if (auto node = Json::parse(line); node && node->asObj()) out.push_back(std::move(*node));
     }

@@ -112,6 +112,7 @@ Json::Obj& Json::Obj::put(std::string_view key, Json value) {
     entries_[*i].second = std::move(value);
     return *this;
   }
+  if (entries_.empty()) entries_.reserve(4);  // most objects are small; skip the 1-2-4 regrowth
   entries_.emplace_back(std::string(key), std::move(value));
   if (!index_.empty()) index_.emplace(entries_.back().first, entries_.size() - 1);
   return *this;
