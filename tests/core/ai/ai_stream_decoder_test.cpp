@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace velkor::ai {
@@ -193,6 +194,54 @@ TEST(AnthropicDecoderTest, WholeMessagesAndErrors) {
   EXPECT_EQ(*err[0].error, (AiError{AiErrorKind::INVALID_REQUEST, "Overloaded", false, 0}));
   EXPECT_EQ(decodeData(A_, {R"({"type":"error","error":{}})"})[0].error->message, "stream error");
   EXPECT_EQ(err.back(), F(AiStopReason::END_TURN));  // an error sets no finish
+}
+
+// What the providers' official SDKs made of the same recorded streams (written by
+// tools/ai_sdk_oracle/run.sh): text, tool calls with their arguments, and errors agree.
+TEST(StreamDecoderOracleTest, AgreesWithTheOfficialSdks) {
+  const auto oracle = Json::parse(fixture("sdk_streams.json"));
+  ASSERT_TRUE(oracle && oracle->asObj());
+  const std::pair<const char*, AiProtocol> files[] = {
+      {"openai_tools.sse", AiProtocol::OPENAI_CHAT},
+      {"openai_stream_error.sse", AiProtocol::OPENAI_CHAT},
+      {"anthropic_tool_use.sse", AiProtocol::ANTHROPIC_MESSAGES},
+      {"gemini_function_call.sse", AiProtocol::GEMINI},
+      {"gemini_stream_error.sse", AiProtocol::GEMINI},
+  };
+  const auto compactArgs = [](const std::string& args) {
+    const auto parsed = Json::parse(args);
+    return parsed ? parsed->stringify() : std::string("{}");
+  };
+  for (const auto& [file, protocol] : files) {
+    const Json::Obj* expected = oracle->asObj()->getObj(file);
+    ASSERT_NE(expected, nullptr) << file;
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> calls;  // name, args
+    std::map<std::int32_t, std::size_t> slots;
+    std::optional<AiError> error;
+    for (const AiEvent& e : decodeBody(protocol, fixture(file), 5)) {
+      if (e.kind == AiEventKind::TEXT_DELTA) text += e.text;
+      if (e.kind == AiEventKind::TOOL_CALL_STARTED && !slots.count(e.index)) {
+        slots[e.index] = calls.size();
+        calls.push_back({e.toolName, ""});
+      }
+      if (e.kind == AiEventKind::TOOL_ARGS_DELTA && slots.count(e.index)) calls[slots[e.index]].second += e.text;
+      if (e.kind == AiEventKind::FAILED && !error) error = e.error;
+    }
+    const std::string* sdkError = expected->getStr("error");
+    ASSERT_EQ(error.has_value(), sdkError != nullptr) << file;
+    if (error) {
+      EXPECT_NE(sdkError->find(error->message), std::string::npos) << file;
+      continue;
+    }
+    EXPECT_EQ(text, *expected->getStr("text")) << file;
+    const auto& sdkCalls = expected->getArr("calls")->list;
+    ASSERT_EQ(calls.size(), sdkCalls.size()) << file;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      EXPECT_EQ(calls[i].first, *sdkCalls[i].asObj()->getStr("name")) << file;
+      EXPECT_EQ(compactArgs(calls[i].second), compactArgs(*sdkCalls[i].asObj()->getStr("args"))) << file;
+    }
+  }
 }
 
 }  // namespace
