@@ -50,9 +50,8 @@ class AiChatEngine {
   // How often the request without tools is repeated when the model still asks for tools.
   static constexpr int MAX_LIMIT_REQUESTS = 2;
 
-  class Impl;
-
  private:
+  class Impl;
   std::shared_ptr<Impl> impl_;
 };
 
