@@ -1,5 +1,6 @@
 #include "core/shared/sstv_bridge.h"
 
+#include "core/data/sstv/sstv_decoder.h"
 #include "core/data/sstv/sstv_encoder.h"
 #include "core/data/sstv/sstv_mode.h"
 #include "core/shared/pcm16.h"
@@ -47,6 +48,30 @@ std::vector<SstvModeInfo> SstvBridge::modes() {
 SstvDecodeOutcome SstvBridge::failure(std::string message) {
   SstvDecodeOutcome o;
   o.error = std::move(message);
+  return o;
+}
+
+SstvDecodeOutcome SstvBridge::decodePcm(std::span<const std::uint8_t> bytes, int forcedVis) {
+  if (bytes.size() <= 3) return failure("音频过短");
+  constexpr std::size_t MAX_BYTES = std::size_t{2} * SAMPLE_RATE * 60 * MAX_RECORDING_MINUTES;
+  if (bytes.size() > MAX_BYTES) {
+    return failure("录音过长（超过 " + std::to_string(MAX_RECORDING_MINUTES) + " 分钟），请截取包含图像的一段再解码");
+  }
+  const auto samples = pcm16ToFloats(bytes);
+  const sstv::SstvMode* mode = forcedVis == 0 ? nullptr : sstv::SstvMode::fromVisCode(forcedVis);
+  sstv::SstvDecoder decoder(SAMPLE_RATE, 0.0, true);
+  auto outcome = decoder.decode(samples, mode);
+  if (const auto* f = std::get_if<sstv::SstvDecoder::Failure>(&outcome)) return failure(f->reason);
+  auto& r = std::get<sstv::SstvDecoder::Success>(outcome).result;
+  SstvDecodeOutcome o;
+  o.success = true;
+  o.modeName = r.mode->displayName;
+  o.width = r.width;
+  o.height = r.height;
+  o.pixels = std::move(r.pixels);
+  o.hedrShiftHz = r.hedrShiftHz;
+  o.slantRatio = r.slantRatio;
+  o.decodedLines = r.decodedLines;
   return o;
 }
 

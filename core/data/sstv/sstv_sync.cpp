@@ -16,8 +16,42 @@ constexpr double CHAIN_TOLERANCE = 0.18;
 constexpr double MIN_SLANT = 0.95;
 constexpr double MAX_SLANT = 1.05;
 constexpr int MIN_PULSES = 4;
+// Pulses are timed where the track crosses halfway from the sync tone to black, not where
+// it enters the ±60 Hz band: falling from white, the track undershoots the sync tone and
+// enters the band up to a pixel later than falling from black, which would shift rows with
+// the picture's content. Every colour mode sends a black porch right after the sync, so its
+// trailing edge alone gives the time; modes without a porch use both edges.
+constexpr double EDGE_FRACTION = 0.5;
+constexpr double MIN_PORCH_FOR_EDGE_SECONDS = 0.0005;
 
 using shared::text::saturatingToInt32;
+
+// Sub-sample position where the track crosses `level` between i − 1 and i.
+double crossing(std::span<const float> track, std::int64_t i, double level) {
+  const double a = track[i - 1], b = track[i];
+  const double frac = b != a ? (level - a) / (b - a) : 0.0;
+  return static_cast<double>(i - 1) + std::clamp(frac, 0.0, 1.0);
+}
+
+double pulseCenter(const Pulse& p, std::span<const float> track, double syncHz, double syncSamples,
+                   bool trailingOnly) {
+  const double level = syncHz + EDGE_FRACTION * (SstvMode::BLACK_HZ - SstvMode::SYNC_HZ);
+  const auto len = static_cast<std::int64_t>(track.size());
+  const auto reach = static_cast<std::int64_t>(syncSamples / 2.0);
+  double trailing = -1.0;
+  for (std::int64_t i = std::max<std::int64_t>(p.end, 1); i < std::min(len, p.end + reach); ++i) {
+    if (track[i] >= level) {
+      trailing = crossing(track, i, level);
+      break;
+    }
+  }
+  if (trailing < 0.0) return p.center();
+  if (trailingOnly) return trailing - syncSamples / 2.0;
+  for (std::int64_t i = p.start; i >= std::max<std::int64_t>(1, p.start - reach); --i) {
+    if (track[i - 1] >= level) return (crossing(track, i, level) + trailing) / 2.0;
+  }
+  return p.center();
+}
 
 }  // namespace
 
@@ -116,9 +150,18 @@ std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMo
   }
   if (pulses.size() < MIN_PULSES) return std::nullopt;
 
+  std::vector<float> smoothedTrack;
+  std::span<const float> track = freqs;
+  if (smoothed) {
+    smoothedTrack = movingAverage(freqs, std::max(w, 1));
+    track = smoothedTrack;
+  }
   const std::size_t n = pulses.size();
   std::vector<double> c(n);
-  for (std::size_t i = 0; i < n; ++i) c[i] = pulses[i].center();
+  const bool trailingOnly = mode.porchSeconds >= MIN_PORCH_FOR_EDGE_SECONDS;
+  for (std::size_t i = 0; i < n; ++i) {
+    c[i] = pulseCenter(pulses[i], track, F, mode.syncSeconds * sampleRate, trailingOnly);
+  }
   const double N = mode.lineSeconds * sampleRate;
   const double T = CHAIN_TOLERANCE * N;
 
@@ -161,12 +204,6 @@ std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMo
   if (!(slope > 0.0) || slope < MIN_SLANT * N || slope > MAX_SLANT * N) return std::nullopt;
 
   const double syncOffsetSamples = mode.syncOffsetSeconds() * sampleRate;
-  std::vector<float> smoothedTrack;
-  std::span<const float> track = freqs;
-  if (smoothed) {
-    smoothedTrack = movingAverage(freqs, std::max(w, 1));
-    track = smoothedTrack;
-  }
   const int len = static_cast<int>(track.size());
   double sum = 0.0;
   std::int64_t samples = 0;

@@ -1,6 +1,7 @@
 #include "core/shared/sstv_bridge.h"
 
 #include "core/shared/pcm16.h"
+#include "tests/core/data/sstv/test_card.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,54 @@ TEST(SstvBridge, EncodeRejectsUnusableArguments) {
   EXPECT_EQ(SstvBridge::encodePcm(px, 2, 2, 2, 0.0).size(), 859200u);
   // Longer arrays are fine; the extra values are never read.
   EXPECT_EQ(SstvBridge::encodePcm(px, 1, 3, 2, 0.0).size(), 859200u);
+}
+
+namespace {
+
+std::vector<std::uint8_t> robot24Card(std::vector<std::int32_t>& card) {
+  card = velkor::testing::makeTestCard(160, 120);
+  return SstvBridge::encodePcm(card, 160, 120, 4, 0.0);
+}
+
+}  // namespace
+
+TEST(SstvBridge, DecodesItsOwnTransmission) {
+  std::vector<std::int32_t> card;
+  auto pcm = robot24Card(card);
+  for (int forced : {0, 1, 4}) {  // automatic, an unknown code (automatic too), forced
+    const auto o = SstvBridge::decodePcm(pcm, forced);
+    ASSERT_TRUE(o.success) << o.error;
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.modeName, "Robot 24");
+    EXPECT_EQ(o.width, 160);
+    EXPECT_EQ(o.height, 120);
+    EXPECT_EQ(o.decodedLines, 120);
+    EXPECT_NEAR(o.slantRatio, 1.0, 1e-4);
+    EXPECT_GE(velkor::testing::psnr(o.pixels, card, 160, 120), 26.0);
+  }
+  pcm.push_back(0x12);  // an odd byte is ignored
+  EXPECT_TRUE(SstvBridge::decodePcm(pcm, 0).success);
+}
+
+TEST(SstvBridge, DecodeFailuresAreOutcomes) {
+  const auto tooShort = SstvBridge::decodePcm(std::vector<std::uint8_t>(3, 0), 0);
+  SstvDecodeOutcome want;
+  want.error = "音频过短";
+  EXPECT_EQ(tooShort, want);
+  for (std::size_t n : {4u, 47999u}) {
+    EXPECT_EQ(SstvBridge::decodePcm(std::vector<std::uint8_t>(n, 0), 0).error, "音频过短（需至少 0.5 秒）");
+  }
+  const std::vector<std::uint8_t> silence(48000 * 2 * 2, 0);
+  EXPECT_EQ(SstvBridge::decodePcm(silence, 0).error, "未识别到 VIS 头，请手动选择模式");
+  EXPECT_EQ(SstvBridge::decodePcm(silence, 8).error, "未检测到足够的行同步脉冲，请检查音频质量");
+  // Longer than 20 minutes: refused before anything is converted.
+  const std::vector<std::uint8_t> huge(std::size_t{48000} * 2 * 60 * 20 + 2, 0);
+  const auto o = SstvBridge::decodePcm(huge, 0);
+  EXPECT_FALSE(o.success);
+  EXPECT_EQ(o.error, "录音过长（超过 20 分钟），请截取包含图像的一段再解码");
+  want.error = "x";
+  want.pixels = {1, 2};
+  EXPECT_EQ(toString(want),
+            "SstvDecodeOutcome(success=false, error=x, modeName=, width=0, height=0, pixels=[1, 2], "
+            "hedrShiftHz=0.0, slantRatio=0.0, decodedLines=0)");
 }

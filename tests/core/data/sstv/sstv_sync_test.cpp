@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace velkor::data::sstv;
 using namespace velkor::data::sstv::SstvSync;
 
@@ -36,7 +38,7 @@ TEST(SstvSync, FitsRegularAndSlantedPulseTrains) {
   EXPECT_DOUBLE_EQ(fit->lineSamples, 7200.0);
   EXPECT_DOUBLE_EQ(fit->slantRatio(), 1.0);
   EXPECT_DOUBLE_EQ(fit->effectiveRate(RATE), 48000.0);
-  EXPECT_NEAR(fit->firstLineStart, 1000.0, 1e-6);
+  EXPECT_NEAR(fit->firstLineStart, 1000.0, 1.0);
   EXPECT_NEAR(fit->measuredShiftHz(), 0.0, 1e-3);
 
   const auto slow = findSyncPulses(track(spaced(1000, 7200 * 1.04, 10)), R36, RATE, 0.0, 0, true);
@@ -60,10 +62,10 @@ TEST(SstvSync, TooFewPulsesOrABrokenChain) {
   ASSERT_TRUE(fit5.has_value());
   EXPECT_EQ(fit5->pulseCount, 5);
   EXPECT_EQ(fit5->pulseCenters.size(), 5u);
-  EXPECT_DOUBLE_EQ(fit5->lineSamples, 7200.0);
+  EXPECT_NEAR(fit5->lineSamples, 7200.0, 1e-6);
   const auto kept = findSyncPulses(track(five), R36, RATE, 0.0, 0, false);
   ASSERT_TRUE(kept.has_value());
-  EXPECT_NE(kept->lineSamples, 7200.0);
+  EXPECT_GT(std::abs(kept->lineSamples - 7200.0), 1.0);
 }
 
 TEST(SstvSync, PulseThresholdsAndShift) {
@@ -79,6 +81,23 @@ TEST(SstvSync, PulseThresholdsAndShift) {
   // Pulses before the start index are not seen.
   const auto late = findSyncPulses(track(spaced(1000, 7200, 8)), R36, RATE, 0.0, 1000 + 7200 * 5, true);
   EXPECT_FALSE(late.has_value());
+}
+
+// A pulse entered late (the track undershooting after white) is timed by its end, so the
+// picture's content does not move its line.
+TEST(SstvSync, PulsesAreTimedByTheirTrailingEdge) {
+  std::vector<float> t(RATE * 2, 1500.0f);
+  for (int k = 0; k < 10; ++k) {
+    const int s = 1000 + 7200 * k;
+    const int late = k % 2 ? 30 : 0;
+    for (int i = s - 300; i < s; ++i) t[i] = k % 2 ? 2300.0f : 1500.0f;
+    for (int i = s; i < s + late; ++i) t[i] = 1100.0f;
+    for (int i = s + late; i < s + 432; ++i) t[i] = 1200.0f;
+  }
+  const auto fit = findSyncPulses(t, R36, RATE, 0.0, 0, true);
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_NEAR(fit->lineSamples, 7200.0, 1e-6);
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(fit->lineStartRefined(k, 432) - 7200.0 * k, 1000.0, 1.0) << k;
 }
 
 TEST(SstvSync, MovingAverageAndRefinedStarts) {

@@ -36,7 +36,7 @@ inline const std::uint8_t* glyph(char c) {
 }
 
 // Row-major 0xRRGGBB: the top 40 % colour bars, then a grey ramp, a hue ramp, and at the
-// bottom black 1-pixel text on white.
+// bottom black text on white.
 inline std::vector<std::int32_t> makeTestCard(int width, int height) {
   static const std::int32_t BARS[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00,
                                        0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
@@ -62,15 +62,19 @@ inline std::vector<std::int32_t> makeTestCard(int width, int height) {
       px[static_cast<std::size_t>(y) * width + x] = v;
     }
   }
-  // Fine text, repeated along the bottom band.
+  // Fine text with 2-pixel strokes (the narrowest SSTV carries cleanly), repeated along
+  // the bottom band.
   constexpr std::string_view TEXT = "VELKOR 73 ";
+  constexpr int S = 2;
   const int top = hueEnd + 2;
-  for (int line = 0; top + line * 9 + 7 <= height; ++line) {
-    for (int col = 0; col * 6 + 5 <= width; ++col) {
+  for (int line = 0; top + line * 9 * S + 7 * S <= height; ++line) {
+    for (int col = 0; col * 6 * S + 5 * S <= width; ++col) {
       const std::uint8_t* g = glyph(TEXT[(col + line) % TEXT.size()]);
-      for (int gy = 0; gy < 7; ++gy) {
-        for (int gx = 0; gx < 5; ++gx) {
-          if (g[gy] & (0x10 >> gx)) px[static_cast<std::size_t>(top + line * 9 + gy) * width + col * 6 + gx] = 0;
+      for (int gy = 0; gy < 7 * S; ++gy) {
+        for (int gx = 0; gx < 5 * S; ++gx) {
+          if (g[gy / S] & (0x10 >> (gx / S))) {
+            px[static_cast<std::size_t>(top + line * 9 * S + gy) * width + col * 6 * S + gx] = 0;
+          }
         }
       }
     }
