@@ -128,34 +128,13 @@ int collectPulses(int startIndex, int minLength, std::vector<Pulse>& out, std::s
   return count;
 }
 
-std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMode& mode, int sampleRate,
-                                      double hedrShiftHz, int startIndex, bool dropFirstPulse) {
-  const int minLength = std::max(2, saturatingToInt32(std::floor(mode.syncSeconds * sampleRate * MIN_PULSE_FRACTION)));
-  const double F = SstvMode::SYNC_HZ + hedrShiftHz;
-  std::vector<Pulse> pulses;
-  collectPulses(startIndex, minLength, pulses, freqs, F);
-  bool smoothed = false;
-  const int w = saturatingToInt32(std::floor(sampleRate * SMOOTHING_SECONDS));
-  if (pulses.size() <= 3 && w >= 2) {
-    const std::size_t rawCount = pulses.size();
-    pulses.clear();
-    const auto avg = movingAverage(freqs, w);
-    const int found = collectPulses(startIndex, minLength, pulses, avg, F);
-    if (found > 0 && static_cast<std::size_t>(found) >= rawCount) {
-      smoothed = true;
-    } else {
-      pulses.clear();
-      collectPulses(startIndex, minLength, pulses, freqs, F);
-    }
-  }
-  if (pulses.size() < MIN_PULSES) return std::nullopt;
+namespace {
 
-  std::vector<float> smoothedTrack;
-  std::span<const float> track = freqs;
-  if (smoothed) {
-    smoothedTrack = movingAverage(freqs, std::max(w, 1));
-    track = smoothedTrack;
-  }
+// Chains the pulses one line apart and fits the line timing, reading edges and the sync
+// tone from `track` (the track the pulses were collected from).
+std::optional<SyncFit> fitChain(const std::vector<Pulse>& pulses, std::span<const float> track, const SstvMode& mode,
+                                int sampleRate, double F, bool dropFirstPulse) {
+  if (pulses.size() < MIN_PULSES) return std::nullopt;
   const std::size_t n = pulses.size();
   std::vector<double> c(n);
   const bool trailingOnly = mode.porchSeconds >= MIN_PORCH_FOR_EDGE_SECONDS;
@@ -203,7 +182,8 @@ std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMo
   const double slope = (count * sxy - sx * sy) / D;
   if (!(slope > 0.0) || slope < MIN_SLANT * N || slope > MAX_SLANT * N) return std::nullopt;
 
-  const double syncOffsetSamples = mode.syncOffsetSeconds() * sampleRate;
+  // The sync's place in the line scales with the fitted line, like every other time in it.
+  const double syncOffsetSamples = mode.syncOffsetSeconds() * sampleRate * slope / N;
   const int len = static_cast<int>(track.size());
   double sum = 0.0;
   std::int64_t samples = 0;
@@ -225,6 +205,39 @@ std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMo
   fit.syncFrequencyHz = syncHz;
   for (int k : chain) fit.pulseCenters.push_back(c[k]);
   fit.syncOffsetSamples = syncOffsetSamples;
+  return fit;
+}
+
+}  // namespace
+
+std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMode& mode, int sampleRate,
+                                      double hedrShiftHz, int startIndex, bool dropFirstPulse) {
+  const int minLength = std::max(2, saturatingToInt32(std::floor(mode.syncSeconds * sampleRate * MIN_PULSE_FRACTION)));
+  const double F = SstvMode::SYNC_HZ + hedrShiftHz;
+  const int w = saturatingToInt32(std::floor(sampleRate * SMOOTHING_SECONDS));
+  std::vector<Pulse> pulses;
+  collectPulses(startIndex, minLength, pulses, freqs, F);
+  std::vector<float> smoothed;
+  if (pulses.size() <= 3 && w >= 2) {
+    const std::size_t rawCount = pulses.size();
+    std::vector<Pulse> again;
+    auto avg = movingAverage(freqs, w);
+    const int found = collectPulses(startIndex, minLength, again, avg, F);
+    if (found > 0 && static_cast<std::size_t>(found) >= rawCount) {
+      pulses = std::move(again);
+      smoothed = std::move(avg);
+    }
+  }
+  auto fit = fitChain(pulses, smoothed.empty() ? freqs : std::span<const float>(smoothed), mode, sampleRate, F,
+                      dropFirstPulse);
+  if (!fit && smoothed.empty() && w >= 2) {
+    // Noise breaks the sync runs into many short pieces that chain to nothing: the smoothed
+    // track still shows them.
+    smoothed = movingAverage(freqs, w);
+    pulses.clear();
+    collectPulses(startIndex, minLength, pulses, smoothed, F);
+    fit = fitChain(pulses, smoothed, mode, sampleRate, F, dropFirstPulse);
+  }
   return fit;
 }
 

@@ -125,6 +125,15 @@ TEST(SstvDecoder, FailuresCarryTheirMessages) {
   EXPECT_EQ(failure(SstvDecoder(RATE, -1.0e9, true).decode(e.audio, nullptr)), "没有解出任何图像行，请检查音频质量");
 }
 
+// Scottie: the sync sits mid-line, so its place in the line must follow the sender's clock.
+TEST(SstvDecoder, SlantedScottie) {
+  const auto& m = SstvMode::of(SstvModeId::SCOTTIE_2);
+  const auto e = encodeCard(m);
+  const auto res = success(SstvDecoder(RATE, 0.0, true).decode(velkor::testing::resampleLinear(e.audio, 1.005), nullptr));
+  EXPECT_NEAR(res.slantRatio, 1.005, 5e-4);
+  EXPECT_GE(psnr(res.pixels, e.card, m.linePixels, m.imageLines), 24.0);
+}
+
 // A Scottie recording that starts just before a sync pulse: line 0 has lost its green and
 // blue scans and is skipped; the rest of the picture still decodes.
 TEST(SstvDecoder, ScottieRecordingStartingBeforeASyncPulse) {
