@@ -4,6 +4,8 @@
 #include "core/data/sstv/sstv_demodulator.h"
 #include "core/shared/pcm16.h"
 
+#include <algorithm>
+
 namespace velkor::shared {
 
 namespace sstv = velkor::data::sstv;
@@ -37,20 +39,31 @@ HfFaxDecodeOutcome HfFaxBridge::decodePcm(std::span<const std::uint8_t> bytes, b
   if (bytes.size() > MAX_BYTES) {
     return failure("录音过长（超过 " + std::to_string(MAX_RECORDING_MINUTES) + " 分钟），请截取包含传真的一段再解码");
   }
-  const auto samples = pcm16ToFloats(bytes);
+  // Streamed in blocks: no copy of the recording as floats or as a frequency track. One
+  // decoder waits for the start signal while a second decodes from the first sample, for
+  // the recording in which no start signal is found (one begun mid-chart).
   sstv::SstvDemodulator demod(SAMPLE_RATE, 1900.0, sstv::SstvDemodulator::DEFAULT_CUTOFF_HZ, 16);
-  const auto track = demod.process(samples);
-  sstv::HfFaxDecoder decoder(SAMPLE_RATE, sstv::HfFaxSpec::DEFAULT_MAX_LINES,
-                             sstv::HfFaxSpec::DEFAULT_START_TONE_SECONDS,
-                             sstv::HfFaxSpec::DEFAULT_START_TONE_TOLERANCE_HZ);
-  if (startImmediately) decoder.startImmediately();
-  decoder.feed(track, demod.transientSamples());
-  if (decoder.state() == sstv::HfFaxDecoder::State::WAITING_START_TONE) {
-    // No start signal (a recording begun mid-chart): the whole recording is the picture.
-    decoder.reset();
-    decoder.startImmediately();
-    decoder.feed(track, demod.transientSamples());
+  const auto makeDecoder = [] {
+    return sstv::HfFaxDecoder(SAMPLE_RATE, sstv::HfFaxSpec::DEFAULT_MAX_LINES,
+                              sstv::HfFaxSpec::DEFAULT_START_TONE_SECONDS,
+                              sstv::HfFaxSpec::DEFAULT_START_TONE_TOLERANCE_HZ);
+  };
+  sstv::HfFaxDecoder afterSignal = makeDecoder();
+  sstv::HfFaxDecoder fromStart = makeDecoder();
+  fromStart.startImmediately();
+  constexpr std::size_t BLOCK_BYTES = 2 * 65536;
+  const std::int64_t skip = demod.transientSamples();
+  std::int64_t done = 0;
+  for (std::size_t at = 0; at + 1 < bytes.size(); at += BLOCK_BYTES) {
+    const auto track = demod.process(pcm16ToFloats(bytes.subspan(at, std::min(BLOCK_BYTES, bytes.size() - at))));
+    const int from = static_cast<int>(std::clamp<std::int64_t>(skip - done, 0, static_cast<std::int64_t>(track.size())));
+    if (!startImmediately) afterSignal.feed(track, from);
+    fromStart.feed(track, from);
+    done += static_cast<std::int64_t>(track.size());
   }
+  const bool signalFound =
+      !startImmediately && afterSignal.state() != sstv::HfFaxDecoder::State::WAITING_START_TONE;
+  const sstv::HfFaxDecoder& decoder = signalFound ? afterSignal : fromStart;
   const auto image = decoder.snapshot();
   if (image.height < 1) return failure("没有解出有效行（检查录音是否包含 WEFAX 信号）");
   HfFaxDecodeOutcome o;

@@ -29,6 +29,30 @@ double wrapOnce(double d) {
   return d;
 }
 
+// atan2 to within 3e-9 rad, several times faster than the library's: range reduction to
+// |u| ≤ tan(π/8) and the Taylor series of atan up to u^17.
+double fastAtan2(double y, double x) {
+  const double ax = std::abs(x), ay = std::abs(y);
+  if (ax == 0.0 && ay == 0.0) return std::atan2(y, x);
+  const bool swapped = ay > ax;
+  const double t = swapped ? ax / ay : ay / ax;
+  constexpr double TAN_PI_8 = 0.41421356237309503;
+  const bool reduced = t > TAN_PI_8;
+  const double u = reduced ? (t - 1.0) / (t + 1.0) : t;
+  const double u2 = u * u;
+  constexpr double C[] = {1.0 / 17, 1.0 / 15, 1.0 / 13, 1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0};
+  double p = C[0];
+  for (int k = 1; k < 9; ++k) p = C[k] - u2 * p;
+  double r = u * p;
+  if (reduced) r += std::numbers::pi / 4.0;
+  if (swapped) r = std::numbers::pi / 2.0 - r;
+  if (x < 0.0) r = std::numbers::pi - r;
+  return y < 0.0 ? -r : r;
+}
+
+// The oscillator turns by complex multiplication and is reset from its phase this often.
+constexpr int OSCILLATOR_RESYNC = 1024;
+
 int halfPixelSpan(double samplesPerPixel) { return std::clamp(roundHalfUp(samplesPerPixel * 0.5), 1, 16); }
 
 }  // namespace
@@ -81,6 +105,7 @@ void SstvDemodulator::reset() {
   iFilter_.reset();
   qFilter_.reset();
   oscPhase_ = 0.0;
+  oscCount_ = 0;
   history_.assign(static_cast<std::size_t>(phaseSpan_) + 1, 0.0);
   historyIndex_ = 0;
   historyFill_ = 0;
@@ -95,13 +120,22 @@ std::vector<float> SstvDemodulator::process(std::span<const float> block) {
   std::vector<float> out(block.size());
   const int ring = phaseSpan_ + 1;
   const double toHz = sampleRate_ / (TWO_PI * phaseSpan_);
+  const double stepCos = std::cos(omega_), stepSin = std::sin(omega_);
   for (std::size_t i = 0; i < block.size(); ++i) {
+    if (oscCount_ == 0) {
+      oscCos_ = std::cos(oscPhase_);
+      oscSin_ = std::sin(oscPhase_);
+    }
     const double s = block[i];
-    const double I = iFilter_.process(s * std::cos(oscPhase_));
-    const double Q = qFilter_.process(-s * std::sin(oscPhase_));
-    const double theta = std::atan2(Q, I);
+    const double I = iFilter_.process(s * oscCos_);
+    const double Q = qFilter_.process(-s * oscSin_);
+    const double theta = fastAtan2(Q, I);
     oscPhase_ += omega_;
     if (oscPhase_ >= TWO_PI) oscPhase_ -= TWO_PI;
+    oscCount_ = (oscCount_ + 1) % OSCILLATOR_RESYNC;
+    const double c = oscCos_ * stepCos - oscSin_ * stepSin;
+    oscSin_ = oscSin_ * stepCos + oscCos_ * stepSin;
+    oscCos_ = c;
 
     if (!std::isnan(prevPhase_)) {
       const double d = wrapOnce(theta - prevPhase_);

@@ -72,6 +72,9 @@ class SstvDemodulator {
   ButterworthLowpass iFilter_;
   ButterworthLowpass qFilter_;
   double oscPhase_ = 0.0;
+  double oscCos_ = 1.0;
+  double oscSin_ = 0.0;
+  int oscCount_ = 0;
   double omega_;
   std::vector<double> history_;
   int historyIndex_ = 0;
