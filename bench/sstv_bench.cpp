@@ -1,0 +1,110 @@
+// SSTV and HF fax codec figures: full decodes and encodes through the bridges, and the
+// quality of round trips (PSNR of the decoded test card) clean, at 20 dB SNR in 3 kHz and
+// with the sender's clock 0.5 % off. Quality runs once; its figures are counters.
+#include "core/data/sstv/sstv_decoder.h"
+#include "core/data/sstv/sstv_encoder.h"
+#include "core/data/sstv/sstv_mode.h"
+#include "core/shared/hf_fax_bridge.h"
+#include "core/shared/pcm16.h"
+#include "core/shared/sstv_bridge.h"
+#include "tests/core/data/sstv/fax_signal.h"
+#include "tests/core/data/sstv/test_card.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+using velkor::data::sstv::SstvMode;
+using velkor::data::sstv::SstvModeId;
+using velkor::shared::SstvBridge;
+
+constexpr int RATE = 48000;
+
+const std::vector<std::uint8_t>& transmission(SstvModeId id) {
+  static std::map<SstvModeId, std::vector<std::uint8_t>> cache;
+  auto it = cache.find(id);
+  if (it == cache.end()) {
+    const auto& m = SstvMode::of(id);
+    const auto card = velkor::testing::makeTestCard(m.linePixels, m.imageLines);
+    it = cache.emplace(id, SstvBridge::encodePcm(card, m.linePixels, m.imageLines, m.visCode, 0.0)).first;
+  }
+  return it->second;
+}
+
+void BM_SstvDecode(benchmark::State& state, SstvModeId id) {
+  const auto& pcm = transmission(id);
+  for (auto _ : state) {
+    const auto o = SstvBridge::decodePcm(pcm, 0);
+    if (!o.success) state.SkipWithError(o.error.c_str());
+    benchmark::DoNotOptimize(o.pixels.data());
+  }
+  state.counters["audio_s"] = pcm.size() / 2.0 / RATE;
+}
+BENCHMARK_CAPTURE(BM_SstvDecode, Robot36, SstvModeId::ROBOT_36)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SstvDecode, PD120, SstvModeId::PD_120)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SstvDecode, PD290, SstvModeId::PD_290)->Unit(benchmark::kMillisecond);
+
+void BM_SstvEncodePD290(benchmark::State& state) {
+  const auto& m = SstvMode::of(SstvModeId::PD_290);
+  const auto card = velkor::testing::makeTestCard(m.linePixels, m.imageLines);
+  for (auto _ : state) {
+    const auto pcm = SstvBridge::encodePcm(card, m.linePixels, m.imageLines, m.visCode, 0.0);
+    benchmark::DoNotOptimize(pcm.data());
+  }
+}
+BENCHMARK(BM_SstvEncodePD290)->Unit(benchmark::kMillisecond);
+
+void BM_HfFaxDecode1200Lines(benchmark::State& state) {
+  static const auto pcm = [] {
+    velkor::testing::FaxSignal s;
+    s.startSignal(5.0);
+    s.phasing(20);
+    for (int k = 0; k < 1200; ++k) {
+      s.line([k](double x) { return ((static_cast<int>(x * 40) + k / 20) % 2) ? 0.9 : 0.1; });
+    }
+    return velkor::shared::floatsToPcm16(s.audio());
+  }();
+  for (auto _ : state) {
+    const auto o = velkor::shared::HfFaxBridge::decodePcm(pcm, false);
+    if (!o.success) state.SkipWithError(o.error.c_str());
+    benchmark::DoNotOptimize(o.pixels.data());
+    state.counters["lines"] = o.height;
+  }
+}
+BENCHMARK(BM_HfFaxDecode1200Lines)->Unit(benchmark::kMillisecond);
+
+// PSNR of the decoded card: clean, noisy (20 dB SNR in 3 kHz), and resampled ±0.5 %.
+void BM_SstvQuality(benchmark::State& state, SstvModeId id) {
+  const auto& m = SstvMode::of(id);
+  const auto card = velkor::testing::makeTestCard(m.linePixels, m.imageLines);
+  velkor::data::sstv::SstvEncoder enc(RATE);
+  auto audio = enc.encode(velkor::data::sstv::SstvPixelImageSource(m.linePixels, m.imageLines, card), m, 0.0, true);
+  for (float& v : audio) v *= 0.5f;
+  const auto psnrOf = [&](const std::vector<float>& a, double* slant) {
+    velkor::data::sstv::SstvDecoder dec(RATE, 0.0, true);
+    const auto o = dec.decode(a, nullptr);
+    const auto* s = std::get_if<velkor::data::sstv::SstvDecoder::Success>(&o);
+    if (!s) return 0.0;
+    if (slant) *slant = s->result.slantRatio;
+    return velkor::testing::psnr(s->result.pixels, card, m.linePixels, std::max(1, s->result.decodedLines));
+  };
+  for (auto _ : state) {
+    state.counters["psnr_clean_db"] = psnrOf(audio, nullptr);
+    auto noisy = audio;
+    velkor::testing::addNoise(noisy, 20.0, RATE);
+    state.counters["psnr_20db_db"] = psnrOf(noisy, nullptr);
+    double slantUp = 0, slantDown = 0;
+    state.counters["psnr_fast_db"] = psnrOf(velkor::testing::resampleLinear(audio, 1.005), &slantUp);
+    state.counters["psnr_slow_db"] = psnrOf(velkor::testing::resampleLinear(audio, 0.995), &slantDown);
+    state.counters["slant_fast"] = slantUp;
+    state.counters["slant_slow"] = slantDown;
+  }
+}
+BENCHMARK_CAPTURE(BM_SstvQuality, Martin1, SstvModeId::MARTIN_1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SstvQuality, Scottie1, SstvModeId::SCOTTIE_1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SstvQuality, Robot36, SstvModeId::ROBOT_36)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SstvQuality, PD120, SstvModeId::PD_120)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

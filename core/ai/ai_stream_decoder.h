@@ -1,0 +1,71 @@
+#pragma once
+// Stream decoders: one provider response's frames in, protocol-neutral events out. One
+// decoder per request; they keep no text, never throw and skip what they cannot read.
+//
+// Providers of the OpenAI and Gemini styles may write an error object into an otherwise
+// good stream; it becomes a FAILED event (classified like an HTTP error when it carries a
+// status), so a cut-off answer is never taken for a complete one.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/ai/ai_config.h"
+#include "core/ai/ai_event.h"
+#include "core/ai/ai_sse_parser.h"
+
+namespace velkor::ai {
+
+class AiStreamDecoder {
+ public:
+  virtual ~AiStreamDecoder() = default;
+  virtual std::vector<AiEvent> onFrame(const AiSseFrame& frame) = 0;
+  // The closing events once the response ended normally: FINISHED when no finish signal
+  // came (TOOL_USE when a tool call was seen), otherwise none.
+  std::vector<AiEvent> finish();
+
+ protected:
+  AiStopReason stopReason_ = AiStopReason::END_TURN;
+  bool finishSeen_ = false;
+  bool toolCallSeen_ = false;
+};
+
+// Decoders of JSON chunks without event names; an error object in a chunk fails the stream.
+class AiChunkDecoder : public AiStreamDecoder {
+ public:
+  std::vector<AiEvent> onFrame(const AiSseFrame& frame) final;
+
+ protected:
+  virtual void onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) = 0;
+};
+
+class OpenAiDecoder final : public AiChunkDecoder {
+ protected:
+  void onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) override;
+};
+
+class GeminiDecoder final : public AiChunkDecoder {
+ protected:
+  void onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) override;
+
+ private:
+  // Gemini gives calls neither index nor id: each call of the response gets the next number.
+  std::int32_t nextCallIndex_ = 0;
+};
+
+class AnthropicDecoder final : public AiStreamDecoder {
+ public:
+  std::vector<AiEvent> onFrame(const AiSseFrame& frame) override;
+
+ private:
+  void onObject(const std::string& type, const Json::Obj& obj, std::vector<AiEvent>& out);
+  AiStopReason mapStop(const std::string& reason) const;
+};
+
+std::unique_ptr<AiStreamDecoder> makeStreamDecoder(AiProtocol protocol);
+
+// An error object written into a stream ("error": {...} or "error": "text"), as an AiError;
+// nothing when the object carries none.
+std::optional<AiError> inStreamError(const Json::Obj& obj);
+
+}  // namespace velkor::ai

@@ -1,0 +1,119 @@
+#pragma once
+// HF weather fax (WEFAX, 120 lines per minute, IOC 576) from an instantaneous-frequency
+// track: waits for the start signal, cuts the stream into 0.5 s lines, renders each line
+// into 640 grey pixels (1500 Hz black to 2300 Hz white) and keeps a decaying column profile
+// from which the picture's left edge is found.
+//
+// The start signal on the air is the picture carrier switched between black and white 300
+// times a second (for about 5 s), not a 300 Hz audio tone: it is recognised as a run of
+// 0.1 s blocks whose black/white alternation rate lies within the tolerance of 300 Hz,
+// lasting at least startToneSeconds. Decoding begins where the alternation stops.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velkor::data::sstv {
+
+namespace HfFaxSpec {
+inline constexpr double LINES_PER_MINUTE = 120.0;
+inline constexpr double LINE_SECONDS = 0.5;
+inline constexpr double BLACK_HZ = 1500.0;
+inline constexpr double WHITE_HZ = 2300.0;
+inline constexpr double START_TONE_HZ = 300.0;  // black/white alternation rate of the start signal
+inline constexpr double DEFAULT_START_TONE_TOLERANCE_HZ = 50.0;
+inline constexpr double DEFAULT_START_TONE_SECONDS = 2.0;
+inline constexpr double COLUMN_DECAY = 0.99;  // per line
+inline constexpr int WIDTH = 640;
+inline constexpr int DEFAULT_MAX_LINES = 1200;
+inline constexpr int FILTER_ORDER = 2;  // one forward and one backward smoothing pass
+}  // namespace HfFaxSpec
+
+struct HfFaxImage {
+  int width = 0;
+  int height = 0;
+  std::vector<int> pixels;  // grey 0..255, row-major
+  bool aligned = false;     // a clear left edge was found and the rows rotated onto it
+  int shiftPixels = 0;      // columns every row was rotated to the left
+  bool operator==(const HfFaxImage&) const = default;
+
+  std::vector<std::int32_t> toRgbPixels() const;
+  int grayAt(int x, int y) const;
+};
+
+std::string toString(const HfFaxImage& v);
+
+class HfFaxDecoder {
+ public:
+  enum class State { WAITING_START_TONE, IN_START_TONE, DECODING };
+
+  // Throws std::invalid_argument for a rate or line limit below 1, a tolerance that is not
+  // positive, a picture store beyond 32-bit indexing or a start length that is not a number.
+  HfFaxDecoder(int sampleRate, int maxLines, double startToneSeconds, double startToneToleranceHz);
+
+  // Processes freqs[max(fromIndex, 0)..]; returns the lines completed in this call.
+  int feed(std::span<const float> freqs, int fromIndex);
+  void startImmediately();
+  void reset();
+  HfFaxImage snapshot() const;
+
+  int width() const { return width_; }
+  int lineSamples() const { return lineSamples_; }
+  int maxLines() const { return maxLines_; }
+  int startToneSamples() const { return startToneSamples_; }
+  double smoothingCoefficient() const { return smoothingCoefficient_; }
+  int decodedLines() const { return decodedLines_; }
+  State state() const { return state_; }
+  std::optional<double> frequencyOffsetHz() const { return frequencyOffsetHz_; }
+  void setFrequencyOffsetHz(std::optional<double> hz) { frequencyOffsetHz_ = hz; }
+  std::optional<double> measuredOffsetHz() const { return measuredOffsetHz_; }
+  bool isStartToneDetected() const { return state_ == State::IN_START_TONE; }
+  bool isWaitingForStartTone() const { return state_ != State::DECODING; }
+
+ private:
+  bool decodeSample(double f);  // false once the line limit is reached
+  void watchStartSignal(double f);
+  void endBlock();
+  void beginDecodingAfterSignal();
+  void renderLine();
+
+  int sampleRate_;
+  int maxLines_;
+  double startToneSeconds_;
+  double startToneToleranceHz_;
+  int width_ = HfFaxSpec::WIDTH;
+  int lineSamples_;
+  int startToneSamples_;
+  double smoothingCoefficient_;
+  int blockSamples_;
+  int endGapSamples_;
+  int halfPeriodSamples_;
+
+  std::optional<double> frequencyOffsetHz_;
+  std::optional<double> measuredOffsetHz_;
+  int decodedLines_ = 0;
+  std::vector<int> pixelRows_;
+  std::vector<float> lineBuffer_;
+  int lineFill_ = 0;
+  std::vector<double> columnProfile_;
+  int profileLines_ = 0;
+  double lastFrequencyHz_ = HfFaxSpec::BLACK_HZ;
+  State state_ = State::WAITING_START_TONE;
+
+  // Start-signal watch.
+  std::int64_t sampleCounter_ = 0;
+  std::int64_t lastTransition_ = -1;
+  int level_ = 0;  // −1 black side, +1 white side, 0 not yet known
+  int blockFill_ = 0;
+  int blockTransitions_ = 0;
+  int blockHigh_ = 0;
+  int blockLow_ = 0;
+  double blockSum_ = 0.0;
+  std::int64_t runSamples_ = 0;
+  double runSum_ = 0.0;
+  std::vector<float> recent_;  // the last samples, replayed when the signal ends
+};
+
+}  // namespace velkor::data::sstv

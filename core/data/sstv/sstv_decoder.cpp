@@ -1,0 +1,276 @@
+#include "core/data/sstv/sstv_decoder.h"
+
+#include "core/data/sstv/sstv_color.h"
+#include "core/data/sstv/sstv_demodulator.h"
+#include "core/data/sstv/sstv_vis_detector.h"
+#include "core/shared/text/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace velkor::data::sstv {
+
+namespace {
+
+using shared::text::saturatingToInt32;
+
+constexpr std::size_t VIS_BLOCK_SAMPLES = 65536;
+
+std::string hexUpper(int v) {
+  static const char* DIGITS = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), DIGITS[v & 0xF]);
+    v >>= 4;
+  } while (v > 0);
+  return s;
+}
+
+}  // namespace
+
+int SstvDecoder::levelOf(double meanHz, double hedrShiftHz) {
+  const double x = (meanHz - hedrShiftHz - SstvMode::BLACK_HZ) / (SstvMode::WHITE_HZ - SstvMode::BLACK_HZ) * 255.0;
+  if (std::isnan(x)) return 0;
+  return std::clamp(roundHalfUp(x), 0, 255);
+}
+
+void SstvDecoder::resetFrameState() {
+  crRow_.clear();
+  cbRow_.clear();
+  lastLineEven_ = true;
+}
+
+SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const SstvMode* forcedMode) {
+  if (static_cast<std::int64_t>(audio.size()) < sampleRate_ / 2) return Failure{"音频过短（需至少 0.5 秒）"};
+
+  // Fed in blocks: the same header as one call, without a copy of the whole recording.
+  SstvVisDetector vis(sampleRate_);
+  std::optional<SstvVisDetector::Result> header;
+  for (std::size_t i = 0; i < audio.size() && !header; i += VIS_BLOCK_SAMPLES) {
+    header = vis.process(audio.subspan(i, std::min(VIS_BLOCK_SAMPLES, audio.size() - i)));
+  }
+
+  const SstvMode* mode = forcedMode;
+  double shift = 0.0;
+  int searchFrom = 0;
+  if (header) {
+    shift = header->hedrShiftHz;
+    searchFrom = std::max(0, static_cast<int>(std::clamp<std::int64_t>(header->stopEndSample, INT32_MIN, INT32_MAX)));
+  }
+  if (mode == nullptr) {
+    if (!header) return Failure{"未识别到 VIS 头，请手动选择模式"};
+    if (header->mode == nullptr) return Failure{"该 VIS 码未收录，暂不支持解码（0x" + hexUpper(header->visCode) + "）"};
+    mode = header->mode;
+  }
+
+  const int span = std::clamp(roundHalfUp(mode->pixelSeconds * sampleRate_ * 0.5), 1, 16);
+  SstvDemodulator demod(sampleRate_, 1900.0, SstvDemodulator::DEFAULT_CUTOFF_HZ, span);
+  const auto freqs = demod.process(audio);
+  return decodeFromFrequencies(freqs, *mode, shift, searchFrom, demod.transientSamples());
+}
+
+SstvDecoder::Outcome SstvDecoder::decodeFromFrequencies(std::span<const float> freqs, const SstvMode& mode,
+                                                        double hedrShiftHz, int searchFromSample,
+                                                        int validFromSample) {
+  const auto fit = SstvSync::findSyncPulses(freqs, mode, sampleRate_, hedrShiftHz,
+                                            std::max(searchFromSample, validFromSample), true);
+  if (!fit) return Failure{"未检测到足够的行同步脉冲，请检查音频质量"};
+  double shift = hedrShiftHz;
+  if (fit->pulseCount >= MIN_SYNC_PULSES_FOR_SHIFT) shift = fit->measuredShiftHz();
+
+  std::vector<std::int32_t> pixels(static_cast<std::size_t>(mode.linePixels) * mode.imageLines, 0);
+  resetFrameState();
+  const double rate = fit->effectiveRate(sampleRate_);
+  int rows = 0;
+  for (int line = 0; line < mode.radioLines(); ++line) {
+    const LineStatus status = decodeRadioLine(freqs, *fit, mode, line, shift, pixels, validFromSample, rate);
+    // A line before the readable audio (a Scottie line whose colour scans precede the
+    // first sync found) is skipped; only the end of the audio ends the picture.
+    if (status == LineStatus::END_OF_AUDIO) break;
+    if (status == LineStatus::DECODED) rows += mode.imageRowsPerRadioLine();
+  }
+  if (rows == 0) return Failure{"没有解出任何图像行，请检查音频质量"};
+
+  Result r;
+  r.mode = &mode;
+  r.width = mode.linePixels;
+  r.height = mode.imageLines;
+  r.pixels = std::move(pixels);
+  r.hedrShiftHz = shift;
+  r.slantRatio = fit->slantRatio();
+  r.syncPulseCount = fit->pulseCount;
+  r.decodedLines = std::min(rows, mode.imageLines);
+  return Success{std::move(r)};
+}
+
+SstvDecoder::LineStatus SstvDecoder::decodeRadioLine(std::span<const float> freqs, const SstvSync::SyncFit& fit,
+                                                     const SstvMode& mode, int line, double hedrShiftHz,
+                                                     std::vector<std::int32_t>& pixels, int validFrom,
+                                                     double effectiveRate) {
+  const int W = mode.linePixels;
+  if (static_cast<int>(crRow_.size()) != W) {
+    crRow_.assign(W, 128);
+    cbRow_.assign(W, 128);
+  }
+  const double lineStart = fit.lineStartRefined(line, effectiveRate * mode.syncSeconds) + groupDelaySamples_;
+  const auto tasks = mode.channelTasks();
+  const double len = static_cast<double>(freqs.size());
+  bool early = false;
+  for (const auto& task : tasks) {
+    const double scanStart = lineStart + effectiveRate * task.startSeconds;
+    if (!(scanStart < len - 1.0)) return LineStatus::END_OF_AUDIO;
+    if (scanStart < validFrom) early = true;
+  }
+  if (early) return LineStatus::NOT_YET_READABLE;
+
+  std::vector<std::vector<int>> scans(tasks.size());
+  for (std::size_t k = 0; k < tasks.size(); ++k) {
+    const double scanStart = lineStart + effectiveRate * tasks[k].startSeconds;
+    const double ps = effectiveRate * tasks[k].pixelSeconds;
+    if (pixelNyquistFilter_) {
+      measureScan(freqs, scanStart, ps, tasks[k].pixels, hedrShiftHz, scans[k]);
+    } else {
+      scans[k].resize(tasks[k].pixels);
+      for (int m = 0; m < tasks[k].pixels; ++m) {
+        scans[k][m] = sampleLevel(freqs, scanStart + ps * (m + 0.5), ps, hedrShiftHz);
+      }
+    }
+  }
+
+  using R = SstvChannelRole;
+  const auto row = [&](int r) { return pixels.begin() + static_cast<std::ptrdiff_t>(r) * W; };
+  switch (mode.layout) {
+    case SstvChannelLayout::PD_FRAME: {
+      auto upper = row(2 * line), lower = row(2 * line + 1);
+      for (int x = 0; x < W; ++x) {
+        upper[x] = SstvColor::ycbcrToRgb(scans[0][x], scans[1][x], scans[2][x]);
+        lower[x] = SstvColor::ycbcrToRgb(scans[3][x], scans[1][x], scans[2][x]);
+      }
+      break;
+    }
+    case SstvChannelLayout::ROBOT_YUV: {
+      auto out = row(line);
+      if (mode.hasSharedChroma()) {
+        const bool even = lineIsEven(freqs, mode, line, lineStart, effectiveRate, hedrShiftHz);
+        std::copy_n(scans[1].begin(), W, (even ? crRow_ : cbRow_).begin());
+        for (int x = 0; x < W; ++x) out[x] = SstvColor::ycbcrToRgb(scans[0][x], crRow_[x], cbRow_[x]);
+      } else {
+        for (int x = 0; x < W; ++x) out[x] = SstvColor::ycbcrToRgb(scans[0][x], scans[1][x], scans[2][x]);
+      }
+      break;
+    }
+    case SstvChannelLayout::RGB_SEQUENTIAL: {
+      int red = 0, green = 0, blue = 0;
+      for (std::size_t k = 0; k < tasks.size(); ++k) {
+        if (tasks[k].role == R::RED) red = static_cast<int>(k);
+        if (tasks[k].role == R::GREEN) green = static_cast<int>(k);
+        if (tasks[k].role == R::BLUE) blue = static_cast<int>(k);
+      }
+      auto out = row(line);
+      for (int x = 0; x < W; ++x) out[x] = scans[red][x] * 65536 + scans[green][x] * 256 + scans[blue][x];
+      break;
+    }
+    case SstvChannelLayout::MONO: {
+      auto out = row(line);
+      for (int x = 0; x < W; ++x) out[x] = scans[0][x] * 0x010101;
+      break;
+    }
+  }
+  return LineStatus::DECODED;
+}
+
+bool SstvDecoder::lineIsEven(std::span<const float> freqs, const SstvMode& mode, int line, double lineStart,
+                             double effectiveRate, double hedrShiftHz) {
+  if (!mode.parityMarker) return line % 2 == 0;
+  const SstvParityMarker& pm = *mode.parityMarker;
+  const double center = lineStart + effectiveRate * (pm.startSeconds + pm.seconds / 2.0);
+  const double half = std::max(WINDOW_FRACTION * effectiveRate * pm.seconds, 1.0);
+  const int len = static_cast<int>(freqs.size());
+  const int lo = std::clamp(saturatingToInt32(center - half), 0, len - 1);
+  const int hi = std::clamp(saturatingToInt32(center + half), lo + 1, len);
+  double sum = 0.0;
+  for (int i = lo; i < hi; ++i) sum += freqs[i];
+  const double m = sum / (hi - lo) - hedrShiftHz;
+  const double dE = std::abs(m - pm.evenHz), dO = std::abs(m - pm.oddHz);
+  if (dE + PARITY_MARGIN_HZ < dO) {
+    lastLineEven_ = true;
+  } else if (dO + PARITY_MARGIN_HZ < dE) {
+    lastLineEven_ = false;
+  }
+  return lastLineEven_;
+}
+
+void SstvDecoder::measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels,
+                              double hedrShiftHz, std::vector<int>& levels) {
+  const int n = std::max(saturatingToInt32(ps * pixels), 2 * pixels);
+  if (static_cast<int>(filterScratch_.size()) < n) filterScratch_.assign(n, 0.0f);
+  float* x = filterScratch_.data();
+  const std::int64_t b = saturatingToInt32(scanStart);
+  const std::int64_t last = static_cast<std::int64_t>(freqs.size()) - 1;
+  float lastFinite = static_cast<float>(SstvMode::BLACK_HZ);
+  for (int m = 0; m < n; ++m) {
+    const float v = freqs[static_cast<std::size_t>(std::clamp<std::int64_t>(b + m, 0, last))];
+    if (std::isfinite(v)) lastFinite = v;
+    x[m] = lastFinite;
+  }
+  if (n >= 4 && pixels >= 1) {
+    // Zero-phase one-pole low-pass at half the pixel rate: a forward and a backward pass.
+    const double fc = std::min(0.5, pixels / (2.0 * n));
+    if (fc > 0.0) {
+      const double c = std::cos(2.0 * std::numbers::pi * fc);
+      const double a = c - 1.0 + std::sqrt(c * c - 4.0 * c + 3.0);
+      if (a > 0.0) {
+        const auto k = static_cast<float>(std::sqrt(a));
+        float y = x[0];
+        for (int m = 0; m < n; ++m) {
+          y = y + (x[m] - y) * k;
+          x[m] = y;
+        }
+        y = x[n - 1];
+        for (int m = n - 1; m >= 0; --m) {
+          y = y + (x[m] - y) * k;
+          x[m] = y;
+        }
+      }
+    }
+  }
+  levels.resize(pixels);
+  const double h = std::max(WINDOW_FRACTION * ps, 1.0);
+  for (int m = 0; m < pixels; ++m) {
+    const double c = ps * (m + 0.5);
+    const int lo = std::clamp(saturatingToInt32(c - h), 0, n - 1);
+    const int hi = std::clamp(saturatingToInt32(c + h), lo + 1, n);
+    double sum = 0.0;
+    for (int i = lo; i < hi; ++i) sum += x[i];
+    levels[m] = levelOf(sum / (hi - lo), hedrShiftHz);
+  }
+}
+
+int SstvDecoder::sampleLevel(std::span<const float> freqs, double centerSample, double pixelSamples,
+                             double hedrShiftHz) const {
+  const int h = std::max(saturatingToInt32(WINDOW_FRACTION * pixelSamples), 1);
+  const int len = static_cast<int>(freqs.size());
+  if (len == 0) return 0;
+  const int lo = std::clamp(saturatingToInt32(centerSample - h), 0, len - 1);
+  const int hi = std::clamp(saturatingToInt32(centerSample + h), lo + 1, len);
+  double sum = 0.0;
+  for (int i = lo; i < hi; ++i) sum += freqs[i];
+  return levelOf(sum / (hi - lo), hedrShiftHz);  // a non-finite mean reads as black
+}
+
+std::string toString(const SstvDecoder::Result& r) {
+  using shared::text::formatDouble;
+  std::string px = "[";
+  for (std::size_t i = 0; i < r.pixels.size(); ++i) {
+    if (i) px += ", ";
+    px += std::to_string(r.pixels[i]);
+  }
+  return std::string("Result(mode=") + (r.mode ? r.mode->enumName : "null") + ", width=" + std::to_string(r.width) +
+         ", height=" + std::to_string(r.height) + ", pixels=" + px + "], hedrShiftHz=" +
+         formatDouble(r.hedrShiftHz) + ", slantRatio=" + formatDouble(r.slantRatio) +
+         ", syncPulseCount=" + std::to_string(r.syncPulseCount) + ", decodedLines=" + std::to_string(r.decodedLines) +
+         ")";
+}
+
+}  // namespace velkor::data::sstv

@@ -1,0 +1,86 @@
+#pragma once
+// Turns a mono SSTV recording into an RGB picture: the mode given or named by the VIS
+// header, the audio demodulated into a frequency track, the line timing fitted to the sync
+// pulses (slant included), then every colour scan of every radio line measured at each
+// pixel and rebuilt by the mode's channel layout. Content of a recording never throws:
+// every failure is an Outcome with a Chinese reason.
+
+#include "core/data/sstv/sstv_mode.h"
+#include "core/data/sstv/sstv_sync.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velkor::data::sstv {
+
+class SstvDecoder {
+ public:
+  static constexpr double WINDOW_FRACTION = 0.3;     // half-width of an averaging window, in pixels
+  static constexpr double PARITY_MARGIN_HZ = 200.0;  // how much nearer one parity tone must be
+  static constexpr int MIN_SYNC_PULSES_FOR_SHIFT = 8;
+
+  struct Result {
+    const SstvMode* mode = nullptr;
+    int width = 0;
+    int height = 0;
+    std::vector<std::int32_t> pixels;  // rows not decoded stay black
+    double hedrShiftHz = 0.0;
+    double slantRatio = 0.0;
+    int syncPulseCount = 0;
+    int decodedLines = 0;  // image rows written
+    bool operator==(const Result&) const = default;
+  };
+  struct Success {
+    Result result;
+    bool operator==(const Success&) const = default;
+  };
+  struct Failure {
+    std::string reason;
+    bool operator==(const Failure&) const = default;
+  };
+  using Outcome = std::variant<Success, Failure>;
+
+  // What became of one radio line.
+  enum class LineStatus { DECODED, NOT_YET_READABLE, END_OF_AUDIO };
+
+  SstvDecoder(int sampleRate, double groupDelaySamples, bool pixelNyquistFilter)
+      : sampleRate_(sampleRate), groupDelaySamples_(groupDelaySamples), pixelNyquistFilter_(pixelNyquistFilter) {}
+
+  // forcedMode nullptr: the VIS header chooses the mode.
+  Outcome decode(std::span<const float> audio, const SstvMode* forcedMode);
+  // Everything after demodulation; the sync search starts at the larger sample number and
+  // nothing before validFromSample is read.
+  Outcome decodeFromFrequencies(std::span<const float> freqs, const SstvMode& mode, double hedrShiftHz,
+                                int searchFromSample, int validFromSample);
+  // Measures one radio line and writes its rows; nothing is written unless DECODED.
+  LineStatus decodeRadioLine(std::span<const float> freqs, const SstvSync::SyncFit& fit, const SstvMode& mode,
+                             int line, double hedrShiftHz, std::vector<std::int32_t>& pixels, int validFrom,
+                             double effectiveRate);
+  // Level 0..255 of one pixel from the raw track around centerSample.
+  int sampleLevel(std::span<const float> freqs, double centerSample, double pixelSamples, double hedrShiftHz) const;
+  void resetFrameState();
+
+  // Level of a mean frequency: 1500 Hz + shift is 0, 2300 Hz + shift is 255.
+  static int levelOf(double meanHz, double hedrShiftHz);
+
+ private:
+  void measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels, double hedrShiftHz,
+                   std::vector<int>& levels);
+  bool lineIsEven(std::span<const float> freqs, const SstvMode& mode, int line, double lineStart,
+                  double effectiveRate, double hedrShiftHz);
+
+  int sampleRate_;
+  double groupDelaySamples_;
+  bool pixelNyquistFilter_;
+  std::vector<int> crRow_;
+  std::vector<int> cbRow_;
+  bool lastLineEven_ = true;
+  std::vector<float> filterScratch_;
+};
+
+std::string toString(const SstvDecoder::Result& r);
+
+}  // namespace velkor::data::sstv

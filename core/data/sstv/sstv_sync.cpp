@@ -1,0 +1,244 @@
+#include "core/data/sstv/sstv_sync.h"
+
+#include "core/shared/text/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkor::data::sstv::SstvSync {
+
+namespace {
+
+constexpr double PULSE_TOLERANCE_HZ = 60.0;
+constexpr double SMOOTHING_SECONDS = 0.002;
+constexpr double MIN_PULSE_FRACTION = 0.45;
+constexpr double CHAIN_TOLERANCE = 0.18;
+constexpr double MIN_SLANT = 0.95;
+constexpr double MAX_SLANT = 1.05;
+constexpr int MIN_PULSES = 4;
+// Pulses are timed where the track crosses halfway from the sync tone to black, not where
+// it enters the ±60 Hz band: falling from white, the track undershoots the sync tone and
+// enters the band up to a pixel later than falling from black, which would shift rows with
+// the picture's content. Every colour mode sends a black porch right after the sync, so its
+// trailing edge alone gives the time; modes without a porch use both edges.
+constexpr double EDGE_FRACTION = 0.5;
+constexpr double MIN_PORCH_FOR_EDGE_SECONDS = 0.0005;
+
+using shared::text::saturatingToInt32;
+
+// Sub-sample position where the track crosses `level` between i − 1 and i.
+double crossing(std::span<const float> track, std::int64_t i, double level) {
+  const double a = track[i - 1], b = track[i];
+  const double frac = b != a ? (level - a) / (b - a) : 0.0;
+  return static_cast<double>(i - 1) + std::clamp(frac, 0.0, 1.0);
+}
+
+double pulseCenter(const Pulse& p, std::span<const float> track, double syncHz, double syncSamples,
+                   bool trailingOnly) {
+  const double level = syncHz + EDGE_FRACTION * (SstvMode::BLACK_HZ - SstvMode::SYNC_HZ);
+  const auto len = static_cast<std::int64_t>(track.size());
+  const auto reach = static_cast<std::int64_t>(syncSamples / 2.0);
+  double trailing = -1.0;
+  for (std::int64_t i = std::max<std::int64_t>(p.end, 1); i < std::min(len, p.end + reach); ++i) {
+    if (track[i] >= level) {
+      trailing = crossing(track, i, level);
+      break;
+    }
+  }
+  if (trailing < 0.0) return p.center();
+  if (trailingOnly) return trailing - syncSamples / 2.0;
+  for (std::int64_t i = p.start; i >= std::max<std::int64_t>(1, p.start - reach); --i) {
+    if (track[i - 1] >= level) return (crossing(track, i, level) + trailing) / 2.0;
+  }
+  return p.center();
+}
+
+}  // namespace
+
+double SyncFit::lineStartRefined(int line, double syncSamples) const {
+  const double predicted = firstLineStart + lineSamples * line + syncOffsetSamples + syncSamples / 2.0;
+  const auto it = std::lower_bound(pulseCenters.begin(), pulseCenters.end(), predicted);
+  const double* best = nullptr;
+  if (it != pulseCenters.begin()) best = &*(it - 1);
+  if (it != pulseCenters.end() && (best == nullptr || std::abs(*it - predicted) < std::abs(*best - predicted))) {
+    best = &*it;
+  }
+  if (best != nullptr && std::abs(*best - predicted) <= LINE_REFINE_TOLERANCE * lineSamples) {
+    return *best - syncSamples / 2.0 - syncOffsetSamples;
+  }
+  return lineStart(line);
+}
+
+std::string toString(const SyncFit& f) {
+  using shared::text::formatDouble;
+  std::string centers = "[";
+  for (std::size_t i = 0; i < f.pulseCenters.size(); ++i) {
+    if (i) centers += ", ";
+    centers += formatDouble(f.pulseCenters[i]);
+  }
+  return "SyncFit(pulseCount=" + std::to_string(f.pulseCount) + ", firstLineStart=" + formatDouble(f.firstLineStart) +
+         ", lineSamples=" + formatDouble(f.lineSamples) + ", nominalLineSamples=" +
+         formatDouble(f.nominalLineSamples) + ", syncFrequencyHz=" + formatDouble(f.syncFrequencyHz) +
+         ", pulseCenters=" + centers + "], syncOffsetSamples=" + formatDouble(f.syncOffsetSamples) + ")";
+}
+
+std::vector<float> movingAverage(std::span<const float> v, int window) {
+  const int n = window | 1;
+  const auto len = static_cast<std::int64_t>(v.size());
+  if (n < 2 || n >= len) return std::vector<float>(v.begin(), v.end());
+  const int half = n / 2;
+  std::vector<float> out(v.size());
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += v[i];
+  out[half] = static_cast<float>(sum / n);
+  for (std::int64_t k = 1; k + n <= len; ++k) {
+    sum += v[k + n - 1] - static_cast<double>(v[k - 1]);
+    out[k + half] = static_cast<float>(sum / n);
+  }
+  for (int j = 0; j < half; ++j) {  // edges: the part of the window that exists
+    double s = 0.0;
+    for (int i = 0; i <= j + half; ++i) s += v[i];
+    out[j] = static_cast<float>(s / (j + half + 1));
+  }
+  for (std::int64_t j = len - half; j < len; ++j) {
+    double s = 0.0;
+    for (std::int64_t i = j - half; i < len; ++i) s += v[i];
+    out[j] = static_cast<float>(s / (len - (j - half)));
+  }
+  return out;
+}
+
+int collectPulses(int startIndex, int minLength, std::vector<Pulse>& out, std::span<const float> v, double syncHz) {
+  const int len = static_cast<int>(v.size());
+  int i = std::clamp(startIndex, 0, len);
+  int count = 0;
+  while (i < len) {
+    if (std::abs(v[i] - syncHz) <= PULSE_TOLERANCE_HZ) {
+      int e = i;
+      while (e < len && std::abs(v[e] - syncHz) <= PULSE_TOLERANCE_HZ) ++e;
+      if (e - i >= minLength) {
+        out.push_back({i, e});
+        ++count;
+      }
+      i = e;
+    } else {
+      ++i;
+    }
+  }
+  return count;
+}
+
+namespace {
+
+// Chains the pulses one line apart and fits the line timing, reading edges and the sync
+// tone from `track` (the track the pulses were collected from).
+std::optional<SyncFit> fitChain(const std::vector<Pulse>& pulses, std::span<const float> track, const SstvMode& mode,
+                                int sampleRate, double F, bool dropFirstPulse) {
+  if (pulses.size() < MIN_PULSES) return std::nullopt;
+  const std::size_t n = pulses.size();
+  std::vector<double> c(n);
+  const bool trailingOnly = mode.porchSeconds >= MIN_PORCH_FOR_EDGE_SECONDS;
+  for (std::size_t i = 0; i < n; ++i) {
+    c[i] = pulseCenter(pulses[i], track, F, mode.syncSeconds * sampleRate, trailingOnly);
+  }
+  const double N = mode.lineSeconds * sampleRate;
+  const double T = CHAIN_TOLERANCE * N;
+
+  std::vector<int> next(n, -1), length(n, 1);
+  for (std::size_t ii = n; ii-- > 0;) {
+    const double E = c[ii] + N;
+    auto it = std::lower_bound(c.begin() + static_cast<std::ptrdiff_t>(ii) + 1, c.end(), E - T);
+    int best = -1;
+    for (; it != c.end() && *it <= E + T; ++it) {
+      const int k = static_cast<int>(it - c.begin());
+      if (best < 0 || std::abs(c[k] - E) < std::abs(c[best] - E)) best = k;
+    }
+    if (best >= 0) {
+      next[ii] = best;
+      length[ii] = length[best] + 1;
+    }
+  }
+  int head = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (length[i] > length[head]) head = static_cast<int>(i);
+  }
+  std::vector<int> chain;
+  for (int k = head; k >= 0; k = next[k]) chain.push_back(k);
+  if (chain.size() < MIN_PULSES) return std::nullopt;
+
+  const bool drop = dropFirstPulse && chain.size() > MIN_PULSES;
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  int count = 0;
+  for (std::size_t j = drop ? 1 : 0; j < chain.size(); ++j) {
+    const double x = static_cast<double>(j), y = c[chain[j]];
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+    ++count;
+  }
+  const double D = count * sxx - sx * sx;
+  if (D <= 0.0) return std::nullopt;
+  const double slope = (count * sxy - sx * sy) / D;
+  if (!(slope > 0.0) || slope < MIN_SLANT * N || slope > MAX_SLANT * N) return std::nullopt;
+
+  // The sync's place in the line scales with the fitted line, like every other time in it.
+  const double syncOffsetSamples = mode.syncOffsetSeconds() * sampleRate * slope / N;
+  const int len = static_cast<int>(track.size());
+  double sum = 0.0;
+  std::int64_t samples = 0;
+  for (int k : chain) {
+    const Pulse& p = pulses[k];
+    const int q = (p.end - p.start) / 4;
+    const int lo = std::clamp(p.start + q, 0, len);
+    const int hi = std::clamp(p.end - q, lo, len);
+    for (int i = lo; i < hi; ++i) sum += track[i];
+    samples += hi - lo;
+  }
+  const double syncHz = samples > 0 ? sum / samples : F;
+
+  SyncFit fit;
+  fit.pulseCount = static_cast<int>(chain.size());
+  fit.firstLineStart = (sy - slope * sx) / count - mode.syncSeconds * sampleRate / 2.0 - syncOffsetSamples;
+  fit.lineSamples = slope;
+  fit.nominalLineSamples = N;
+  fit.syncFrequencyHz = syncHz;
+  for (int k : chain) fit.pulseCenters.push_back(c[k]);
+  fit.syncOffsetSamples = syncOffsetSamples;
+  return fit;
+}
+
+}  // namespace
+
+std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMode& mode, int sampleRate,
+                                      double hedrShiftHz, int startIndex, bool dropFirstPulse) {
+  const int minLength = std::max(2, saturatingToInt32(std::floor(mode.syncSeconds * sampleRate * MIN_PULSE_FRACTION)));
+  const double F = SstvMode::SYNC_HZ + hedrShiftHz;
+  const int w = saturatingToInt32(std::floor(sampleRate * SMOOTHING_SECONDS));
+  std::vector<Pulse> pulses;
+  collectPulses(startIndex, minLength, pulses, freqs, F);
+  std::vector<float> smoothed;
+  if (pulses.size() <= 3 && w >= 2) {
+    const std::size_t rawCount = pulses.size();
+    std::vector<Pulse> again;
+    auto avg = movingAverage(freqs, w);
+    const int found = collectPulses(startIndex, minLength, again, avg, F);
+    if (found > 0 && static_cast<std::size_t>(found) >= rawCount) {
+      pulses = std::move(again);
+      smoothed = std::move(avg);
+    }
+  }
+  auto fit = fitChain(pulses, smoothed.empty() ? freqs : std::span<const float>(smoothed), mode, sampleRate, F,
+                      dropFirstPulse);
+  if (!fit && smoothed.empty() && w >= 2) {
+    // Noise breaks the sync runs into many short pieces that chain to nothing: the smoothed
+    // track still shows them.
+    smoothed = movingAverage(freqs, w);
+    pulses.clear();
+    collectPulses(startIndex, minLength, pulses, smoothed, F);
+    fit = fitChain(pulses, smoothed, mode, sampleRate, F, dropFirstPulse);
+  }
+  return fit;
+}
+
+}  // namespace velkor::data::sstv::SstvSync

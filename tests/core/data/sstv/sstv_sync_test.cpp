@@ -1,0 +1,124 @@
+#include "core/data/sstv/sstv_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace velkor::data::sstv;
+using namespace velkor::data::sstv::SstvSync;
+
+namespace {
+
+constexpr int RATE = 48000;
+const SstvMode& R36 = SstvMode::of(SstvModeId::ROBOT_36);  // 0.15 s lines, 9 ms sync (432 samples)
+
+// A track at 1900 Hz with sync pulses of `syncHz` starting at the given samples.
+std::vector<float> track(const std::vector<int>& starts, int length = 432, float syncHz = 1200.0f,
+                         int size = RATE * 2) {
+  std::vector<float> t(size, 1900.0f);
+  for (int s : starts) {
+    for (int i = s; i < s + length && i < size; ++i) t[i] = syncHz;
+  }
+  return t;
+}
+
+std::vector<int> spaced(int first, double spacing, int count) {
+  std::vector<int> v;
+  for (int i = 0; i < count; ++i) v.push_back(first + static_cast<int>(spacing * i));
+  return v;
+}
+
+}  // namespace
+
+TEST(SstvSync, FitsRegularAndSlantedPulseTrains) {
+  const auto t = track(spaced(1000, 7200, 10));
+  const auto fit = findSyncPulses(t, R36, RATE, 0.0, 0, true);
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_EQ(fit->pulseCount, 10);
+  EXPECT_DOUBLE_EQ(fit->lineSamples, 7200.0);
+  EXPECT_DOUBLE_EQ(fit->slantRatio(), 1.0);
+  EXPECT_DOUBLE_EQ(fit->effectiveRate(RATE), 48000.0);
+  EXPECT_NEAR(fit->firstLineStart, 1000.0, 1.0);
+  EXPECT_NEAR(fit->measuredShiftHz(), 0.0, 1e-3);
+
+  const auto slow = findSyncPulses(track(spaced(1000, 7200 * 1.04, 10)), R36, RATE, 0.0, 0, true);
+  ASSERT_TRUE(slow.has_value());
+  EXPECT_NEAR(slow->slantRatio(), 1.04, 1e-4);
+  EXPECT_FALSE(findSyncPulses(track(spaced(1000, 7200 * 1.06, 10)), R36, RATE, 0.0, 0, true).has_value());
+}
+
+TEST(SstvSync, TooFewPulsesOrABrokenChain) {
+  EXPECT_FALSE(findSyncPulses(track(spaced(1000, 7200, 3)), R36, RATE, 0.0, 0, true).has_value());
+  auto starts = spaced(1000, 7200, 3);
+  starts.push_back(1000 + 7200 * 3 + 2160);  // 30 % of a line off
+  EXPECT_FALSE(findSyncPulses(track(starts), R36, RATE, 0.0, 0, true).has_value());
+  // Four pulses: all fitted; five: the first is left out of the fit but still counted.
+  const auto four = findSyncPulses(track(spaced(1000, 7200, 4)), R36, RATE, 0.0, 0, true);
+  ASSERT_TRUE(four.has_value());
+  EXPECT_EQ(four->pulseCount, 4);
+  auto five = spaced(1000, 7200, 5);
+  five[0] -= 300;  // a first pulse off by 300 samples moves the fit only if it is used
+  const auto fit5 = findSyncPulses(track(five), R36, RATE, 0.0, 0, true);
+  ASSERT_TRUE(fit5.has_value());
+  EXPECT_EQ(fit5->pulseCount, 5);
+  EXPECT_EQ(fit5->pulseCenters.size(), 5u);
+  EXPECT_NEAR(fit5->lineSamples, 7200.0, 1e-6);
+  const auto kept = findSyncPulses(track(five), R36, RATE, 0.0, 0, false);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_GT(std::abs(kept->lineSamples - 7200.0), 1.0);
+}
+
+TEST(SstvSync, PulseThresholdsAndShift) {
+  // 0.45 × 432 = 194 samples at least; within 60 Hz inclusive.
+  EXPECT_TRUE(findSyncPulses(track(spaced(1000, 7200, 6), 194), R36, RATE, 0.0, 0, true).has_value());
+  std::vector<Pulse> p;
+  EXPECT_EQ(collectPulses(0, 194, p, track(spaced(1000, 7200, 6), 193), 1200.0), 0);
+  EXPECT_EQ(collectPulses(0, 194, p, track(spaced(1000, 7200, 6), 432, 1260.0f), 1200.0), 6);
+  EXPECT_EQ(collectPulses(0, 194, p, track(spaced(1000, 7200, 6), 432, 1261.0f), 1200.0), 0);
+  const auto shifted = findSyncPulses(track(spaced(1000, 7200, 8), 432, 1250.0f), R36, RATE, 50.0, 0, true);
+  ASSERT_TRUE(shifted.has_value());
+  EXPECT_NEAR(shifted->measuredShiftHz(), 50.0, 1e-3);
+  // Pulses before the start index are not seen.
+  const auto late = findSyncPulses(track(spaced(1000, 7200, 8)), R36, RATE, 0.0, 1000 + 7200 * 5, true);
+  EXPECT_FALSE(late.has_value());
+}
+
+// A pulse entered late (the track undershooting after white) is timed by its end, so the
+// picture's content does not move its line.
+TEST(SstvSync, PulsesAreTimedByTheirTrailingEdge) {
+  std::vector<float> t(RATE * 2, 1500.0f);
+  for (int k = 0; k < 10; ++k) {
+    const int s = 1000 + 7200 * k;
+    const int late = k % 2 ? 30 : 0;
+    for (int i = s - 300; i < s; ++i) t[i] = k % 2 ? 2300.0f : 1500.0f;
+    for (int i = s; i < s + late; ++i) t[i] = 1100.0f;
+    for (int i = s + late; i < s + 432; ++i) t[i] = 1200.0f;
+  }
+  const auto fit = findSyncPulses(t, R36, RATE, 0.0, 0, true);
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_NEAR(fit->lineSamples, 7200.0, 1e-6);
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(fit->lineStartRefined(k, 432) - 7200.0 * k, 1000.0, 1.0) << k;
+}
+
+TEST(SstvSync, MovingAverageAndRefinedStarts) {
+  const std::vector<float> v = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(movingAverage(v, 0), v);
+  EXPECT_EQ(movingAverage(v, 1), v);
+  EXPECT_EQ(movingAverage(v, 6), v);
+  const auto m = movingAverage(v, 2);  // window of 3
+  EXPECT_FLOAT_EQ(m[0], 1.5f);
+  EXPECT_FLOAT_EQ(m[1], 2.0f);
+  EXPECT_FLOAT_EQ(m[5], 5.5f);
+
+  SyncFit fit;
+  fit.firstLineStart = 1000;
+  fit.lineSamples = 7200;
+  fit.nominalLineSamples = 7200;
+  fit.pulseCenters = {1216, 8416 + 500};
+  EXPECT_DOUBLE_EQ(fit.lineStartRefined(0, 432), 1216 - 216);
+  EXPECT_DOUBLE_EQ(fit.lineStartRefined(1, 432), 8416 + 500 - 216);
+  EXPECT_DOUBLE_EQ(fit.lineStartRefined(2, 432), fit.lineStart(2));  // nothing within 0.2 lines
+  fit.syncOffsetSamples = 3000;  // Scottie-type: the sync sits inside the line
+  fit.pulseCenters = {1000 + 3000 + 216 + 40};
+  EXPECT_DOUBLE_EQ(fit.lineStartRefined(0, 432), 1040);
+}

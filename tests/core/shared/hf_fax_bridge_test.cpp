@@ -1,0 +1,64 @@
+#include "core/shared/hf_fax_bridge.h"
+
+#include "core/shared/pcm16.h"
+#include "tests/core/data/sstv/fax_signal.h"
+
+#include <gtest/gtest.h>
+
+using namespace velkor::shared;
+using velkor::testing::FaxSignal;
+
+namespace {
+
+std::vector<std::uint8_t> pcm(const FaxSignal& s) { return floatsToPcm16(s.audio()); }
+
+double chart(double x) { return x < 0.05 ? 1.0 : (x < 0.5 ? 0.2 : 0.6); }
+
+}  // namespace
+
+TEST(HfFaxBridge, DecodesAfterTheStartSignal) {
+  FaxSignal s;
+  s.hold(1900, 0.5);
+  s.startSignal(5.0);
+  s.phasing(10);
+  for (int k = 0; k < 10; ++k) s.line(chart);
+  s.hold(1500, 0.1);
+  const auto o = HfFaxBridge::decodePcm(pcm(s), false);
+  ASSERT_TRUE(o.success) << o.error;
+  EXPECT_EQ(o.width, 640);
+  EXPECT_EQ(o.height, 20);
+  EXPECT_TRUE(o.aligned);
+  const auto grey = [&](int x, int y) { return o.pixels[static_cast<std::size_t>(y) * 640 + x] & 0xFF; };
+  EXPECT_NEAR(grey(200, 15), 51, 4);
+  EXPECT_NEAR(grey(500, 15), 153, 4);
+  EXPECT_EQ(o.pixels[15 * 640 + 200] >> 16, o.pixels[15 * 640 + 200] & 0xFF);  // grey
+}
+
+// A recording begun mid-chart has no start signal: it decodes from its beginning.
+TEST(HfFaxBridge, WithoutAStartSignalDecodesFromTheStart) {
+  FaxSignal s;
+  for (int k = 0; k < 8; ++k) s.line(chart);
+  s.hold(1900, 0.1);
+  for (bool immediately : {false, true}) {
+    const auto o = HfFaxBridge::decodePcm(pcm(s), immediately);
+    ASSERT_TRUE(o.success) << o.error;
+    EXPECT_EQ(o.height, 8);  // (8.2 s − 272 samples) / 0.5 s
+  }
+}
+
+TEST(HfFaxBridge, FailuresAreOutcomes) {
+  EXPECT_EQ(HfFaxBridge::decodePcm(std::vector<std::uint8_t>(3, 0), false).error, "音频过短");
+  const auto four = HfFaxBridge::decodePcm(std::vector<std::uint8_t>(4, 0), false);
+  EXPECT_FALSE(four.success);
+  EXPECT_EQ(four.error, "没有解出有效行（检查录音是否包含 WEFAX 信号）");
+  EXPECT_EQ(four.width, 0);
+  EXPECT_TRUE(four.pixels.empty());
+  // A start signal that never ends gives no line.
+  FaxSignal endless;
+  endless.startSignal(6.0);
+  EXPECT_EQ(HfFaxBridge::decodePcm(pcm(endless), false).error, "没有解出有效行（检查录音是否包含 WEFAX 信号）");
+  const std::vector<std::uint8_t> huge(std::size_t{48000} * 2 * 60 * 12 + 2, 0);
+  EXPECT_EQ(HfFaxBridge::decodePcm(huge, true).error, "录音过长（超过 12 分钟），请截取包含传真的一段再解码");
+  EXPECT_EQ(HfFaxBridge::sampleRate(), 48000);
+  EXPECT_EQ(HfFaxBridge::linesPerMinute(), 120.0);
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Development-time oracle for the AI core, not part of CI: installs the providers' official
+# SDKs from the npm registry, type-checks our request bodies against their request types and
+# replays the recorded streams through them (refreshing tests/fixtures/ai/sdk_streams.json).
+# Needs node and npm, and a build of the core in build/.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=../..
+npm install --no-audit --no-fund --silent
+mkdir -p work
+g++ -std=c++20 -O1 -I "$root" dump_bodies.cpp "$root/build/core/libvelkor_core.a" -o work/dump_bodies
+./work/dump_bodies
+node check_bodies.mjs
+node replay_streams.mjs
