@@ -1,5 +1,6 @@
 #include "core/shared/mini_json.h"
 
+#include <iterator>
 #include <unordered_map>
 
 #include "core/shared/text/text.h"
@@ -36,7 +37,7 @@ int hexDigit(char c) {
 [[noreturn]] void failWithoutMessage(MiniJson::Error::Kind kind) { throw MiniJson::Error(kind, std::nullopt); }
 
 // Objects this large get a key index while they are read, so repeated keys stay linear.
-constexpr std::size_t INDEX_FROM_SIZE = 16;
+constexpr std::size_t INDEX_FROM_SIZE = 32;
 
 }  // namespace
 
@@ -177,14 +178,16 @@ MiniJson::Object MiniJson::Parser::parseObject() {
   enterNesting();
   expect('{');
   Object object;
-  std::unordered_map<std::string, std::size_t> index;
   skipWs();
   if (peek() == '}') {
     ++pos_;
     --depth_;
     return object;
   }
-  auto& members = object.members_;
+  // Members collect on a stack shared by all nesting levels, so each object allocates its
+  // member list once, at its exact size.
+  const std::size_t base = memberStack_.size();
+  std::unordered_map<std::string, std::size_t> index;
   while (true) {
     skipWs();
     std::string key = parseString();
@@ -192,26 +195,22 @@ MiniJson::Object MiniJson::Parser::parseObject() {
     expect(':');
     skipWs();
     Value value = parseValue();
-    if (members.size() < INDEX_FROM_SIZE) {
-      Member* present = nullptr;
-      for (Member& m : members) {
-        if (m.key == key) present = &m;
-      }
-      if (present != nullptr) {
-        present->value = std::move(value);
-      } else {
-        members.push_back(Member{std::move(key), std::move(value)});
+    const std::size_t count = memberStack_.size() - base;
+    std::size_t present = count;
+    if (count < INDEX_FROM_SIZE) {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (memberStack_[base + i].key == key) present = i;
       }
     } else {
       if (index.empty()) {
-        for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].key, i);
+        for (std::size_t i = 0; i < count; ++i) index.emplace(memberStack_[base + i].key, i);
       }
-      const auto [it, inserted] = index.emplace(key, members.size());
-      if (inserted) {
-        members.push_back(Member{std::move(key), std::move(value)});
-      } else {
-        members[it->second].value = std::move(value);
-      }
+      present = index.emplace(key, count).first->second;
+    }
+    if (present < count) {
+      memberStack_[base + present].value = std::move(value);
+    } else {
+      memberStack_.push_back(Member{std::move(key), std::move(value)});
     }
     skipWs();
     const char32_t c = peek();
@@ -224,6 +223,9 @@ MiniJson::Object MiniJson::Parser::parseObject() {
   }
   ++pos_;
   --depth_;
+  const auto first = memberStack_.begin() + static_cast<std::ptrdiff_t>(base);
+  object.members_.assign(std::make_move_iterator(first), std::make_move_iterator(memberStack_.end()));
+  memberStack_.erase(first, memberStack_.end());
   return object;
 }
 

@@ -149,6 +149,7 @@ class MiniJson::Parser {
   std::string_view text_;
   std::size_t pos_ = 0;  // byte offset into text_
   int depth_ = 0;
+  std::vector<Member> memberStack_;  // members of the objects being read, innermost last
 };
 
 }  // namespace velkor::shared

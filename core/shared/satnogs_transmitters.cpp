@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include <variant>
 
+#include "core/shared/net/source_chain.h"
 #include "core/shared/text/text.h"
 #include "core/shared/text_form.h"
 
@@ -31,21 +31,10 @@ std::vector<std::string> SatnogsTransmitters::sources(const net::ServiceHosts& h
   return {mirrorUrl(hosts), url(hosts)};
 }
 
-void SatnogsTransmitters::fetch(const std::shared_ptr<net::HttpTransport>& transport, Callback callback,
-                                const net::ServiceHosts& hosts) {
-  fetchFrom(transport, sources(hosts), 0, {}, std::move(callback));
-}
-
 namespace {
 
-std::string joinErrors(const std::vector<std::string>& errors) {
-  std::string out;
-  for (const auto& e : errors) out += (out.empty() ? "" : "；") + e;
-  return out;
-}
-
-// The list of one answer, or the reason (after "url → ") why it gives none.
-std::variant<std::vector<Transmitter>, std::string> readAnswer(const net::HttpResponse& response) {
+// The list of one answer, or the reason why it gives none.
+net::SourceReading<std::vector<Transmitter>> readAnswer(const net::HttpResponse& response) {
   if (!response.isSuccess()) return response.error.value_or("HTTP " + std::to_string(response.status));
   if (text::isBlank(*response.body)) return std::string("响应为空");
   std::vector<Transmitter> list;
@@ -60,25 +49,23 @@ std::variant<std::vector<Transmitter>, std::string> readAnswer(const net::HttpRe
 
 }  // namespace
 
+void SatnogsTransmitters::fetch(const std::shared_ptr<net::HttpTransport>& transport, Callback callback,
+                                const net::ServiceHosts& hosts) {
+  fetchFrom(transport, sources(hosts), std::move(callback));
+}
+
 void SatnogsTransmitters::fetchFrom(const std::shared_ptr<net::HttpTransport>& transport,
-                                    std::vector<std::string> sources, std::size_t index,
-                                    std::vector<std::string> errors, Callback callback) {
-  if (index >= sources.size()) {
-    callback(TransmitterSnapshot{{}, errors.empty() ? "没有可用的转发器数据源" : joinErrors(errors)});
-    return;
-  }
-  const std::string source = sources[index];
-  net::guardedGet(transport, source, TIMEOUT_MS,
-                  [transport, sources = std::move(sources), index, errors = std::move(errors),
-                   callback = std::move(callback)](const net::HttpResponse& response) mutable {
-                    auto answer = readAnswer(response);
-                    if (auto* list = std::get_if<std::vector<Transmitter>>(&answer)) {
-                      callback(TransmitterSnapshot{std::move(*list), std::nullopt});
-                      return;
-                    }
-                    errors.push_back(sources[index] + " → " + std::get<std::string>(answer));
-                    fetchFrom(transport, std::move(sources), index + 1, std::move(errors), std::move(callback));
-                  });
+                                    std::vector<std::string> sources, Callback callback) {
+  net::startSourceChain<std::vector<Transmitter>>(
+      transport, std::move(sources), TIMEOUT_MS, readAnswer,
+      [callback = std::move(callback)](std::optional<std::vector<Transmitter>> list,
+                                       const std::vector<std::string>& errors) {
+        if (list) {
+          callback(TransmitterSnapshot{std::move(*list), std::nullopt});
+        } else {
+          callback(TransmitterSnapshot{{}, errors.empty() ? "没有可用的转发器数据源" : net::joinSourceErrors(errors)});
+        }
+      });
 }
 
 std::optional<double> SatnogsTransmitters::optDouble(const MiniJson::Value* value) {
@@ -176,6 +163,7 @@ std::optional<Transmitter> transmitterOf(const MiniJson::Object& object) {
 std::vector<Transmitter> SatnogsTransmitters::parse(std::string_view json) {
   const MiniJson::Array elements = MiniJson::readArray(json);
   std::vector<Transmitter> list;
+  list.reserve(elements.size());
   for (const MiniJson::Value& element : elements) {
     const MiniJson::Object* object = element.asObject();
     if (object == nullptr) continue;

@@ -32,9 +32,9 @@ struct SatnogsTransmitters {
 
   static void fetch(const std::shared_ptr<net::HttpTransport>& transport, Callback callback,
                     const net::ServiceHosts& hosts = {});
-  // One step of the source chain: tries sources[index], then the rest.
+  // Tries the given sources in order ("没有可用的转发器数据源" when there are none).
   static void fetchFrom(const std::shared_ptr<net::HttpTransport>& transport, std::vector<std::string> sources,
-                        std::size_t index, std::vector<std::string> errors, Callback callback);
+                        Callback callback);
 
   // Throws MiniJson::Error when the text is not a JSON array.
   static std::vector<Transmitter> parse(std::string_view json);

@@ -123,7 +123,7 @@ TEST(SatnogsTransmittersTest, SourceChainAnswersOnceWithEverySourcesText) {
 
 TEST(SatnogsTransmittersTest, EmptySourceListAndMissingTransport) {
   std::vector<TransmitterSnapshot> seen;
-  SatnogsTransmitters::fetchFrom(std::make_shared<FakeHttpTransport>(), {}, 0, {},
+  SatnogsTransmitters::fetchFrom(std::make_shared<FakeHttpTransport>(), {},
                                  [&](const TransmitterSnapshot& s) { seen.push_back(s); });
   SatnogsTransmitters::fetch(nullptr, [&](const TransmitterSnapshot& s) { seen.push_back(s); });
   ASSERT_EQ(seen.size(), 2u);

@@ -1,5 +1,6 @@
 #include "core/data/satellite/predict/tle_elements.h"
 
+#include "core/data/satellite/predict/element_text.h"
 #include "core/data/satellite/predict/orbit_math.h"
 #include "core/shared/text/text.h"
 
@@ -21,12 +22,9 @@ constexpr double PI = 3.141592653589793;
 class ColumnLine {
  public:
   explicit ColumnLine(std::string_view line) : line_(line) {
-    for (unsigned char c : line) {
-      if (c >= 0x80) {
-        wide_ = text::toUtf16(line);
-        ascii_ = false;
-        break;
-      }
+    if (!isAscii(line)) {
+      wide_ = text::toUtf16(line);
+      ascii_ = false;
     }
   }
 
@@ -75,7 +73,7 @@ std::optional<double> readNumber(std::string_view s) {
 
 double parseField(const ColumnLine& line, std::size_t first, std::size_t last, const char* label) {
   const std::string raw = line.columns(first, last);
-  const std::string_view trimmed = text::trim(raw);
+  const std::string_view trimmed = trimElementText(raw);
   if (const auto value = readNumber(trimmed)) return *value;
   throw std::invalid_argument(std::string("TLE ") + label + " 解析失败：'" + std::string(trimmed) + "'");
 }
@@ -90,7 +88,7 @@ double readOrFormatError(std::string_view s) {
 // exponent's sign and one exponent digit ("-11606-4" is -0.11606e-4).
 double parseExponential(const ColumnLine& line, std::size_t first) {
   const auto column = [&](std::size_t from, std::size_t to) {
-    return std::string(text::trim(line.columns(first + from, first + to)));
+    return std::string(trimElementText(line.columns(first + from, first + to)));
   };
   const std::string sign = column(0, 0);
   const std::string mantissaText = column(1, 5);
@@ -140,7 +138,7 @@ TleElements TleElements::parse(std::string_view name, std::string_view line1, st
                                                std::trunc(mdhms[2]), std::trunc(mdhms[3]), mdhms[4]);
   e.epochMillis_ = text::saturatingToInt64((epochJd - 2440587.5) * 86400.0 * 1000.0);
 
-  e.name_ = std::string(text::trim(name));
+  e.name_ = std::string(trimElementText(name));
   e.raw_ = {std::string(name), std::string(line1), std::string(line2)};
   return e;
 }

@@ -1,5 +1,6 @@
 #include "core/data/satellite/tle/tle_text_parser.h"
 
+#include "core/data/satellite/predict/element_text.h"
 #include "core/shared/text/text.h"
 
 #include <stdexcept>
@@ -19,7 +20,9 @@ bool isElementLine(std::string_view line) { return startsWith(line, "1 ") || sta
 
 // Catalogue columns 3-7 of line 1, trimmed.
 std::string catalogColumns(std::string_view line1) {
-  return std::string(text::trim(text::utf16Slice(line1, 2, 7)));
+  const std::string_view head = line1.substr(0, 7);
+  if (predict::isAscii(head)) return std::string(predict::trimElementText(line1.substr(2, 5)));
+  return std::string(predict::trimElementText(text::utf16Slice(line1, 2, 7)));
 }
 
 std::vector<std::string_view> splitLines(std::string_view body) {
@@ -30,7 +33,7 @@ std::vector<std::string_view> splitLines(std::string_view body) {
     const std::string_view line = body.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
     // Trailing CRs belong to the whitespace that is trimmed; leading blanks stay, so an
     // indented "1 " is never an element line.
-    lines.push_back(text::trimEnd(line));
+    lines.push_back(predict::trimElementTextEnd(line));
     if (lf == std::string_view::npos) break;
     start = lf + 1;
   }
@@ -54,14 +57,14 @@ std::vector<TleRecord> TleTextParser::parse(std::string_view body) {
     }
     std::string name;
     if (i >= 1) {
-      const std::string_view trimmed = text::trim(lines[i - 1]);
+      const std::string_view trimmed = predict::trimElementText(lines[i - 1]);
       if (!trimmed.empty() && !isElementLine(trimmed)) name = std::string(trimmed);
     }
     const std::string catalog = catalogColumns(line1);
     if (name.empty()) name = "NORAD " + catalog;
 
     i += 2;
-    if (text::utf16Length(line1) < 69 || text::utf16Length(line2) < 69) continue;
+    if (predict::elementTextLength(line1) < 69 || predict::elementTextLength(line2) < 69) continue;
     const auto number = text::parseInt32(catalog);
     if (!number || *number < 1) continue;
     std::int32_t norad = 0;

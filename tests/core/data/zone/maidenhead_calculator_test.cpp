@@ -98,7 +98,7 @@ TEST(MaidenheadCalculatorTest, DecodeNamesTheOffendingCharacter) {
       {"\xE4\xB8\xAD" "M89ev", "经度场字符非法: 中（应为 A-R）"},
       {"\xF0\x9F\x98\x80" "M89ev", "经度场字符非法: \xF0\x9F\x98\x80（应为 A-R）"},
   };
-  for (const auto& [input, message] : cases) {
-    EXPECT_EQ(errorOf([&] { mh::decode(input); }), message) << input;
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorOf([&] { mh::decode(c.first); }), c.second) << c.first;
   }
 }
