@@ -2,6 +2,7 @@
 
 #include "core/shared/hitokoto.h"
 #include "core/shared/net/http_transport.h"
+#include "core/shared/velkor_api.h"
 #include "core/shared/weather_api.h"
 
 namespace velkor::app {
@@ -56,8 +57,16 @@ DailyQuoteStore::Fetcher quoteFetcher(std::shared_ptr<shared::net::HttpTransport
 }
 
 void installHttpTransport(std::shared_ptr<shared::net::HttpTransport> transport) {
-    WeatherStore::setSharedFetcher(weatherFetcher(transport, shared::WeatherApi::DEFAULT_BASE));
-    DailyQuoteStore::setSharedFetcher(quoteFetcher(transport, shared::Hitokoto::URL));
+    shared::VelkorApi::shared().installHttpTransport(std::move(transport));
+    WeatherStore::setSharedFetcher([](double latitude, double longitude, const QString& key, WeatherStore::Done done) {
+        shared::VelkorApi::shared().fetchWeather(
+            latitude, longitude, key.toStdString(),
+            [done = std::move(done)](const shared::WeatherSnapshot& s) { done(toWeatherResult(s)); });
+    });
+    DailyQuoteStore::setSharedFetcher([](DailyQuoteStore::Done done) {
+        shared::VelkorApi::shared().fetchDailyQuote(
+            [done = std::move(done)](const shared::DailyQuoteSnapshot& s) { done(toQuoteResult(s)); });
+    });
 }
 
 }  // namespace velkor::app

@@ -18,7 +18,8 @@ class HttpTransport;
 
 namespace velkor::app {
 
-// Once per process: every later network operation of the core goes through `transport`.
+// Once per process: every later network operation of the core (the facade, and through it
+// the weather and quote stores) goes through `transport`.
 void installHttpTransport(std::shared_ptr<shared::net::HttpTransport> transport);
 
 WeatherResult toWeatherResult(const shared::WeatherSnapshot& snapshot);

@@ -42,9 +42,6 @@ QString ServiceConfig::text(const char* fileKey, const char* envName) const {
 }
 
 // Defaults for the project's own addresses; deployments set their real ones.
-QString ServiceConfig::tleMirrorHost() const {
-    return orDefault(text("tleMirrorHost", "VELKOR_TLE_MIRROR_HOST"), "tle.velkor.example.org");
-}
 QString ServiceConfig::projectSite() const {
     return orDefault(text("projectSite", "VELKOR_PROJECT_SITE"), "https://velkor.example.org");
 }

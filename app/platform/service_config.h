@@ -6,7 +6,6 @@
 //
 //   key in config.json     environment             meaning
 //   AmapWebKey             AMAP_WEB_KEY            weather service key (empty: not configured)
-//   tleMirrorHost          VELKOR_TLE_MIRROR_HOST  host of the maker's element-set mirror
 //   projectSite            VELKOR_PROJECT_SITE     project web address (user agent)
 //   sourceRepository       VELKOR_SOURCE_REPO      public source repository address
 //   codeHostUrl            VELKOR_CODE_HOST_URL    code-hosting service (contributor links)
@@ -36,7 +35,6 @@ public:
     QString text(const char* fileKey, const char* envName) const;
 
     QString amapWebKey() const { return text("AmapWebKey", "AMAP_WEB_KEY"); }
-    QString tleMirrorHost() const;
     QString projectSite() const;
     QString sourceRepository() const;
     QString codeHostUrl() const;

@@ -22,16 +22,13 @@ ItemDelegate {
                 size: 36
                 color: palette.windowText
                 opacity: 0.3
-                visible: avatar.status !== Image.Ready
             }
             Image {
-                id: avatar
                 anchors.fill: parent
                 source: AppInfo.avatarUrl(row.contributor.githubId)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 visible: status === Image.Ready
-                layer.enabled: false
             }
         }
         ColumnLayout {

@@ -139,8 +139,7 @@ ScrollPage {
         visible: page.showRevokeConfirm
         title: "撤回隐私同意"
         onClosed: page.showRevokeConfirm = false
-        Label {
-            width: parent.width
+        contentItem: Label {
             wrapMode: Text.Wrap
             text: "撤回后需要重新阅读并同意隐私政策才能继续使用需要位置/音频的功能。"
         }

@@ -1,6 +1,8 @@
 #include "app/settings/app_info.h"
 
 #include "app/platform/service_config.h"
+#include "core/shared/net/service_hosts.h"
+#include "core/shared/velkor_api.h"
 
 #include <QVariantMap>
 
@@ -15,6 +17,9 @@ QVariantList toVariant(const QList<Contributor>& list) {
     }
     return out;
 }
+
+// The element-set mirror the core fetches from.
+QString mirrorHost() { return QString::fromLatin1(shared::net::DEFAULT_MIRROR_HOST); }
 
 }  // namespace
 
@@ -34,10 +39,10 @@ QString AppInfo::versionText() const {
     return versionText(QStringLiteral(VELKOR_APP_VERSION), QStringLiteral(VELKOR_BUILD_REVISION));
 }
 
-QString AppInfo::coreVersion() const { return QStringLiteral("1.0.0"); }
+QString AppInfo::coreVersion() const { return QString::fromStdString(shared::VelkorApi::version()); }
 
 QString AppInfo::tleSourceText() const {
-    return config_.tleMirrorHost() + QStringLiteral("（amateur + satnogs + active）");
+    return mirrorHost() + QStringLiteral("（amateur + satnogs + active）");
 }
 
 QString AppInfo::sourceRepository() const { return config_.sourceRepository(); }
@@ -95,7 +100,7 @@ QString AppInfo::privacyPolicyText() const {
         "\n"
         "5. 其他\n"
         "Velkor 没有广告，不含统计分析组件，也不接受第三方跟踪。如需撤回同意、删除数据或有疑问，请发送邮件至 %2。")
-        .arg(config_.tleMirrorHost(), config_.contactEmail());
+        .arg(mirrorHost(), config_.contactEmail());
 }
 
 }  // namespace velkor::app

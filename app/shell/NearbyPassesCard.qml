@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkor
 import "components"
@@ -25,6 +26,7 @@ Card {
                 text: "管理"
                 flat: true
                 font.pixelSize: 15
+                Material.foreground: Theme.accentColor
                 onClicked: card.open(Routes.plain(Route.SatelliteManagement))
             }
         }
@@ -83,6 +85,7 @@ Card {
             text: "查看雷达与详情"
             flat: true
             font.pixelSize: 15
+            Material.foreground: Theme.accentColor
             onClicked: {
                 const norad = card.model && card.model.selectedNorad !== undefined
                         && card.model.selectedNorad !== null ? card.model.selectedNorad : 0

@@ -64,9 +64,9 @@ Rectangle {
                 }
             }
             Rectangle { height: 1; color: palette.mid; opacity: 0.4; Layout.fillWidth: true }
-            SwitchRow { id: policySwitch; objectName: "policy"; text: "我已阅读并同意《隐私政策》"; Layout.fillWidth: true }
-            SwitchRow { id: locationSwitch; objectName: "location"; text: "我同意处理我的精确位置信息（敏感个人信息）"; Layout.fillWidth: true }
-            SwitchRow { id: aprsSwitch; objectName: "aprs"; text: "我同意在开启 APRS 上报时公开我的位置（可选）"; Layout.fillWidth: true }
+            SwitchRow { id: policySwitch; objectName: "policyRow"; text: "我已阅读并同意《隐私政策》"; Layout.fillWidth: true }
+            SwitchRow { id: locationSwitch; objectName: "locationRow"; text: "我同意处理我的精确位置信息（敏感个人信息）"; Layout.fillWidth: true }
+            SwitchRow { id: aprsSwitch; objectName: "aprsRow"; text: "我同意在开启 APRS 上报时公开我的位置（可选）"; Layout.fillWidth: true }
             Button {
                 objectName: "showPolicyButton"
                 text: "查看完整隐私政策"

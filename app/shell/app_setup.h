@@ -25,6 +25,7 @@ struct AppObjects {
     std::unique_ptr<AppRoot> root;
     AppObjects() = default;
     AppObjects(AppObjects&&) = default;
+    AppObjects& operator=(AppObjects&&) = default;
     ~AppObjects();
 };
 AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation);

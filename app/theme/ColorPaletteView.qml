@@ -54,11 +54,10 @@ ScrollPage {
                         readonly property bool chosen: Theme.accent === modelData.value
                         objectName: "accent_" + modelData.value
                         width: (grid.width - (grid.columns - 1) * grid.columnSpacing) / grid.columns
-                        implicitHeight: column.implicitHeight
+                        implicitHeight: implicitContentHeight
                         Accessible.name: modelData.name
                         onClicked: Theme.accent = modelData.value
                         contentItem: ColumnLayout {
-                            id: column
                             spacing: 6
                             Rectangle {
                                 Layout.alignment: Qt.AlignHCenter

@@ -13,12 +13,11 @@ ItemDelegate {
     property bool destructive: false
     property bool wrapValue: false
     width: parent ? parent.width : 0
-    implicitHeight: Math.max(48, content.implicitHeight + 20)
+    implicitHeight: Math.max(48, implicitContentHeight + 20)
     hoverEnabled: enabled && (navigates || destructive)
     focusPolicy: Qt.NoFocus
 
     contentItem: RowLayout {
-        id: content
         spacing: 12
         Icon {
             visible: row.iconName !== ""

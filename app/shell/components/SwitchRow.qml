@@ -22,7 +22,7 @@ Item {
         }
         Switch {
             id: toggle
-            objectName: row.objectName + "Switch"
+            objectName: row.objectName.replace("Row", "Switch")
             onToggled: row.toggled(checked)
         }
     }

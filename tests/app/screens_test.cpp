@@ -1,0 +1,151 @@
+// Every route's screen and the window load offscreen without a single QML warning; the
+// window's tabs, stacks and consent layer behave as the shell says. Saves a picture of
+// the home screen next to the test binary.
+#include "app/platform/location_provider.h"
+#include "app/satellite/tracker_model.h"
+#include "app/shell/app_root.h"
+#include "app/shell/app_setup.h"
+#include "app/shell/privacy_consent_store.h"
+#include "app/shell/route_destination.h"
+#include "test_support.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace velkor::app;
+
+class ScreensTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    std::unique_ptr<velkor::test::WarningCollector> warnings_;
+    AppObjects objects_;
+
+    static QList<Route> allRoutes() {
+        QList<Route> routes;
+        for (int k = 0; k < Route::CASE_COUNT; ++k) {
+            const auto kind = static_cast<Route::Kind>(k);
+            routes.append(Route::hasNorad(kind) ? Route::satellite(kind, 25544) : Route::plain(kind));
+        }
+        routes.append(Route::sstvMain(QString("PD-120"), true));
+        routes.append(Route::sstvGallery(true));
+        return routes;
+    }
+
+    QQuickItem* find(QObject* root, const char* name) { return root->findChild<QQuickItem*>(name); }
+
+private slots:
+    void initTestCase() {
+        // After QTest's own handler, so that every warning passes through ours.
+        warnings_ = std::make_unique<velkor::test::WarningCollector>();
+        velkor::test::enterTestMode();
+        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
+        QQuickStyle::setStyle("Material");
+        registerAppTypes();
+        objects_ = createAppObjects({}, false);
+        setShell(objects_.root.get());
+    }
+
+    void everyRouteOpensItsScreen() {
+        QQmlEngine engine;
+        QQuickWindow window;
+        QSet<QUrl> realScreens;
+        for (const Route& route : allRoutes()) {
+            const Destination d = RouteDestination::resolve(route, objects_.model.get(), objects_.location.get());
+            QQmlComponent component(&engine, d.url);
+            QScopedPointer<QObject> screen(component.createWithInitialProperties(d.properties));
+            QVERIFY2(screen, qPrintable(component.errorString()));
+            qobject_cast<QQuickItem*>(screen.data())->setParentItem(window.contentItem());
+            QCoreApplication::processEvents();
+            const QString title = screen->property("title").toString();
+            QVERIFY2(!title.isEmpty() || route.kind() == Route::Home, qPrintable(d.url.toString()));
+            if (!d.placeholder) {
+                QVERIFY2(!realScreens.contains(d.url), "two routes share a screen");
+                realScreens.insert(d.url);
+            }
+            const QStringList w = warnings_->take();
+            QVERIFY2(w.isEmpty(), qPrintable(QMetaEnum::fromType<Route::Kind>().valueToKey(route.kind()) +
+                                              QString(": ") + w.join("\n")));
+        }
+        QCOMPARE(realScreens.size(), 6);
+    }
+
+    void windowTabsStacksAndConsent() {
+        QQmlApplicationEngine engine;
+        engine.load(QUrl("qrc:/velkor/shell/Main.qml"));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().at(0));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(objects_.model->isStarted());
+
+        // No consent yet: the consent screen covers everything.
+        QQuickItem* consent = find(window, "consentLayer");
+        QVERIFY(consent->property("active").toBool());
+        QQuickItem* agree = find(window, "agreeButton");
+        QVERIFY(!agree->isEnabled());
+        find(window, "policySwitch")->setProperty("checked", true);
+        QVERIFY(!agree->isEnabled());
+        find(window, "locationSwitch")->setProperty("checked", true);
+        QVERIFY(agree->isEnabled());
+        QMetaObject::invokeMethod(agree, "clicked");
+        QVERIFY(PrivacyConsentStore::shared().accepted());
+        QCOMPARE(objects_.location->statusText(), LocationProvider::NO_SOURCE);
+        QTRY_VERIFY(!consent->property("active").toBool());
+
+        // A route for the assistant lands on the home stack while another tab shows.
+        QQuickItem* tabs = find(window, "tabBar");
+        tabs->setProperty("currentIndex", 2);
+        QQuickItem* home = find(window, "homeStack");
+        objects_.root->appendHomeRoute(Route::plain(Route::AiAssistant));
+        QTRY_COMPARE(home->property("depth").toInt(), 2);
+        QCOMPARE(tabs->property("currentIndex").toInt(), 2);
+        objects_.root->homePath()->removeLast();
+        QTRY_COMPARE(home->property("depth").toInt(), 1);
+
+        // Revoking brings the consent screen back at once.
+        PrivacyConsentStore::shared().revoke();
+        QTRY_VERIFY(consent->property("active").toBool());
+        QVERIFY(!find(window, "policySwitch")->property("checked").toBool());
+        PrivacyConsentStore::shared().accept(false);
+        tabs->setProperty("currentIndex", 0);
+        QTRY_VERIFY(!consent->property("active").toBool());
+
+        QTest::qWait(300);
+        const QImage shot = window->grabWindow();
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save(QString(VELKOR_TEST_OUTPUT_DIR) + "/home.png"));
+        const QStringList w = warnings_->take();
+        QVERIFY2(w.isEmpty(), qPrintable(w.join("\n")));
+    }
+
+    void homeCardShowsAtMostFivePasses() {
+        QQmlEngine engine;
+        QQuickWindow window;
+        const Destination d = RouteDestination::resolve(Route::plain(Route::Home), objects_.model.get(),
+                                                        objects_.location.get());
+        QQmlComponent component(&engine, d.url);
+        QScopedPointer<QObject> screen(component.createWithInitialProperties(d.properties));
+        QVERIFY(screen);
+        auto* item = qobject_cast<QQuickItem*>(screen.data());
+        item->setParentItem(window.contentItem());
+        TrackerModel& model = *objects_.model;
+        model.setNearbyPasses({});
+        model.setSearchingNearby(false);
+        QVERIFY(find(item, "noPasses")->isVisible());
+        QList<NearbyPass> passes;
+        for (int i = 0; i < 7; ++i) passes.append({QString("SAT-%1").arg(i), i, 1718000000000 + i, 0, 7.6, i == 0});
+        model.setSearchingNearby(true);
+        model.setNearbyPasses(passes);
+        QCOMPARE(find(item, "passRows")->property("count").toInt(), 5);
+        QVERIFY(!find(item, "noPasses")->isVisible());
+        const QStringList w = warnings_->take();
+        QVERIFY2(w.isEmpty(), qPrintable(w.join("\n")));
+    }
+};
+
+QTEST_MAIN(ScreensTest)
+#include "screens_test.moc"

@@ -1,0 +1,187 @@
+// The root's wiring: location fixes into the tracker in order, the consent, the phases of
+// the app, the "-smoke…" scenario, and the location provider over a recorded NMEA log.
+#include "app/platform/background_reminder_scheduler.h"
+#include "app/platform/location_provider.h"
+#include "app/platform/notification_manager.h"
+#include "app/platform/reminder_settings_store.h"
+#include "app/satellite/tracker_model.h"
+#include "app/shell/app_root.h"
+#include "app/shell/privacy_consent_store.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QNmeaPositionInfoSource>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace velkor::app;
+using velkor::test::FreshSettings;
+
+namespace {
+
+// Records the refresh steps the root asks for.
+class RecordingTracker : public TrackerModel {
+public:
+    using TrackerModel::TrackerModel;
+    QStringList steps;
+    void start() override { steps << "start"; TrackerModel::start(); }
+    void refreshZone() override { steps << QString("zone %1,%2").arg(latitude()).arg(longitude()); }
+    void tickPosition() override { steps << "position"; }
+    void refreshTrack() override { steps << "track"; }
+    void searchNextPass() override { steps << "passes"; }
+};
+
+// A position source the test drives by hand.
+class ManualSource : public QGeoPositionInfoSource {
+public:
+    ManualSource() : QGeoPositionInfoSource(nullptr) {}
+    int requests = 0;
+    void setUpdateInterval(int) override {}
+    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return NoError; }
+    void startUpdates() override {}
+    void stopUpdates() override {}
+    void requestUpdate(int) override { ++requests; }
+    void fix(double lat, double lon, double accuracy) {
+        QGeoPositionInfo info(QGeoCoordinate(lat, lon), QDateTime::currentDateTimeUtc());
+        info.setAttribute(QGeoPositionInfo::HorizontalAccuracy, accuracy);
+        emit positionUpdated(info);
+    }
+    void fail(Error e) { emit errorOccurred(e); }
+};
+
+struct Fixture {
+    FreshSettings s;
+    NotificationManager notifications{QDBusConnection(QString()), "org.velkor.test.none"};
+    ReminderSettingsStore reminders{*s.defaults};
+    BackgroundReminderScheduler scheduler{*s.defaults, notifications};
+    PrivacyConsentStore consent{*s.defaults};
+    RecordingTracker model{reminders, notifications, scheduler};
+    ManualSource* source = new ManualSource;
+    LocationProvider location{source};
+    std::unique_ptr<AppRoot> root;
+    explicit Fixture(QStringList args = {}) {
+        root = std::make_unique<AppRoot>(model, location, consent, scheduler, args);
+        root->setScenarioDelays(100, 50);
+    }
+};
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { velkor::test::enterTestMode(); }
+
+    void firstAppearanceAndFixes() {
+        Fixture f;
+        f.root->firstAppearance();
+        QCOMPARE(f.model.steps, QStringList({"start", "zone 39.9042,116.407"}));
+        QCOMPARE(f.source->requests, 0);  // no consent yet: only the agree action asks
+        f.model.steps.clear();
+        f.root->agreeToPrivacy(true);
+        QVERIFY(f.consent.accepted());
+        QVERIFY(f.consent.aprsPublicAllowed());
+        QCOMPARE(f.source->requests, 1);
+        f.source->fix(31.2, 121.5, 12.4);
+        QCOMPARE(f.model.steps, QStringList({"zone 31.2,121.5", "position", "track", "passes"}));
+        QCOMPARE(f.location.statusText(), QString("31.2000, 121.5000（±12m）"));
+        // With consent stored, a later showing asks for the location itself.
+        f.root->firstAppearance();
+        QCOMPARE(f.source->requests, 2);
+    }
+
+    void phases() {
+        Fixture f;
+        QSignalSpy background(f.root.get(), &AppRoot::enteredBackground);
+        QSignalSpy active(f.root.get(), &AppRoot::becameActive);
+        f.root->handlePhase(AppRoot::Phase::Inactive);
+        QVERIFY(!f.scheduler.isScheduled());
+        f.root->handlePhase(AppRoot::Phase::Background);
+        QVERIFY(f.scheduler.isScheduled());
+        QCOMPARE(background.count(), 1);
+        f.root->handlePhase(AppRoot::Phase::Active);
+        QCOMPARE(active.count(), 1);
+    }
+
+    void smokeScenario_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("routes");
+        QTest::newRow("detail") << QStringList{"velkor", "-smokeDetail"} << 2;
+        QTest::newRow("manage") << QStringList{"velkor", "-smokeManage"} << 1;
+        QTest::newRow("other smoke") << QStringList{"velkor", "-smokeX"} << 0;
+    }
+    void smokeScenario() {
+        QFETCH(QStringList, args);
+        QFETCH(int, routes);
+        Fixture f(args);
+        f.root->firstAppearance();
+        QVERIFY(f.consent.accepted());
+        QVERIFY(!f.consent.aprsPublicAllowed());
+        QCOMPARE(f.source->requests, 0);
+        // Accepted for this run only.
+        QVERIFY(!f.s.defaults->contains(PrivacyConsentStore::ACCEPTED_KEY));
+        QTest::qWait(400);
+        QCOMPARE(f.root->homePath()->count(), routes);
+        if (routes >= 1) QCOMPARE(f.root->homePath()->routes().at(0), Route::plain(Route::SatelliteManagement));
+        if (routes == 2) QCOMPARE(f.root->homePath()->routes().at(1), Route::satellite(Route::SatelliteDetail, 25544));
+    }
+
+    void locationRetriesAndGivesUp() {
+        ManualSource* source = new ManualSource;
+        LocationProvider location(source);
+        QCOMPARE(location.statusText(), QString("尚未请求"));
+        location.requestLocation();
+        QCOMPARE(location.statusText(), QString("定位中…"));
+        source->fail(QGeoPositionInfoSource::UpdateTimeoutError);
+        source->fail(QGeoPositionInfoSource::UpdateTimeoutError);
+        QCOMPARE(location.statusText(), QString("定位中…（等待信号 2/3）"));
+        // Only the retry scheduled last runs, 3 s after its failure.
+        QTRY_COMPARE_WITH_TIMEOUT(source->requests, 2, 4000);
+        QTest::qWait(200);
+        QCOMPARE(source->requests, 2);
+        source->fail(QGeoPositionInfoSource::UpdateTimeoutError);
+        QCOMPARE(location.statusText(), QString("定位中…（等待信号 3/3）"));
+        source->fail(QGeoPositionInfoSource::UpdateTimeoutError);
+        QCOMPARE(location.statusText(), LocationProvider::GIVEN_UP);
+        // Still given up on the next failure; a fix resets the count.
+        location.requestLocation();
+        source->fail(QGeoPositionInfoSource::UpdateTimeoutError);
+        QCOMPARE(location.statusText(), LocationProvider::GIVEN_UP);
+        source->fix(1, 2, 3);
+        QCOMPARE(location.retryCount(), 0);
+        source->fail(QGeoPositionInfoSource::AccessError);
+        QCOMPARE(location.statusText(), LocationProvider::DENIED);
+        source->fail(QGeoPositionInfoSource::ClosedError);
+        QCOMPARE(location.statusText(), QString("定位失败：定位服务已关闭"));
+        QVERIFY(location.hasCoordinate());  // the last fix stays
+    }
+
+    void noPositionSource() {
+        LocationProvider location(nullptr);
+        location.requestLocation();
+        QCOMPARE(location.statusText(), LocationProvider::NO_SOURCE);
+        QVERIFY(!location.hasCoordinate());
+    }
+
+    void fixesFromARecordedNmeaLog() {
+        auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode);
+        auto* file = new QFile(QString(VELKOR_FIXTURES_DIR) + "/app/two_fixes.nmea", source);
+        QVERIFY(file->open(QIODevice::ReadOnly));
+        source->setUserEquivalentRangeError(5.0);
+        source->setDevice(file);
+        LocationProvider location(source);
+        QSignalSpy fixed(&location, &LocationProvider::fixed);
+        location.requestLocation();
+        QTRY_VERIFY_WITH_TIMEOUT(fixed.count() >= 1, 5000);
+        QCOMPARE(location.latitude(), 39.9042);
+        QCOMPARE(location.longitude(), 116.4074);
+        QVERIFY2(location.statusText().startsWith("39.9042, 116.4074（±"), qPrintable(location.statusText()));
+    }
+};
+
+QTEST_GUILESS_MAIN(ShellTest)
+#include "shell_test.moc"
