@@ -3,9 +3,11 @@
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/daily_quote_store.h"
 #include "app/platform/location_provider.h"
+#include "app/platform/map/geo_map_item.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
 #include "app/platform/weather_store.h"
+#include "app/satellite/radar_plot_item.h"
 #include "app/satellite/tracker_model.h"
 #include "app/settings/app_info.h"
 #include "app/shell/app_root.h"
@@ -56,6 +58,8 @@ void registerAppTypes() {
                                                QStringLiteral("paths belong to the shell"));
     qmlRegisterSingletonType<RouteFactory>("Velkor", 1, 0, "Routes",
                                            [](QQmlEngine*, QJSEngine*) { return new RouteFactory(); });
+    qmlRegisterType<map::GeoMapItem>("Velkor", 1, 0, "GeoMap");
+    qmlRegisterType<satellite::RadarPlotItem>("Velkor", 1, 0, "RadarPlot");
     registerShared<ThemeStore>("Theme", &ThemeStore::shared);
     registerShared<PrivacyConsentStore>("Consent", &PrivacyConsentStore::shared);
     registerShared<ReminderSettingsStore>("ReminderSettings", &ReminderSettingsStore::shared);

@@ -4,6 +4,7 @@
 
 #include "app/platform/map/geo_map_item.h"
 #include "app/platform/map/map_projection.h"
+#include "app/shell/app_setup.h"
 
 using velkor::app::map::GeoCoordinate;
 using velkor::app::map::GeoMapItem;
@@ -14,6 +15,8 @@ class GeoMapTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { velkor::app::registerAppTypes(); }
+
   void worldRoundTrip() {
     const GeoCoordinate points[] = {{0, 0}, {39.9042, 116.4074}, {-33.9, -70.6}, {85, 179.99}, {-60, -180}};
     for (const auto& p : points) {
