@@ -1,6 +1,6 @@
 #include "core/ai/ai_sse_parser.h"
 
-#include "core/ai/ai_text.h"
+#include "core/shared/text/text.h"
 
 namespace velkor::ai {
 
@@ -85,7 +85,7 @@ void AiSseParser::handleLine(std::string_view line, std::vector<AiSseFrame>& out
   }
   if (line[0] == ':') return;  // comment, often a keep-alive
   if (line.starts_with("event:")) {
-    pendingEvent_ = std::string(trimFast(line.substr(6)));
+    pendingEvent_ = std::string(shared::text::trim(line.substr(6)));
     return;
   }
   if (line.starts_with("data:")) {
@@ -100,7 +100,7 @@ void AiSseParser::handleLine(std::string_view line, std::vector<AiSseFrame>& out
     return;
   }
   // A bare JSON object line from a provider that does not speak event streams.
-  const std::string_view trimmed = trimFast(line);
+  const std::string_view trimmed = shared::text::trim(line);
   if (!trimmed.empty() && trimmed[0] == '{') {
     out.push_back({std::nullopt, std::string(trimmed)});
     pendingEvent_.reset();
@@ -109,7 +109,7 @@ void AiSseParser::handleLine(std::string_view line, std::vector<AiSseFrame>& out
 
 void AiSseParser::dispatch(std::vector<AiSseFrame>& out) {
   // The buffer itself becomes the frame's data: no copy for the usual trimmed event.
-  const std::string_view trimmed = trimFast(dataBuffer_);
+  const std::string_view trimmed = shared::text::trim(dataBuffer_);
   const std::size_t from = static_cast<std::size_t>(trimmed.data() - dataBuffer_.data());
   const std::size_t length = trimmed.size();
   std::string data = std::move(dataBuffer_);
@@ -122,7 +122,7 @@ void AiSseParser::dispatch(std::vector<AiSseFrame>& out) {
 
 std::vector<Json> parseJsonObjects(std::string_view data) {
   std::vector<Json> out;
-  const std::string_view trimmed = trimFast(data);
+  const std::string_view trimmed = shared::text::trim(data);
   if (trimmed.empty() || trimmed == "[DONE]") return out;
   if (trimmed[0] == '{') {
     if (auto whole = Json::parse(trimmed); whole && whole->asObj()) {
@@ -134,8 +134,8 @@ std::vector<Json> parseJsonObjects(std::string_view data) {
   while (pos <= trimmed.size()) {
     std::size_t end = trimmed.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = trimmed.size();
-    std::string_view line = trimFast(trimmed.substr(pos, end - pos));
-    if (line.starts_with("data:")) line = trimFast(line.substr(5));
+    std::string_view line = shared::text::trim(trimmed.substr(pos, end - pos));
+    if (line.starts_with("data:")) line = shared::text::trim(line.substr(5));
     if (!line.empty() && line[0] == '{') {
       if (auto node = Json::parse(line); node && node->asObj()) out.push_back(std::move(*node));
     }

@@ -172,14 +172,18 @@ std::string_view trimStart(std::string_view s) {
 }
 
 std::string_view trimEnd(std::string_view s) {
-  // Walk forward remembering where the last non-space code point ended.
-  std::size_t pos = 0;
-  std::size_t lastEnd = 0;
-  while (pos < s.size()) {
-    const char32_t cp = decodeUtf8(s, pos);
-    if (!isWhitespace(cp)) lastEnd = pos;
+  // Walk back one code point at a time; a malformed tail is not whitespace and stops it.
+  std::size_t end = s.size();
+  while (end > 0) {
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && isContinuation(static_cast<unsigned char>(s[start])))
+      --start;
+    std::size_t pos = start;
+    const char32_t cp = decodeUtf8(s.substr(0, end), pos);
+    if (pos != end || !isWhitespace(cp)) break;
+    end = start;
   }
-  return s.substr(0, lastEnd);
+  return s.substr(0, end);
 }
 
 std::string_view trim(std::string_view s) { return trimEnd(trimStart(s)); }

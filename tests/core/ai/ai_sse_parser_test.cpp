@@ -1,5 +1,4 @@
 #include "core/ai/ai_sse_parser.h"
-#include "core/ai/ai_text.h"
 
 #include <gtest/gtest.h>
 
@@ -117,15 +116,6 @@ TEST(AiSseParserTest, JsonObjectsOfFrameData) {
   const auto pretty = parseJsonObjects("[\n{\"a\":1},\n{\"b\":2}\n]");
   ASSERT_EQ(pretty.size(), 1u);  // only the line that is a whole object
   EXPECT_EQ(pretty[0].stringify(), "{\"b\":2}");
-}
-
-TEST(AiTextTest, TrimFastAgreesWithTheSharedTrim) {
-  const std::string samples[] = {
-      "", " ", "a", " a ", "\xE3\x80\x80x\xE3\x80\x80", "x\xC2\xA0", "x\xE3", "\xE3\x80\x80\x80",
-      "x\xE3\xE3\x80\x80", "\xF0\x9F\x98\x80 ", "\x80\x80\x80\x80 ", "a\xE2\x80\xA8\xE2\x80\xAF\t\r\n",
-      "\xC2\x85", "x\xC2",
-  };
-  for (const auto& s : samples) EXPECT_EQ(trimFast(s), shared::text::trim(s)) << s;
 }
 
 }  // namespace

@@ -41,6 +41,27 @@ TEST(Whitespace, TrimUsesTheCoreSet) {
   EXPECT_FALSE(t::isBlank(" x "));
   EXPECT_EQ(t::trimStart("  a "), "a ");
   EXPECT_EQ(t::trimEnd("  a "), "  a");
+  EXPECT_EQ(t::trimEnd("卫星\u3000\u2028 "), "卫星");
+  EXPECT_EQ(t::trimEnd("a\xA0"), "a\xA0");          // a stray continuation byte is not a space
+  EXPECT_EQ(t::trimEnd("a\xC2\xA0"), "a");          // U+00A0 is
+  EXPECT_EQ(t::trimEnd("\xE3\x80"), "\xE3\x80");  // truncated sequence
+  EXPECT_EQ(t::trimEnd("   "), "");
+}
+
+TEST(Whitespace, BackwardTrimAgreesWithAForwardScan) {
+  // Reference: decode forward and keep everything up to the last non-space code point.
+  const auto forwardTrimEnd = [](std::string_view s) {
+    std::size_t pos = 0, lastEnd = 0;
+    while (pos < s.size())
+      if (!t::isWhitespace(t::decodeUtf8(s, pos))) lastEnd = pos;
+    return s.substr(0, lastEnd);
+  };
+  const std::string samples[] = {
+      "", " ", "a", " a ", "\xE3\x80\x80x\xE3\x80\x80", "x\xC2\xA0", "x\xE3", "\xE3\x80\x80\x80",
+      "x\xE3\xE3\x80\x80", "\xF0\x9F\x98\x80 ", "\x80\x80\x80\x80 ", "a\xE2\x80\xA8\xE2\x80\xAF\t\r\n",
+      "\xC2\x85", "x\xC2", "\xC2\xA0\xC2\xA0",
+  };
+  for (const auto& s : samples) EXPECT_EQ(t::trimEnd(s), forwardTrimEnd(s)) << s;
 }
 
 TEST(Case, FullUnicodeMappings) {
