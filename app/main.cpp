@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -27,5 +28,12 @@ int main(int argc, char* argv[]) {
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/velkor/shell/Main.qml")));
+
+    // For start-up measurements (tools/measure_startup.sh): leave once the first frame is shown.
+    if (qEnvironmentVariableIsSet("VELKOR_QUIT_AFTER_FIRST_FRAME") && !engine.rootObjects().isEmpty()) {
+        if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first()))
+            QObject::connect(window, &QQuickWindow::frameSwapped, &app, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+    }
     return app.exec();
 }
