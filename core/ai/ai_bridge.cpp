@@ -116,9 +116,9 @@ std::string AiBridge::protocolLabel(std::string_view name) { return std::string(
 
 std::string AiBridge::toolCatalogJson(AiToolHost& toolbox) {
   Json list = Json::array();
-  for (const AiToolSpec& spec : toolbox.specs()) {
+  for (const AiToolSpec& toolSpec : toolbox.specs()) {
     Json entry = Json::object();
-    entry.asObj()->put("name", spec.name).put("title", spec.title).put("risk", enumName(spec.risk));
+    entry.asObj()->put("name", toolSpec.name).put("title", toolSpec.title).put("risk", enumName(toolSpec.risk));
     list.asArr()->add(entry);
   }
   return list.stringify();

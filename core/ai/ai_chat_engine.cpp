@@ -241,10 +241,10 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
       const auto contains = [](const std::vector<std::string>& names, const std::string& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
       };
-      for (AiToolSpec& spec : toolHost_->specs()) {
-        if (contains(disabled, spec.name)) continue;
-        if (!routedTools_.empty() && !contains(routedTools_, spec.name)) continue;
-        tools.push_back(std::move(spec));
+      for (AiToolSpec& toolSpec : toolHost_->specs()) {
+        if (contains(disabled, toolSpec.name)) continue;
+        if (!routedTools_.empty() && !contains(routedTools_, toolSpec.name)) continue;
+        tools.push_back(std::move(toolSpec));
       }
     }
 
@@ -363,8 +363,8 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
     const std::vector<AiToolSpec> specs = toolHost_->specs();
     bool allReadOnly = calls.size() > 1;
     for (const AiToolCall& call : calls) {
-      const auto spec = std::find_if(specs.begin(), specs.end(), [&](const AiToolSpec& s) { return s.name == call.name; });
-      if (spec == specs.end() || spec->risk != AiToolRisk::READ_ONLY) allReadOnly = false;
+      const auto toolSpec = std::find_if(specs.begin(), specs.end(), [&](const AiToolSpec& s) { return s.name == call.name; });
+      if (toolSpec == specs.end() || toolSpec->risk != AiToolRisk::READ_ONLY) allReadOnly = false;
     }
     if (allReadOnly) {
       runTogether(std::move(calls));
@@ -452,8 +452,8 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
 
   std::string titleOf(const std::string& name) const {
     if (toolHost_) {
-      for (const AiToolSpec& spec : toolHost_->specs()) {
-        if (spec.name == name) return spec.title;
+      for (const AiToolSpec& toolSpec : toolHost_->specs()) {
+        if (toolSpec.name == name) return toolSpec.title;
       }
     }
     return name;

@@ -78,12 +78,12 @@ std::string toString(const AiMessage& m) {
   return s + ")";
 }
 
-std::string toString(const AiToolSpec& spec) {
-  std::string s = "AiToolSpec(name=" + spec.name + ", title=" + spec.title + ", description=" + spec.description +
-                  ", parametersJson=" + spec.parametersJson + ", risk=";
-  s += enumName(spec.risk);
+std::string toString(const AiToolSpec& toolSpec) {
+  std::string s = "AiToolSpec(name=" + toolSpec.name + ", title=" + toolSpec.title + ", description=" + toolSpec.description +
+                  ", parametersJson=" + toolSpec.parametersJson + ", risk=";
+  s += enumName(toolSpec.risk);
   s += ", longRunning=";
-  s += boolText(spec.longRunning);
+  s += boolText(toolSpec.longRunning);
   return s + ")";
 }
 

@@ -82,7 +82,7 @@ std::string truncateToolResult(std::string_view text, std::size_t max);
 std::string toString(const AiImage& image);
 std::string toString(const AiToolCall& call);
 std::string toString(const AiMessage& message);
-std::string toString(const AiToolSpec& spec);
+std::string toString(const AiToolSpec& toolSpec);
 std::string toString(const AiToolResult& result);
 
 }  // namespace velkor::ai
