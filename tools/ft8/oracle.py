@@ -51,3 +51,25 @@ def jt9(wav_path):
         if m:
             result.append((int(m.group(1)), float(m.group(2)), int(m.group(3)), m.group(4)))
     return result
+
+
+def build_tool(root, build_dir="build"):
+    """Compiles tools/ft8/ft8_tool.cpp against the built core library; returns its path."""
+    lib = os.path.join(root, build_dir, "core", "libvelkor_core.a")
+    exe = os.path.join(root, build_dir, "ft8_tool")
+    src = os.path.join(root, "tools", "ft8", "ft8_tool.cpp")
+    if not os.path.exists(lib):
+        raise SystemExit("build the project first (cmake --build %s)" % build_dir)
+    if not os.path.exists(exe) or os.path.getmtime(exe) < max(os.path.getmtime(lib), os.path.getmtime(src)):
+        subprocess.run(["g++", "-O2", "-std=c++20", "-I", root, src, lib, "-o", exe], check=True)
+    return exe
+
+
+def our_decode(tool, wavs):
+    """{path: (snr, dt, freq, text) or None} from our decoder."""
+    out = subprocess.run([tool, "decode"] + list(wavs), capture_output=True, text=True, check=True).stdout
+    result = {}
+    for line in out.splitlines():
+        f = line.split("\t")
+        result[f[0]] = None if f[1] == "-" else (int(f[1]), float(f[2]), float(f[3]), f[4])
+    return result

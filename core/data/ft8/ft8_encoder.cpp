@@ -94,7 +94,10 @@ void Ft8Encoder::synthGfsk(std::span<const int> symbols, float f0, int signalRat
     float phi = 0.0f;
     for (int kk = 0; kk < nwave; ++kk) {
         signal[static_cast<std::size_t>(offset + kk)] = std::sin(phi);
-        phi = std::fmod(phi + increment[static_cast<std::size_t>(kk + nsps)], TWO_PI);
+        // The floating remainder by 2*pi, computed only when it changes anything (fmod is
+        // the slowest step of the loop otherwise).
+        phi += increment[static_cast<std::size_t>(kk + nsps)];
+        if (phi >= TWO_PI || phi <= -TWO_PI) phi = std::fmod(phi, TWO_PI);
     }
     if (nsps >= 8) {
         const int n = nsps / 8;

@@ -1,0 +1,321 @@
+#include "core/data/ft8/ft8_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+
+#include "core/data/ft8/baseband.h"
+#include "core/data/ft8/ft8_constants.h"
+#include "core/data/ft8/ft8_encoder.h"
+#include "core/data/ft8/ft8_ldpc.h"
+#include "core/data/ft8/ft8_protocol.h"
+#include "core/shared/text/text.h"
+
+namespace velkor::data::ft8 {
+
+namespace {
+
+constexpr int FIRST_ROW = 2 * Ft8Decoder::MIN_TIME_OFFSET;                         // earliest half-symbol row
+constexpr int LAST_ROW = 2 * (Ft8Decoder::MAX_TIME_OFFSET + FT8_FRAME_SYMBOLS) + 1;  // latest row any frame reads
+constexpr int BASE_COUNT = 2 * Ft8Decoder::MAX_FREQ_OFFSET + 2;                    // tone-0 positions in half bins
+constexpr int START_COUNT = 2 * (Ft8Decoder::MAX_TIME_OFFSET - Ft8Decoder::MIN_TIME_OFFSET) + 2;  // start positions
+constexpr int FINE_LOW_TONE = -3;          // lowest tone position read around a signal
+constexpr int FINE_TONES = 15;             // tone positions -3 ... 11
+constexpr std::array<int, 4> NOISE_TONES = {-3, -2, 10, 11};  // positions that hold only noise
+constexpr int FINE_FREQ_STEPS = 3;         // frequency hypotheses each side of the coarse one
+constexpr double FINE_FREQ_STEP_HZ = 0.5;  // their spacing, Hz
+constexpr int FINE_TIME_RANGE = 10;        // start hypotheses each side, baseband samples (1/16 symbol)
+// dB from one 6.25 Hz bin to 2500 Hz (-26.02), calibrated against ft8sim.
+constexpr float SNR_OFFSET_DB = -26.02f;
+constexpr double SNR_MIN_RATIO = 1e-3;     // floor of the signal-to-noise ratio (-30 dB)
+
+float syncScore(const Spectrogram& spec, int j0, int base) {
+    float sum = 0;
+    int n = 0;
+    for (int m = 0; m < FT8_SYNC_BLOCKS; ++m) {
+        for (int k = 0; k < FT8_SYNC_LENGTH; ++k) {
+            const int j = j0 + 2 * (FT8_SYNC_SPACING * m + k);
+            if (!spec.valid(j)) continue;
+            const int c = FT8_COSTAS[static_cast<std::size_t>(k)];
+            const int bin = base + 2 * c;
+            const float p = spec.level(j, bin);
+            if (c > 0) {
+                sum += p - spec.level(j, bin - 2);
+                ++n;
+            }
+            if (c < 7) {
+                sum += p - spec.level(j, bin + 2);
+                ++n;
+            }
+            if (k > 0 && spec.valid(j - 2)) {
+                sum += p - spec.level(j - 2, bin);
+                ++n;
+            }
+            if (k < 6 && spec.valid(j + 2)) {
+                sum += p - spec.level(j + 2, bin);
+                ++n;
+            }
+        }
+    }
+    return n > 0 ? sum / static_cast<float>(n) : -1.0f;
+}
+
+// One candidate after fine tuning: the tone powers of every symbol (tones -3 ... 11, where
+// 0 ... 7 carry the signal and the outer ones only noise), or no powers for symbols
+// outside the recording.
+struct FineSignal {
+    int start = 0;          // frame start, baseband samples from the recording's start
+    float freqHz = 0;       // tone 0, Hz
+    std::array<std::array<float, FINE_TONES>, FT8_FRAME_SYMBOLS> power{};
+    std::array<bool, FT8_FRAME_SYMBOLS> present{};
+};
+
+// DFT kernels of one symbol (32 samples) at whole tone offsets -3 ... 11.
+const std::array<std::array<std::complex<float>, Baseband::SYMBOL>, FINE_TONES>& toneKernels() {
+    static const auto k = [] {
+        std::array<std::array<std::complex<float>, Baseband::SYMBOL>, FINE_TONES> t{};
+        for (int tone = 0; tone < FINE_TONES; ++tone)
+            for (int n = 0; n < Baseband::SYMBOL; ++n) {
+                const double a = -2.0 * 3.14159265358979323846 * (tone + FINE_LOW_TONE) * n / Baseband::SYMBOL;
+                t[static_cast<std::size_t>(tone)][static_cast<std::size_t>(n)] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+            }
+        return t;
+    }();
+    return k;
+}
+
+// exp(-2 pi i shift t) over the baseband for every fine frequency hypothesis.
+const std::vector<std::vector<std::complex<float>>>& frequencyShifts() {
+    static const auto table = [] {
+        std::vector<std::vector<std::complex<float>>> t;
+        for (int f = -FINE_FREQ_STEPS; f <= FINE_FREQ_STEPS; ++f) {
+            std::vector<std::complex<float>> row(Baseband::SIGNAL_FFT);
+            for (int n = 0; n < Baseband::SIGNAL_FFT; ++n) {
+                const double a = -2.0 * 3.14159265358979323846 * FINE_FREQ_STEP_HZ * f * n / Baseband::RATE_HZ;
+                row[static_cast<std::size_t>(n)] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+            }
+            t.push_back(std::move(row));
+        }
+        return t;
+    }();
+    return table;
+}
+
+float tonePower(std::span<const std::complex<float>> z, int at, int tone) {
+    const auto& kernel = toneKernels()[static_cast<std::size_t>(tone - FINE_LOW_TONE)];
+    std::complex<float> acc{};
+    for (int n = 0; n < Baseband::SYMBOL; ++n) acc += z[static_cast<std::size_t>(at + n)] * kernel[static_cast<std::size_t>(n)];
+    return std::norm(acc);
+}
+
+bool symbolInside(int at, int validSamples) { return at >= 0 && at + Baseband::SYMBOL <= validSamples; }
+
+// Best start (baseband samples) and frequency around the coarse position, by Costas power.
+FineSignal fineTune(const Baseband& baseband, float coarseHz, int coarseStart) {
+    const auto y = baseband.extract(coarseHz);
+    const int valid = std::min(baseband.validSamples(), Baseband::SIGNAL_FFT);
+    std::vector<std::complex<float>> z(y.size());
+    std::vector<std::complex<float>> bestZ;
+    float best = -1.0f;
+    FineSignal sig;
+    const auto& rotations = frequencyShifts();
+    for (int f = -FINE_FREQ_STEPS; f <= FINE_FREQ_STEPS; ++f) {
+        const double shift = FINE_FREQ_STEP_HZ * f;
+        const auto& rotation = rotations[static_cast<std::size_t>(f + FINE_FREQ_STEPS)];
+        for (std::size_t n = 0; n < y.size(); ++n) z[n] = y[n] * rotation[n];
+        for (int start = coarseStart - FINE_TIME_RANGE; start <= coarseStart + FINE_TIME_RANGE; ++start) {
+            float sum = 0;
+            for (int m = 0; m < FT8_SYNC_BLOCKS; ++m)
+                for (int k = 0; k < FT8_SYNC_LENGTH; ++k) {
+                    const int at = start + Baseband::SYMBOL * (FT8_SYNC_SPACING * m + k);
+                    if (symbolInside(at, valid)) sum += tonePower(z, at, FT8_COSTAS[static_cast<std::size_t>(k)]);
+                }
+            if (sum > best) {
+                best = sum;
+                sig.start = start;
+                sig.freqHz = coarseHz + static_cast<float>(shift);
+                bestZ = z;
+            }
+        }
+    }
+    if (bestZ.empty()) return sig;
+    for (int s = 0; s < FT8_FRAME_SYMBOLS; ++s) {
+        const int at = sig.start + Baseband::SYMBOL * s;
+        if (!symbolInside(at, valid)) continue;
+        sig.present[static_cast<std::size_t>(s)] = true;
+        for (int t = 0; t < FINE_TONES; ++t) sig.power[static_cast<std::size_t>(s)][static_cast<std::size_t>(t)] = tonePower(bestZ, at, t + FINE_LOW_TONE);
+    }
+    return sig;
+}
+
+enum class SoftMetric { Amplitude, Level };
+
+// Max-log soft bits of the 58 data symbols, scaled to the variance the LDPC decoder
+// expects; false when they carry no information at all.
+bool softBits(const FineSignal& sig, SoftMetric metric, std::array<float, Ft8Decoder::LDPC_N>& soft) {
+    soft.fill(0.0f);
+    for (int i = 0; i < FT8_DATA_SYMBOLS; ++i) {
+        const auto s = static_cast<std::size_t>(frameSymbolOfData(i));
+        if (!sig.present[s]) continue;
+        std::array<float, 8> e{};
+        for (int v = 0; v < 8; ++v) {
+            const float p = sig.power[s][static_cast<std::size_t>(FT8_GRAY_MAP[static_cast<std::size_t>(v)] - FINE_LOW_TONE)];
+            e[static_cast<std::size_t>(v)] = metric == SoftMetric::Amplitude ? std::sqrt(p) : 10.0f * std::log10(p + 1e-30f);
+        }
+        auto maxOf = [&](int a, int b, int c, int d) {
+            return std::max(std::max(e[static_cast<std::size_t>(a)], e[static_cast<std::size_t>(b)]),
+                            std::max(e[static_cast<std::size_t>(c)], e[static_cast<std::size_t>(d)]));
+        };
+        soft[static_cast<std::size_t>(3 * i)] = maxOf(4, 5, 6, 7) - maxOf(0, 1, 2, 3);
+        soft[static_cast<std::size_t>(3 * i + 1)] = maxOf(2, 3, 6, 7) - maxOf(0, 1, 4, 5);
+        soft[static_cast<std::size_t>(3 * i + 2)] = maxOf(1, 3, 5, 7) - maxOf(0, 2, 4, 6);
+    }
+    float sum = 0;
+    float sum2 = 0;
+    for (float v : soft) {
+        sum += v;
+        sum2 += v * v;
+    }
+    const float variance = (sum2 - sum * sum / Ft8Decoder::LDPC_N) / Ft8Decoder::LDPC_N;
+    if (!(variance > 0)) return false;
+    const float scale = std::sqrt(Ft8Decoder::SOFT_BIT_SCALE / variance);
+    for (float& v : soft) v *= scale;
+    return true;
+}
+
+// Signal power of the sent tones against the noise of the tone bins beside the signal,
+// converted from one bin (6.25 Hz) to 2500 Hz and calibrated against ft8sim.
+float measureSnr(const FineSignal& sig, const std::vector<int>& tones) {
+    double signal = 0;
+    double noise = 0;
+    int count = 0;
+    for (int s = 0; s < FT8_FRAME_SYMBOLS; ++s) {
+        if (!sig.present[static_cast<std::size_t>(s)]) continue;
+        const auto& p = sig.power[static_cast<std::size_t>(s)];
+        signal += p[static_cast<std::size_t>(tones[static_cast<std::size_t>(s)] - FINE_LOW_TONE)];
+        for (int t : NOISE_TONES) noise += p[static_cast<std::size_t>(t - FINE_LOW_TONE)] / static_cast<double>(NOISE_TONES.size());
+        ++count;
+    }
+    if (count == 0 || !(noise > 0)) return signal > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+    const double excess = (signal - noise) / noise;
+    return static_cast<float>(10.0 * std::log10(std::max(excess, SNR_MIN_RATIO)) + SNR_OFFSET_DB);
+}
+
+std::string hexOf(std::span<const std::uint8_t> bytes) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string s;
+    for (auto b : bytes) {
+        s += DIGITS[b >> 4];
+        s += DIGITS[b & 15];
+    }
+    return s;
+}
+
+}  // namespace
+
+Ft8Decoder::DecodeResult Ft8Decoder::DecodeResult::failed(std::string reason) {
+    DecodeResult r;
+    r.messageText = std::move(reason);
+    return r;
+}
+
+std::vector<Ft8Decoder::Candidate> Ft8Decoder::findCandidates(const Spectrogram& spec) {
+    std::vector<float> score(static_cast<std::size_t>(START_COUNT) * BASE_COUNT);
+    auto at = [&](int t, int b) -> float& { return score[static_cast<std::size_t>(t) * BASE_COUNT + static_cast<std::size_t>(b)]; };
+    for (int t = 0; t < START_COUNT; ++t)
+        for (int b = 0; b < BASE_COUNT; ++b) at(t, b) = syncScore(spec, FIRST_ROW + t, b);
+    std::vector<Candidate> out;
+    for (int t = 0; t < START_COUNT; ++t) {
+        for (int b = 0; b < BASE_COUNT; ++b) {
+            const float s = at(t, b);
+            if (!(s >= SYNC_THRESHOLD)) continue;
+            // Keep only local maxima: one signal gives one candidate, not a cluster.
+            bool best = true;
+            for (int dt = -1; dt <= 1 && best; ++dt) {
+                for (int db = -1; db <= 1 && best; ++db) {
+                    const int tt = t + dt;
+                    const int bb = b + db;
+                    if ((dt == 0 && db == 0) || tt < 0 || tt >= START_COUNT || bb < 0 || bb >= BASE_COUNT) continue;
+                    const float o = at(tt, bb);
+                    best = o < s || (o == s && (dt > 0 || (dt == 0 && db > 0)));
+                }
+            }
+            if (!best) continue;
+            const int j0 = FIRST_ROW + t;
+            const int tOff = j0 >= 0 ? j0 / 2 : -((-j0 + 1) / 2);
+            out.push_back({tOff, j0 - 2 * tOff, b / 2, b % 2, s});
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    if (out.size() > MAX_CANDIDATES) out.resize(MAX_CANDIDATES);
+    return out;
+}
+
+std::optional<Ft8Decoder::DecodeResult> Ft8Decoder::decodeCandidate(const Baseband& baseband, const Candidate& c) {
+    const int j0 = 2 * c.timeOffset + c.timeSub;
+    const float coarseHz = Spectrogram::LOW_HZ + Spectrogram::BIN_HZ * static_cast<float>(2 * c.freqOffset + c.freqSub);
+    const FineSignal sig = fineTune(baseband, coarseHz, j0 * (Baseband::SYMBOL / 2));
+
+    std::array<float, LDPC_N> soft{};
+    for (const auto metric : {SoftMetric::Amplitude, SoftMetric::Level}) {
+        if (!softBits(sig, metric, soft)) return std::nullopt;
+        const auto [errors, bits] = Ft8Ldpc::bpDecode(soft, LDPC_ITERATIONS);
+        if (errors != 0) continue;
+        Block91 a91{};
+        for (int b = 0; b < Ft8Ldpc::K; ++b)
+            if (bits[static_cast<std::size_t>(b)]) a91[static_cast<std::size_t>(b / 8)] |= static_cast<std::uint8_t>(0x80 >> (b % 8));
+        Block91 cleared = a91;
+        cleared[9] &= 0xF8;
+        cleared[10] = 0;
+        if (Ft8Protocol::extractCrc(a91) != Ft8Protocol::computeCrc(cleared, 82)) continue;
+        // An all-zero block passes the CRC trivially; no transmitter sends it.
+        if (std::all_of(a91.begin(), a91.end(), [](std::uint8_t x) { return x == 0; })) continue;
+
+        DecodeResult r;
+        r.success = true;
+        r.crcValid = true;
+        r.syncScore = c.score;
+        r.freqOffset = c.freqOffset;
+        const std::span<const std::uint8_t> payload(a91.data(), 10);
+        r.messageText = Ft8Protocol::unpackMessage(payload);
+        r.raw77Hex = hexOf(payload);
+        r.snr = measureSnr(sig, Ft8Encoder::tonesFromCodeword(Ft8Ldpc::encode174(a91)));
+        r.dt = static_cast<float>(sig.start) / Baseband::RATE_HZ;
+        r.freqHz = sig.freqHz;
+        return r;
+    }
+    return std::nullopt;
+}
+
+Ft8Decoder::DecodeResult Ft8Decoder::decode(std::span<const std::int16_t> pcm) {
+    if (pcm.size() < static_cast<std::size_t>(MIN_SAMPLES)) return DecodeResult::failed("音频太短 (需至少 79 个符号槽)");
+    const std::size_t n = std::min(pcm.size(), static_cast<std::size_t>(MAX_SAMPLES));
+    std::vector<float> x(n);
+    for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<float>(pcm[i]) / 32768.0f;
+    const Spectrogram spec(x, FIRST_ROW, LAST_ROW - FIRST_ROW + 1);
+    const auto candidates = findCandidates(spec);
+    if (candidates.empty()) return DecodeResult::failed("未检测到 FT8 同步信号");
+    const Baseband baseband(x);
+    // Candidates come best sync first, so the first decode is the best decodable one.
+    for (const auto& c : candidates) {
+        if (auto r = decodeCandidate(baseband, c)) return *r;
+    }
+    return DecodeResult::failed("未解码出有效 FT8 消息（CRC 校验失败）");
+}
+
+std::string toString(const Ft8Decoder::Candidate& c) {
+    return "Candidate(timeOffset=" + std::to_string(c.timeOffset) + ", timeSub=" + std::to_string(c.timeSub) +
+           ", freqOffset=" + std::to_string(c.freqOffset) + ", freqSub=" + std::to_string(c.freqSub) +
+           ", score=" + shared::text::formatDouble(c.score) + ")";
+}
+
+std::string toString(const Ft8Decoder::DecodeResult& r) {
+    return "DecodeResult(success=" + std::string(r.success ? "true" : "false") +
+           ", syncScore=" + shared::text::formatDouble(r.syncScore) + ", freqOffset=" + std::to_string(r.freqOffset) +
+           ", messageText=" + r.messageText + ", raw77Hex=" + r.raw77Hex +
+           ", crcValid=" + std::string(r.crcValid ? "true" : "false") + ", snr=" + shared::text::formatDouble(r.snr) +
+           ", dt=" + shared::text::formatDouble(r.dt) + ", freqHz=" + shared::text::formatDouble(r.freqHz) + ")";
+}
+
+}  // namespace velkor::data::ft8
