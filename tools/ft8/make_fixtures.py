@@ -41,7 +41,7 @@ MESSAGES = [
 SLOTS = [  # message, f0, DT, SNR
     ("CQ K1ABC FN42", 1500, 0.0, -10),
     ("K1ABC W9XYZ R-09", 820, 0.6, -16),
-    ("W9XYZ <PJ4/K1ABC> RR73", 2230, -0.4, -19),
+    ("W9XYZ <PJ4/K1ABC> RR73", 2230, -0.4, -17),
     ("TNX BOB 73 GL", 1200, 1.3, -12),
 ]
 

@@ -20,14 +20,12 @@ constexpr int FIRST_ROW = 2 * Ft8Decoder::MIN_TIME_OFFSET;                      
 constexpr int LAST_ROW = 2 * (Ft8Decoder::MAX_TIME_OFFSET + FT8_FRAME_SYMBOLS) + 1;  // latest row any frame reads
 constexpr int BASE_COUNT = 2 * Ft8Decoder::MAX_FREQ_OFFSET + 2;                    // tone-0 positions in half bins
 constexpr int START_COUNT = 2 * (Ft8Decoder::MAX_TIME_OFFSET - Ft8Decoder::MIN_TIME_OFFSET) + 2;  // start positions
-constexpr int FINE_LOW_TONE = -3;          // lowest tone position read around a signal
-constexpr int FINE_TONES = 15;             // tone positions -3 ... 11
-constexpr std::array<int, 4> NOISE_TONES = {-3, -2, 10, 11};  // positions that hold only noise
+constexpr std::array<float, 4> NOISE_OFFSETS_HZ = {-200.0f, -100.0f, 100.0f, 200.0f};  // noise bands beside a signal
 constexpr int FINE_FREQ_STEPS = 3;         // frequency hypotheses each side of the coarse one
 constexpr double FINE_FREQ_STEP_HZ = 0.5;  // their spacing, Hz
 constexpr int FINE_TIME_RANGE = 10;        // start hypotheses each side, baseband samples (1/16 symbol)
 // dB from one 6.25 Hz bin to 2500 Hz (-26.02), calibrated against ft8sim.
-constexpr float SNR_OFFSET_DB = -26.02f;
+constexpr float SNR_OFFSET_DB = -26.0f;
 constexpr double SNR_MIN_RATIO = 1e-3;     // floor of the signal-to-noise ratio (-30 dB)
 
 float syncScore(const Spectrogram& spec, int j0, int base) {
@@ -61,23 +59,24 @@ float syncScore(const Spectrogram& spec, int j0, int base) {
     return n > 0 ? sum / static_cast<float>(n) : -1.0f;
 }
 
-// One candidate after fine tuning: the tone powers of every symbol (tones -3 ... 11, where
-// 0 ... 7 carry the signal and the outer ones only noise), or no powers for symbols
-// outside the recording.
+using TonePowers = std::array<std::array<float, FT8_TONE_COUNT>, FT8_FRAME_SYMBOLS>;
+
+// One candidate after fine tuning: the 8 tone powers of every symbol, or no powers for
+// symbols outside the recording.
 struct FineSignal {
     int start = 0;          // frame start, baseband samples from the recording's start
     float freqHz = 0;       // tone 0, Hz
-    std::array<std::array<float, FINE_TONES>, FT8_FRAME_SYMBOLS> power{};
+    TonePowers power{};
     std::array<bool, FT8_FRAME_SYMBOLS> present{};
 };
 
-// DFT kernels of one symbol (32 samples) at whole tone offsets -3 ... 11.
-const std::array<std::array<std::complex<float>, Baseband::SYMBOL>, FINE_TONES>& toneKernels() {
+// DFT kernels of one symbol at the 8 tones.
+const std::array<std::array<std::complex<float>, Baseband::SYMBOL>, FT8_TONE_COUNT>& toneKernels() {
     static const auto k = [] {
-        std::array<std::array<std::complex<float>, Baseband::SYMBOL>, FINE_TONES> t{};
-        for (int tone = 0; tone < FINE_TONES; ++tone)
+        std::array<std::array<std::complex<float>, Baseband::SYMBOL>, FT8_TONE_COUNT> t{};
+        for (int tone = 0; tone < FT8_TONE_COUNT; ++tone)
             for (int n = 0; n < Baseband::SYMBOL; ++n) {
-                const double a = -2.0 * 3.14159265358979323846 * (tone + FINE_LOW_TONE) * n / Baseband::SYMBOL;
+                const double a = -2.0 * 3.14159265358979323846 * tone * n / Baseband::SYMBOL;
                 t[static_cast<std::size_t>(tone)][static_cast<std::size_t>(n)] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
             }
         return t;
@@ -103,13 +102,24 @@ const std::vector<std::vector<std::complex<float>>>& frequencyShifts() {
 }
 
 float tonePower(std::span<const std::complex<float>> z, int at, int tone) {
-    const auto& kernel = toneKernels()[static_cast<std::size_t>(tone - FINE_LOW_TONE)];
+    const auto& kernel = toneKernels()[static_cast<std::size_t>(tone)];
     std::complex<float> acc{};
     for (int n = 0; n < Baseband::SYMBOL; ++n) acc += z[static_cast<std::size_t>(at + n)] * kernel[static_cast<std::size_t>(n)];
     return std::norm(acc);
 }
 
 bool symbolInside(int at, int validSamples) { return at >= 0 && at + Baseband::SYMBOL <= validSamples; }
+
+// The 8 tone powers of every symbol of a frame starting at `start`.
+void readSymbols(std::span<const std::complex<float>> z, int start, int valid, TonePowers& power,
+                 std::array<bool, FT8_FRAME_SYMBOLS>& present) {
+    for (int s = 0; s < FT8_FRAME_SYMBOLS; ++s) {
+        const int at = start + Baseband::SYMBOL * s;
+        present[static_cast<std::size_t>(s)] = symbolInside(at, valid);
+        if (!present[static_cast<std::size_t>(s)]) continue;
+        for (int t = 0; t < FT8_TONE_COUNT; ++t) power[static_cast<std::size_t>(s)][static_cast<std::size_t>(t)] = tonePower(z, at, t);
+    }
+}
 
 // Best start (baseband samples) and frequency around the coarse position, by Costas power.
 FineSignal fineTune(const Baseband& baseband, float coarseHz, int coarseStart) {
@@ -140,12 +150,7 @@ FineSignal fineTune(const Baseband& baseband, float coarseHz, int coarseStart) {
         }
     }
     if (bestZ.empty()) return sig;
-    for (int s = 0; s < FT8_FRAME_SYMBOLS; ++s) {
-        const int at = sig.start + Baseband::SYMBOL * s;
-        if (!symbolInside(at, valid)) continue;
-        sig.present[static_cast<std::size_t>(s)] = true;
-        for (int t = 0; t < FINE_TONES; ++t) sig.power[static_cast<std::size_t>(s)][static_cast<std::size_t>(t)] = tonePower(bestZ, at, t + FINE_LOW_TONE);
-    }
+    readSymbols(bestZ, sig.start, valid, sig.power, sig.present);
     return sig;
 }
 
@@ -160,7 +165,7 @@ bool softBits(const FineSignal& sig, SoftMetric metric, std::array<float, Ft8Dec
         if (!sig.present[s]) continue;
         std::array<float, 8> e{};
         for (int v = 0; v < 8; ++v) {
-            const float p = sig.power[s][static_cast<std::size_t>(FT8_GRAY_MAP[static_cast<std::size_t>(v)] - FINE_LOW_TONE)];
+            const float p = sig.power[s][static_cast<std::size_t>(FT8_GRAY_MAP[static_cast<std::size_t>(v)])];
             e[static_cast<std::size_t>(v)] = metric == SoftMetric::Amplitude ? std::sqrt(p) : 10.0f * std::log10(p + 1e-30f);
         }
         auto maxOf = [&](int a, int b, int c, int d) {
@@ -184,21 +189,35 @@ bool softBits(const FineSignal& sig, SoftMetric metric, std::array<float, Ft8Dec
     return true;
 }
 
-// Signal power of the sent tones against the noise of the tone bins beside the signal,
-// converted from one bin (6.25 Hz) to 2500 Hz and calibrated against ft8sim.
-float measureSnr(const FineSignal& sig, const std::vector<int>& tones) {
+// Signal power of the sent tones against the noise that the same tone filters read in
+// bands beside the signal (the median of four, so one other signal there does no harm),
+// converted from one 6.25 Hz bin to 2500 Hz and calibrated against ft8sim.
+float measureSnr(const Baseband& baseband, const FineSignal& sig, const std::vector<int>& tones) {
     double signal = 0;
-    double noise = 0;
     int count = 0;
     for (int s = 0; s < FT8_FRAME_SYMBOLS; ++s) {
         if (!sig.present[static_cast<std::size_t>(s)]) continue;
-        const auto& p = sig.power[static_cast<std::size_t>(s)];
-        signal += p[static_cast<std::size_t>(tones[static_cast<std::size_t>(s)] - FINE_LOW_TONE)];
-        for (int t : NOISE_TONES) noise += p[static_cast<std::size_t>(t - FINE_LOW_TONE)] / static_cast<double>(NOISE_TONES.size());
+        signal += sig.power[static_cast<std::size_t>(s)][static_cast<std::size_t>(tones[static_cast<std::size_t>(s)])];
         ++count;
     }
-    if (count == 0 || !(noise > 0)) return signal > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
-    const double excess = (signal - noise) / noise;
+    if (count == 0) return 0.0f;
+    signal /= count;
+    const int valid = std::min(baseband.validSamples(), Baseband::SIGNAL_FFT);
+    std::array<double, NOISE_OFFSETS_HZ.size()> noise{};
+    for (std::size_t i = 0; i < NOISE_OFFSETS_HZ.size(); ++i) {
+        TonePowers power{};
+        std::array<bool, FT8_FRAME_SYMBOLS> present{};
+        readSymbols(baseband.extract(sig.freqHz + NOISE_OFFSETS_HZ[i]), sig.start, valid, power, present);
+        double sum = 0;
+        for (int s = 0; s < FT8_FRAME_SYMBOLS; ++s)
+            if (present[static_cast<std::size_t>(s)])
+                for (float p : power[static_cast<std::size_t>(s)]) sum += p;
+        noise[i] = sum / (count * FT8_TONE_COUNT);
+    }
+    std::sort(noise.begin(), noise.end());
+    const double n = (noise[1] + noise[2]) / 2;
+    if (!(n > 0)) return signal > 0 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
+    const double excess = (signal - n) / n;
     return static_cast<float>(10.0 * std::log10(std::max(excess, SNR_MIN_RATIO)) + SNR_OFFSET_DB);
 }
 
@@ -280,7 +299,7 @@ std::optional<Ft8Decoder::DecodeResult> Ft8Decoder::decodeCandidate(const Baseba
         const std::span<const std::uint8_t> payload(a91.data(), 10);
         r.messageText = Ft8Protocol::unpackMessage(payload);
         r.raw77Hex = hexOf(payload);
-        r.snr = measureSnr(sig, Ft8Encoder::tonesFromCodeword(Ft8Ldpc::encode174(a91)));
+        r.snr = measureSnr(baseband, sig, Ft8Encoder::tonesFromCodeword(Ft8Ldpc::encode174(a91)));
         r.dt = static_cast<float>(sig.start) / Baseband::RATE_HZ;
         r.freqHz = sig.freqHz;
         return r;
