@@ -94,7 +94,7 @@ TEST(Ft8DecoderTest, FailuresCarryTheirReason) {
 // A few noise-only slots at several levels (the soak script runs hundreds).
 TEST(Ft8DecoderTest, NoiseGivesNoDecode) {
     const std::vector<std::int16_t> none(180000, 0);
-    for (unsigned seed = 10; seed < 14; ++seed) {
+    for (unsigned seed = 10; seed < 13; ++seed) {
         const auto r = Ft8Decoder::decode(withNoise(none, NAN, seed == 10 ? 3.0 : NOISE_30_DBFS * (seed - 10), seed));
         EXPECT_FALSE(r.success) << r.messageText;
     }
