@@ -6,8 +6,9 @@ Every code word ft8code prints is message bits, CRC and parity. The map is linea
 independent messages span the code words of all valid 91-bit blocks. The parity checks of
 the code are the words of weight 6 or 7 orthogonal to all of them; an information-set search
 finds them. The generator then follows from the checks by elimination (the code is
-systematic on its first 91 bits). Rows are put in the order fixed by the two check rows and
-the generator rows that the protocol description quotes where known; the rest are sorted."""
+systematic on its first 91 bits). The two check rows whose published order we know come
+first; the rest are sorted. The generator's first and last rows are checked against the
+published ones, and every oracle word against the generator."""
 import os
 import random
 import sys
