@@ -21,8 +21,8 @@ constexpr int LAST_ROW = 2 * (Ft8Decoder::MAX_TIME_OFFSET + FT8_FRAME_SYMBOLS) +
 constexpr int BASE_COUNT = 2 * Ft8Decoder::MAX_FREQ_OFFSET + 2;                    // tone-0 positions in half bins
 constexpr int START_COUNT = 2 * (Ft8Decoder::MAX_TIME_OFFSET - Ft8Decoder::MIN_TIME_OFFSET) + 2;  // start positions
 constexpr std::array<float, 4> NOISE_OFFSETS_HZ = {-200.0f, -100.0f, 100.0f, 200.0f};  // noise bands beside a signal
-constexpr int FINE_FREQ_STEPS = 3;         // frequency hypotheses each side of the coarse one
-constexpr double FINE_FREQ_STEP_HZ = 0.5;  // their spacing, Hz
+constexpr int FINE_FREQ_STEPS = 6;         // frequency hypotheses each side of the coarse one
+constexpr double FINE_FREQ_STEP_HZ = 0.25; // their spacing, Hz
 constexpr int FINE_TIME_RANGE = 10;        // start hypotheses each side, baseband samples (1/16 symbol)
 // dB from one 6.25 Hz bin to 2500 Hz (-26.02), calibrated against ft8sim.
 constexpr float SNR_OFFSET_DB = -26.0f;
@@ -59,14 +59,15 @@ float syncScore(const Spectrogram& spec, int j0, int base) {
     return n > 0 ? sum / static_cast<float>(n) : -1.0f;
 }
 
-using TonePowers = std::array<std::array<float, FT8_TONE_COUNT>, FT8_FRAME_SYMBOLS>;
+using ToneValues = std::array<std::array<std::complex<float>, FT8_TONE_COUNT>, FT8_FRAME_SYMBOLS>;
 
-// One candidate after fine tuning: the 8 tone powers of every symbol, or no powers for
-// symbols outside the recording.
+// One candidate after fine tuning: the 8 tone filter outputs of every symbol (each
+// referred to its own symbol start, so a continuous-phase signal keeps its phase from
+// symbol to symbol), or nothing for symbols outside the recording.
 struct FineSignal {
     int start = 0;          // frame start, baseband samples from the recording's start
     float freqHz = 0;       // tone 0, Hz
-    TonePowers power{};
+    ToneValues value{};
     std::array<bool, FT8_FRAME_SYMBOLS> present{};
 };
 
@@ -101,23 +102,36 @@ const std::vector<std::vector<std::complex<float>>>& frequencyShifts() {
     return table;
 }
 
-float tonePower(std::span<const std::complex<float>> z, int at, int tone) {
+std::complex<float> toneValue(std::span<const std::complex<float>> z, int at, int tone) {
     const auto& kernel = toneKernels()[static_cast<std::size_t>(tone)];
     std::complex<float> acc{};
     for (int n = 0; n < Baseband::SYMBOL; ++n) acc += z[static_cast<std::size_t>(at + n)] * kernel[static_cast<std::size_t>(n)];
-    return std::norm(acc);
+    return acc;
+}
+
+// exp(2 pi i tone / 16): moves a tone filter's output one sample later.
+std::complex<float> slideRotation(int tone) {
+    static const auto table = [] {
+        std::array<std::complex<float>, FT8_TONE_COUNT> t{};
+        for (int i = 0; i < FT8_TONE_COUNT; ++i) {
+            const double a = 2.0 * 3.14159265358979323846 * i / Baseband::SYMBOL;
+            t[static_cast<std::size_t>(i)] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+        }
+        return t;
+    }();
+    return table[static_cast<std::size_t>(tone)];
 }
 
 bool symbolInside(int at, int validSamples) { return at >= 0 && at + Baseband::SYMBOL <= validSamples; }
 
-// The 8 tone powers of every symbol of a frame starting at `start`.
-void readSymbols(std::span<const std::complex<float>> z, int start, int valid, TonePowers& power,
+// The 8 tone filter outputs of every symbol of a frame starting at `start`.
+void readSymbols(std::span<const std::complex<float>> z, int start, int valid, ToneValues& value,
                  std::array<bool, FT8_FRAME_SYMBOLS>& present) {
     for (int s = 0; s < FT8_FRAME_SYMBOLS; ++s) {
         const int at = start + Baseband::SYMBOL * s;
         present[static_cast<std::size_t>(s)] = symbolInside(at, valid);
         if (!present[static_cast<std::size_t>(s)]) continue;
-        for (int t = 0; t < FT8_TONE_COUNT; ++t) power[static_cast<std::size_t>(s)][static_cast<std::size_t>(t)] = tonePower(z, at, t);
+        for (int t = 0; t < FT8_TONE_COUNT; ++t) value[static_cast<std::size_t>(s)][static_cast<std::size_t>(t)] = toneValue(z, at, t);
     }
 }
 
@@ -134,47 +148,75 @@ FineSignal fineTune(const Baseband& baseband, float coarseHz, int coarseStart) {
         const double shift = FINE_FREQ_STEP_HZ * f;
         const auto& rotation = rotations[static_cast<std::size_t>(f + FINE_FREQ_STEPS)];
         for (std::size_t n = 0; n < y.size(); ++n) z[n] = y[n] * rotation[n];
-        for (int start = coarseStart - FINE_TIME_RANGE; start <= coarseStart + FINE_TIME_RANGE; ++start) {
-            float sum = 0;
-            for (int m = 0; m < FT8_SYNC_BLOCKS; ++m)
-                for (int k = 0; k < FT8_SYNC_LENGTH; ++k) {
-                    const int at = start + Baseband::SYMBOL * (FT8_SYNC_SPACING * m + k);
-                    if (symbolInside(at, valid)) sum += tonePower(z, at, FT8_COSTAS[static_cast<std::size_t>(k)]);
+        // Costas power at every start, each symbol's filter slid one sample at a time.
+        std::array<float, 2 * FINE_TIME_RANGE + 1> score{};
+        for (int m = 0; m < FT8_SYNC_BLOCKS; ++m) {
+            for (int k = 0; k < FT8_SYNC_LENGTH; ++k) {
+                const int tone = FT8_COSTAS[static_cast<std::size_t>(k)];
+                const int first = coarseStart - FINE_TIME_RANGE + Baseband::SYMBOL * (FT8_SYNC_SPACING * m + k);
+                std::complex<float> x{};
+                int previous = -2;
+                for (int d = 0; d <= 2 * FINE_TIME_RANGE; ++d) {
+                    const int at = first + d;
+                    if (!symbolInside(at, valid)) continue;
+                    x = (previous == at - 1) ? (x - z[static_cast<std::size_t>(at - 1)] + z[static_cast<std::size_t>(at + Baseband::SYMBOL - 1)]) * slideRotation(tone)
+                                             : toneValue(z, at, tone);
+                    previous = at;
+                    score[static_cast<std::size_t>(d)] += std::norm(x);
                 }
-            if (sum > best) {
-                best = sum;
-                sig.start = start;
+            }
+        }
+        for (int d = 0; d <= 2 * FINE_TIME_RANGE; ++d) {
+            if (score[static_cast<std::size_t>(d)] > best) {
+                best = score[static_cast<std::size_t>(d)];
+                sig.start = coarseStart - FINE_TIME_RANGE + d;
                 sig.freqHz = coarseHz + static_cast<float>(shift);
                 bestZ = z;
             }
         }
     }
     if (bestZ.empty()) return sig;
-    readSymbols(bestZ, sig.start, valid, sig.power, sig.present);
+    readSymbols(bestZ, sig.start, valid, sig.value, sig.present);
     return sig;
 }
 
-enum class SoftMetric { Amplitude, Level };
+// Soft bits are read from symbols detected one at a time, then (when that does not
+// decode) coherently in groups of two and three: the signal's phase runs on from symbol
+// to symbol, so a group gathers the energy of all its symbols against the same noise.
+constexpr std::array<int, 3> SOFT_SPANS = {1, 2, 3};
 
 // Max-log soft bits of the 58 data symbols, scaled to the variance the LDPC decoder
 // expects; false when they carry no information at all.
-bool softBits(const FineSignal& sig, SoftMetric metric, std::array<float, Ft8Decoder::LDPC_N>& soft) {
+bool softBits(const FineSignal& sig, int span, std::array<float, Ft8Decoder::LDPC_N>& soft) {
     soft.fill(0.0f);
-    for (int i = 0; i < FT8_DATA_SYMBOLS; ++i) {
-        const auto s = static_cast<std::size_t>(frameSymbolOfData(i));
-        if (!sig.present[s]) continue;
-        std::array<float, 8> e{};
-        for (int v = 0; v < 8; ++v) {
-            const float p = sig.power[s][static_cast<std::size_t>(FT8_GRAY_MAP[static_cast<std::size_t>(v)])];
-            e[static_cast<std::size_t>(v)] = metric == SoftMetric::Amplitude ? std::sqrt(p) : 10.0f * std::log10(p + 1e-30f);
+    constexpr int RUN = FT8_DATA_SYMBOLS / 2;  // data symbols between two Costas blocks
+    for (int first = 0; first < FT8_DATA_SYMBOLS; first += span) {
+        const int runEnd = first < RUN ? RUN : FT8_DATA_SYMBOLS;
+        const int k = std::min(span, runEnd - first);
+        if (k < span) first = runEnd - span;  // keep the last group inside its run
+        bool present = true;
+        for (int j = 0; j < span; ++j) present = present && sig.present[static_cast<std::size_t>(frameSymbolOfData(first + j))];
+        if (!present) continue;
+        const int bits = 3 * span;
+        std::array<float, 9> one;
+        std::array<float, 9> zero;
+        one.fill(0.0f);
+        zero.fill(0.0f);
+        for (int c = 0; c < (1 << bits); ++c) {
+            std::complex<float> sum{};
+            for (int j = 0; j < span; ++j) {
+                const int v = (c >> (3 * (span - 1 - j))) & 7;
+                sum += sig.value[static_cast<std::size_t>(frameSymbolOfData(first + j))][static_cast<std::size_t>(FT8_GRAY_MAP[static_cast<std::size_t>(v)])];
+            }
+            // Maxima of power; the amplitude is taken of the maxima only.
+            const float m = std::norm(sum);
+            for (int q = 0; q < bits; ++q) {
+                auto& slot = ((c >> (bits - 1 - q)) & 1) ? one[static_cast<std::size_t>(q)] : zero[static_cast<std::size_t>(q)];
+                slot = std::max(slot, m);
+            }
         }
-        auto maxOf = [&](int a, int b, int c, int d) {
-            return std::max(std::max(e[static_cast<std::size_t>(a)], e[static_cast<std::size_t>(b)]),
-                            std::max(e[static_cast<std::size_t>(c)], e[static_cast<std::size_t>(d)]));
-        };
-        soft[static_cast<std::size_t>(3 * i)] = maxOf(4, 5, 6, 7) - maxOf(0, 1, 2, 3);
-        soft[static_cast<std::size_t>(3 * i + 1)] = maxOf(2, 3, 6, 7) - maxOf(0, 1, 4, 5);
-        soft[static_cast<std::size_t>(3 * i + 2)] = maxOf(1, 3, 5, 7) - maxOf(0, 2, 4, 6);
+        for (int q = 0; q < bits; ++q)
+            soft[static_cast<std::size_t>(3 * first + q)] = std::sqrt(one[static_cast<std::size_t>(q)]) - std::sqrt(zero[static_cast<std::size_t>(q)]);
     }
     float sum = 0;
     float sum2 = 0;
@@ -197,7 +239,7 @@ float measureSnr(const Baseband& baseband, const FineSignal& sig, const std::vec
     int count = 0;
     for (int s = 0; s < FT8_FRAME_SYMBOLS; ++s) {
         if (!sig.present[static_cast<std::size_t>(s)]) continue;
-        signal += sig.power[static_cast<std::size_t>(s)][static_cast<std::size_t>(tones[static_cast<std::size_t>(s)])];
+        signal += std::norm(sig.value[static_cast<std::size_t>(s)][static_cast<std::size_t>(tones[static_cast<std::size_t>(s)])]);
         ++count;
     }
     if (count == 0) return 0.0f;
@@ -205,13 +247,13 @@ float measureSnr(const Baseband& baseband, const FineSignal& sig, const std::vec
     const int valid = std::min(baseband.validSamples(), Baseband::SIGNAL_FFT);
     std::array<double, NOISE_OFFSETS_HZ.size()> noise{};
     for (std::size_t i = 0; i < NOISE_OFFSETS_HZ.size(); ++i) {
-        TonePowers power{};
+        ToneValues value{};
         std::array<bool, FT8_FRAME_SYMBOLS> present{};
-        readSymbols(baseband.extract(sig.freqHz + NOISE_OFFSETS_HZ[i]), sig.start, valid, power, present);
+        readSymbols(baseband.extract(sig.freqHz + NOISE_OFFSETS_HZ[i]), sig.start, valid, value, present);
         double sum = 0;
         for (int s = 0; s < FT8_FRAME_SYMBOLS; ++s)
             if (present[static_cast<std::size_t>(s)])
-                for (float p : power[static_cast<std::size_t>(s)]) sum += p;
+                for (const auto& v : value[static_cast<std::size_t>(s)]) sum += std::norm(v);
         noise[i] = sum / (count * FT8_TONE_COUNT);
     }
     std::sort(noise.begin(), noise.end());
@@ -277,8 +319,8 @@ std::optional<Ft8Decoder::DecodeResult> Ft8Decoder::decodeCandidate(const Baseba
     const FineSignal sig = fineTune(baseband, coarseHz, j0 * (Baseband::SYMBOL / 2));
 
     std::array<float, LDPC_N> soft{};
-    for (const auto metric : {SoftMetric::Amplitude, SoftMetric::Level}) {
-        if (!softBits(sig, metric, soft)) return std::nullopt;
+    for (const int span : SOFT_SPANS) {
+        if (!softBits(sig, span, soft)) return std::nullopt;
         const auto [errors, bits] = Ft8Ldpc::bpDecode(soft, LDPC_ITERATIONS);
         if (errors != 0) continue;
         Block91 a91{};
