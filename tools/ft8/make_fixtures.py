@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""Regenerates tests/fixtures/ft8 from Debian's wsjtx tools (oracles only).
+
+messages.tsv: one line per message of every type we pack or unpack, as ft8code sees it:
+    text <TAB> ft8code's decoded text <TAB> i3.n3 <TAB> 77 bits <TAB> CRC-14 <TAB> 83 parity <TAB> 79 tones
+slots/*.wav: a few ft8sim slots at several SNRs (12 kHz, 16 bit), listed in slots.tsv with
+    file <TAB> message <TAB> f0 <TAB> DT (ft8sim's, relative to 0.5 s) <TAB> SNR
+Usage: tools/ft8/make_fixtures.py [messages|slots|all]"""
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(__file__))
+import oracle  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+OUT = os.path.join(ROOT, "tests", "fixtures", "ft8")
+
+MESSAGES = [
+    # standard messages (type 1)
+    "CQ BH4XYZ OM44", "CQ K1ABC FN42", "K1ABC W9XYZ EN37", "W9XYZ K1ABC -11", "K1ABC W9XYZ R-09",
+    "W9XYZ K1ABC RRR", "K1ABC W9XYZ 73", "K1ABC W9XYZ RR73", "K1ABC W9XYZ", "CQ K1ABC",
+    "QRZ K1ABC FN42", "DE K1ABC FN42", "CQ DX K1ABC FN42", "CQ TEST K1ABC/R FN42", "CQ 123 K1ABC FN42",
+    "K1ABC/R W9XYZ EN37", "W9XYZ K1ABC/R RR73", "K1ABC W9XYZ AA00", "K1ABC W9XYZ RR99",
+    "K1ABC W9XYZ -30", "K1ABC W9XYZ -31", "K1ABC W9XYZ -50", "K1ABC W9XYZ +49", "K1ABC W9XYZ +00",
+    "K1ABC W9XYZ R-45", "K1ABC W9XYZ R+10", "AB1CDE G4ABC -15",
+    "W9XYZ <PJ4/K1ABC> -11", "<PJ4/K1ABC> W9XYZ R-09", "<YW18FIFA> KA1ABC 73", "KA1ABC <YW18FIFA> -11",
+    "cq k1abc fn42", "k1abc w9xyz r-09",
+    # type 2 ("/P")
+    "CQ G4ABC/P IO91", "G4ABC/P PA9XYZ JO22", "PA9XYZ G4ABC/P RR73",
+    # free text (0.0)
+    "TNX BOB 73 GL", "HELLO WORLD", "CQ", "73 GL", "HI +-./?", "TNX 73 GL", "a b c",
+    "HELLO 1234 XY",
+    # types we only unpack
+    "K1ABC RR73; W9XYZ <KH1/KH7Z> -08", "K1ABC W9XYZ 6A WI", "W9XYZ K1ABC R 17B EMA",
+    "123456789ABCDEF012", "K1ABC W9XYZ 579 WI", "CQ PJ4/K1ABC", "PJ4/K1ABC <W9XYZ>",
+    "<W9XYZ> PJ4/K1ABC RRR", "PJ4/K1ABC <W9XYZ> 73", "<KA1ABC> YW18FIFA RR73",
+]
+
+SLOTS = [  # message, f0, DT, SNR
+    ("CQ K1ABC FN42", 1500, 0.0, -10),
+    ("K1ABC W9XYZ R-09", 820, 0.6, -16),
+    ("W9XYZ <PJ4/K1ABC> RR73", 2230, -0.4, -17),
+    ("TNX BOB 73 GL", 1200, 1.3, -12),
+]
+
+
+def messages():
+    os.makedirs(OUT, exist_ok=True)
+    with open(os.path.join(OUT, "messages.tsv"), "w") as f:
+        for m in MESSAGES:
+            c = oracle.ft8code(m)
+            f.write("\t".join([m, c["text"], c["type"], c["bits77"], c["crc14"], c["parity83"], c["tones"]]) + "\n")
+
+
+def slots():
+    d = os.path.join(OUT, "slots")
+    os.makedirs(d, exist_ok=True)
+    lines = []
+    for i, (msg, f0, dt, snr) in enumerate(SLOTS):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = oracle.ft8sim(msg, f0, dt, snr, 1, tmp)[0]
+            name = "slot%d_%+ddB.wav" % (i, snr)
+            shutil.copy(path, os.path.join(d, name))
+        lines.append("\t".join([name, msg, str(f0), str(dt), str(snr)]))
+    with open(os.path.join(OUT, "slots.tsv"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    what = sys.argv[1] if len(sys.argv) > 1 else "all"
+    if what in ("messages", "all"):
+        messages()
+    if what in ("slots", "all"):
+        slots()
