@@ -23,7 +23,8 @@ if [ -x build/bench/velkor_bench ]; then
   tail -n 3 build/bench-smoke.txt
 fi
 
-CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+# -O1 keeps the sanitizer build's signal-processing tests quick without hiding reports.
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DVELKOR_SANITIZE=ON -DVELKOR_BUILD_FUZZ=ON -DVELKOR_BUILD_APP=OFF -DVELKOR_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 
