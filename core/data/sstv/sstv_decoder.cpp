@@ -39,6 +39,27 @@ void SstvDecoder::resetFrameState() {
   crRow_.clear();
   cbRow_.clear();
   lastLineEven_ = true;
+  lineOffsets_.clear();
+}
+
+// Each line would start on its own sync pulse, but one pulse's edge carries the noise of a
+// few samples: the median of the offsets of the line and its neighbours follows a drifting
+// or jumping clock as well and leaves most of that noise out.
+void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode& mode, double effectiveRate) {
+  const int lines = mode.radioLines();
+  std::vector<double> raw(static_cast<std::size_t>(lines));
+  for (int l = 0; l < lines; ++l) {
+    raw[l] = fit.lineStartRefined(l, effectiveRate * mode.syncSeconds) - fit.lineStart(l);
+  }
+  const int half = LINE_OFFSET_MEDIAN_HALF;
+  lineOffsets_.assign(raw.size(), 0.0);
+  std::vector<double> window;
+  for (int l = 0; l < lines; ++l) {
+    window.assign(raw.begin() + std::max(0, l - half), raw.begin() + std::min(lines, l + half + 1));
+    const auto mid = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
+    std::nth_element(window.begin(), mid, window.end());
+    lineOffsets_[l] = *mid;
+  }
 }
 
 SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const SstvMode* forcedMode) {
@@ -82,6 +103,7 @@ SstvDecoder::Outcome SstvDecoder::decodeFromFrequencies(std::span<const float> f
   std::vector<std::int32_t> pixels(static_cast<std::size_t>(mode.linePixels) * mode.imageLines, 0);
   resetFrameState();
   const double rate = fit->effectiveRate(sampleRate_);
+  smoothLineOffsets(*fit, mode, rate);
   int rows = 0;
   for (int line = 0; line < mode.radioLines(); ++line) {
     const LineStatus status = decodeRadioLine(freqs, *fit, mode, line, shift, pixels, validFromSample, rate);
@@ -113,7 +135,10 @@ SstvDecoder::LineStatus SstvDecoder::decodeRadioLine(std::span<const float> freq
     crRow_.assign(W, 128);
     cbRow_.assign(W, 128);
   }
-  const double lineStart = fit.lineStartRefined(line, effectiveRate * mode.syncSeconds) + groupDelaySamples_;
+  const double offset = line >= 0 && line < static_cast<int>(lineOffsets_.size())
+                            ? lineOffsets_[line]
+                            : fit.lineStartRefined(line, effectiveRate * mode.syncSeconds) - fit.lineStart(line);
+  const double lineStart = fit.lineStart(line) + offset + groupDelaySamples_;
   const auto tasks = mode.channelTasks();
   const double len = static_cast<double>(freqs.size());
   bool early = false;

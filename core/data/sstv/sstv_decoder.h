@@ -21,6 +21,7 @@ class SstvDecoder {
   static constexpr double WINDOW_FRACTION = 0.3;     // half-width of an averaging window, in pixels
   static constexpr double PARITY_MARGIN_HZ = 200.0;  // how much nearer one parity tone must be
   static constexpr int MIN_SYNC_PULSES_FOR_SHIFT = 8;
+  static constexpr int LINE_OFFSET_MEDIAN_HALF = 2;  // neighbours on each side a line's start follows
 
   struct Result {
     const SstvMode* mode = nullptr;
@@ -69,6 +70,7 @@ class SstvDecoder {
  private:
   void measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels, double hedrShiftHz,
                    std::vector<int>& levels);
+  void smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode& mode, double effectiveRate);
   bool lineIsEven(std::span<const float> freqs, const SstvMode& mode, int line, double lineStart,
                   double effectiveRate, double hedrShiftHz);
 
@@ -79,6 +81,7 @@ class SstvDecoder {
   std::vector<int> cbRow_;
   bool lastLineEven_ = true;
   std::vector<float> filterScratch_;
+  std::vector<double> lineOffsets_;  // per radio line: start minus the fitted start
 };
 
 std::string toString(const SstvDecoder::Result& r);

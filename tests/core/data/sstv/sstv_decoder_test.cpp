@@ -107,6 +107,17 @@ TEST(SstvDecoder, ImpairedRecordings) {
   }
 }
 
+// Martin's short sync pulses fall apart in noise and are found on the smoothed track; their
+// timing must not follow the picture's content, or whole bands of lines shift sideways.
+TEST(SstvDecoder, NoisyMartinKeepsItsLinesAligned) {
+  const auto& m = SstvMode::of(SstvModeId::MARTIN_2);
+  auto e = encodeCard(m);
+  velkor::testing::addNoise(e.audio, 20.0, RATE);
+  const auto res = success(SstvDecoder(RATE, 0.0, true).decode(e.audio, nullptr));
+  EXPECT_EQ(res.decodedLines, m.imageLines);
+  EXPECT_GE(psnr(res.pixels, e.card, m.linePixels, m.imageLines), 20.5);  // 16.6 when the edges followed content
+}
+
 TEST(SstvDecoder, FailuresCarryTheirMessages) {
   SstvDecoder dec(RATE, 0.0, true);
   EXPECT_EQ(failure(dec.decode(std::vector<float>(23999, 0.0f), nullptr)), "音频过短（需至少 0.5 秒）");
