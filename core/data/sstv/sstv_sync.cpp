@@ -268,13 +268,15 @@ std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMo
   }
   auto fit = fitChain(pulses, smoothed.empty() ? freqs : std::span<const float>(smoothed), freqs, mode, sampleRate,
                       F, dropFirstPulse);
-  if (!fit && smoothed.empty() && w >= 2) {
-    // Noise breaks the sync runs into many short pieces that chain to nothing: the smoothed
-    // track still shows them.
+  if (smoothed.empty() && w >= 2 && (!fit || static_cast<std::size_t>(fit->pulseCount) < pulses.size())) {
+    // Noise breaks the sync runs into short pieces: some pulses are lost, and the chain of
+    // the ones left may cover only a few lines (at worst near the end of the picture, which
+    // then starts there). The smoothed track still shows them; the longer chain wins.
     smoothed = movingAverage(freqs, w);
     pulses.clear();
     collectPulses(startIndex, minLength, pulses, smoothed, F);
-    fit = fitChain(pulses, smoothed, freqs, mode, sampleRate, F, dropFirstPulse);
+    auto again = fitChain(pulses, smoothed, freqs, mode, sampleRate, F, dropFirstPulse);
+    if (again && (!fit || again->pulseCount > fit->pulseCount)) fit = std::move(again);
   }
   return fit;
 }

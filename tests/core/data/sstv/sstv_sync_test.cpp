@@ -163,3 +163,23 @@ TEST(SstvSync, NoisyPulsesAreTimedIndependentlyOfThePicture) {
   EXPECT_NEAR(fit->slantRatio(), 1.0, 2e-4);
   for (int k = 0; k < 12; ++k) EXPECT_NEAR(fit->lineStartRefined(k, sync) - line * k, 500.0, 3.0) << k;
 }
+
+// Most pulses broken into short runs by noise spikes and only the last six intact: the
+// chain of the intact ones would start the picture at line 10; the smoothed track still
+// shows every pulse, and its longer chain starts at line 0.
+TEST(SstvSync, AShortChainOfIntactPulsesDoesNotHideTheBrokenOnes) {
+  std::vector<float> t(RATE * 3, 1900.0f);
+  for (int k = 0; k < 16; ++k) {
+    const int s = 1000 + 7200 * k;
+    for (int i = s; i < s + 432; ++i) t[i] = 1200.0f;
+    for (int i = s + 432; i < s + 576; ++i) t[i] = 1500.0f;  // porch
+    const bool broken = k < 10 && k % 3 != 0;
+    if (broken) {
+      for (int i = s + 150; i < s + 432; i += 150) t[i] = 1500.0f;
+    }
+  }
+  const auto fit = findSyncPulses(t, R36, RATE, 0.0, 0, true);
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_EQ(fit->pulseCount, 16);
+  EXPECT_NEAR(fit->firstLineStart, 1000.0, 2.0);
+}
