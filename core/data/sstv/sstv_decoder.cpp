@@ -2,6 +2,7 @@
 
 #include "core/data/sstv/sstv_color.h"
 #include "core/data/sstv/sstv_demodulator.h"
+#include "core/data/sstv/sstv_encoder.h"
 #include "core/data/sstv/sstv_vis_detector.h"
 #include "core/shared/text/text.h"
 
@@ -25,6 +26,18 @@ std::string hexUpper(int v) {
     v >>= 4;
   } while (v > 0);
   return s;
+}
+
+// Power of the audio at one frequency (Goertzel).
+double tonePower(std::span<const float> audio, double hz, int sampleRate) {
+  const double coeff = 2.0 * std::cos(2.0 * std::numbers::pi * hz / sampleRate);
+  double s1 = 0.0, s2 = 0.0;
+  for (float x : audio) {
+    const double s0 = x + coeff * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coeff * s1 * s2;
 }
 
 }  // namespace
@@ -62,6 +75,35 @@ void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode
   }
 }
 
+// 1200 Hz passes the tones and the slower pixel rates but smears the fast modes' pixels
+// (PD-120 text, Robot chroma) over their neighbours. On a clean recording the low-pass is
+// widened to the deviation plus half the pixel rate, up to 1800 Hz (the image of the
+// mixer at 3400 Hz and more stays 44 dB down); a noisy one keeps 1200 Hz, where the
+// wider band would only let in more noise. The quality is read on the header's first
+// leader, a steady tone; without a header the default stays.
+double SstvDecoder::lowpassCutoffHz(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
+                                    const SstvMode& mode) const {
+  if (!header) return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  const auto leaderStart = header->stopEndSample - static_cast<std::int64_t>(SstvEncoder::VIS_TOTAL_SECONDS * sampleRate_) +
+                           static_cast<std::int64_t>(LEADER_MARGIN_SECONDS * sampleRate_);
+  const auto leaderLength = static_cast<std::int64_t>(LEADER_QUALITY_SECONDS * sampleRate_);
+  if (leaderStart < 0 || leaderStart + leaderLength > static_cast<std::int64_t>(audio.size())) {
+    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  }
+  const auto leader = audio.subspan(static_cast<std::size_t>(leaderStart), static_cast<std::size_t>(leaderLength));
+  if (SstvDemodulator::estimateQualityDb(leader, sampleRate_) < SstvDemodulator::tierLowerBound(1)) {
+    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  }
+  // Clipped audio: the sync tone's third harmonic (3600 Hz, 1700 Hz from the centre)
+  // would fall inside the wider band.
+  const double leaderHz = SstvMode::VIS_LEADER_HZ + header->hedrShiftHz;
+  if (tonePower(leader, 3.0 * leaderHz, sampleRate_) > MAX_HARMONIC_RATIO * tonePower(leader, leaderHz, sampleRate_)) {
+    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  }
+  const double carson = (SstvMode::WHITE_HZ - SstvMode::BLACK_HZ) / 2.0 + 1.0 / (2.0 * mode.pixelSeconds);
+  return std::clamp(carson, SstvDemodulator::DEFAULT_CUTOFF_HZ, MAX_CUTOFF_HZ);
+}
+
 SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const SstvMode* forcedMode) {
   if (static_cast<std::int64_t>(audio.size()) < sampleRate_ / 2) return Failure{"音频过短（需至少 0.5 秒）"};
 
@@ -86,7 +128,7 @@ SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const Sst
   }
 
   const int span = std::clamp(roundHalfUp(mode->pixelSeconds * sampleRate_ * 0.5), 1, 16);
-  SstvDemodulator demod(sampleRate_, 1900.0, SstvDemodulator::DEFAULT_CUTOFF_HZ, span);
+  SstvDemodulator demod(sampleRate_, 1900.0, lowpassCutoffHz(audio, header, *mode), span);
   const auto freqs = demod.process(audio);
   return decodeFromFrequencies(freqs, *mode, shift, searchFrom, demod.transientSamples());
 }
