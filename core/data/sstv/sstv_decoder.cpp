@@ -2,6 +2,7 @@
 
 #include "core/data/sstv/sstv_color.h"
 #include "core/data/sstv/sstv_demodulator.h"
+#include "core/data/sstv/sstv_encoder.h"
 #include "core/data/sstv/sstv_vis_detector.h"
 #include "core/shared/text/text.h"
 
@@ -27,6 +28,18 @@ std::string hexUpper(int v) {
   return s;
 }
 
+// Power of the audio at one frequency (Goertzel).
+double tonePower(std::span<const float> audio, double hz, int sampleRate) {
+  const double coeff = 2.0 * std::cos(2.0 * std::numbers::pi * hz / sampleRate);
+  double s1 = 0.0, s2 = 0.0;
+  for (float x : audio) {
+    const double s0 = x + coeff * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+}
+
 }  // namespace
 
 int SstvDecoder::levelOf(double meanHz, double hedrShiftHz) {
@@ -39,6 +52,56 @@ void SstvDecoder::resetFrameState() {
   crRow_.clear();
   cbRow_.clear();
   lastLineEven_ = true;
+  lineOffsets_.clear();
+}
+
+// Each line would start on its own sync pulse, but one pulse's edge carries the noise of a
+// few samples: the median of the offsets of the line and its neighbours follows a drifting
+// or jumping clock as well and leaves most of that noise out.
+void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode& mode, double effectiveRate) {
+  const int lines = mode.radioLines();
+  std::vector<double> raw(static_cast<std::size_t>(lines));
+  for (int l = 0; l < lines; ++l) {
+    raw[l] = fit.lineStartRefined(l, effectiveRate * mode.syncSeconds) - fit.lineStart(l);
+  }
+  const int half = LINE_OFFSET_MEDIAN_HALF;
+  lineOffsets_.assign(raw.size(), 0.0);
+  std::vector<double> window;
+  for (int l = 0; l < lines; ++l) {
+    window.assign(raw.begin() + std::max(0, l - half), raw.begin() + std::min(lines, l + half + 1));
+    const auto mid = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
+    std::nth_element(window.begin(), mid, window.end());
+    lineOffsets_[l] = *mid;
+  }
+}
+
+// 1200 Hz passes the tones and the slower pixel rates but smears the fast modes' pixels
+// (PD-120 text, Robot chroma) over their neighbours. On a clean recording the low-pass is
+// widened to the deviation plus half the pixel rate, up to 1800 Hz (the image of the
+// mixer at 3400 Hz and more stays 44 dB down); a noisy one keeps 1200 Hz, where the
+// wider band would only let in more noise. The quality is read on the header's first
+// leader, a steady tone; without a header the default stays.
+double SstvDecoder::lowpassCutoffHz(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
+                                    const SstvMode& mode) const {
+  if (!header) return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  const auto leaderStart = header->stopEndSample - static_cast<std::int64_t>(SstvEncoder::VIS_TOTAL_SECONDS * sampleRate_) +
+                           static_cast<std::int64_t>(LEADER_MARGIN_SECONDS * sampleRate_);
+  const auto leaderLength = static_cast<std::int64_t>(LEADER_QUALITY_SECONDS * sampleRate_);
+  if (leaderStart < 0 || leaderStart + leaderLength > static_cast<std::int64_t>(audio.size())) {
+    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  }
+  const auto leader = audio.subspan(static_cast<std::size_t>(leaderStart), static_cast<std::size_t>(leaderLength));
+  if (SstvDemodulator::estimateQualityDb(leader, sampleRate_) < SstvDemodulator::tierLowerBound(1)) {
+    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  }
+  // Clipped audio: the sync tone's third harmonic (3600 Hz, 1700 Hz from the centre)
+  // would fall inside the wider band.
+  const double leaderHz = SstvMode::VIS_LEADER_HZ + header->hedrShiftHz;
+  if (tonePower(leader, 3.0 * leaderHz, sampleRate_) > MAX_HARMONIC_RATIO * tonePower(leader, leaderHz, sampleRate_)) {
+    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  }
+  const double carson = (SstvMode::WHITE_HZ - SstvMode::BLACK_HZ) / 2.0 + 1.0 / (2.0 * mode.pixelSeconds);
+  return std::clamp(carson, SstvDemodulator::DEFAULT_CUTOFF_HZ, MAX_CUTOFF_HZ);
 }
 
 SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const SstvMode* forcedMode) {
@@ -65,7 +128,7 @@ SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const Sst
   }
 
   const int span = std::clamp(roundHalfUp(mode->pixelSeconds * sampleRate_ * 0.5), 1, 16);
-  SstvDemodulator demod(sampleRate_, 1900.0, SstvDemodulator::DEFAULT_CUTOFF_HZ, span);
+  SstvDemodulator demod(sampleRate_, 1900.0, lowpassCutoffHz(audio, header, *mode), span);
   const auto freqs = demod.process(audio);
   return decodeFromFrequencies(freqs, *mode, shift, searchFrom, demod.transientSamples());
 }
@@ -82,6 +145,7 @@ SstvDecoder::Outcome SstvDecoder::decodeFromFrequencies(std::span<const float> f
   std::vector<std::int32_t> pixels(static_cast<std::size_t>(mode.linePixels) * mode.imageLines, 0);
   resetFrameState();
   const double rate = fit->effectiveRate(sampleRate_);
+  smoothLineOffsets(*fit, mode, rate);
   int rows = 0;
   for (int line = 0; line < mode.radioLines(); ++line) {
     const LineStatus status = decodeRadioLine(freqs, *fit, mode, line, shift, pixels, validFromSample, rate);
@@ -113,7 +177,10 @@ SstvDecoder::LineStatus SstvDecoder::decodeRadioLine(std::span<const float> freq
     crRow_.assign(W, 128);
     cbRow_.assign(W, 128);
   }
-  const double lineStart = fit.lineStartRefined(line, effectiveRate * mode.syncSeconds) + groupDelaySamples_;
+  const double offset = line >= 0 && line < static_cast<int>(lineOffsets_.size())
+                            ? lineOffsets_[line]
+                            : fit.lineStartRefined(line, effectiveRate * mode.syncSeconds) - fit.lineStart(line);
+  const double lineStart = fit.lineStart(line) + offset + groupDelaySamples_;
   const auto tasks = mode.channelTasks();
   const double len = static_cast<double>(freqs.size());
   bool early = false;

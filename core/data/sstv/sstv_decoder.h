@@ -7,8 +7,10 @@
 
 #include "core/data/sstv/sstv_mode.h"
 #include "core/data/sstv/sstv_sync.h"
+#include "core/data/sstv/sstv_vis_detector.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -21,6 +23,11 @@ class SstvDecoder {
   static constexpr double WINDOW_FRACTION = 0.3;     // half-width of an averaging window, in pixels
   static constexpr double PARITY_MARGIN_HZ = 200.0;  // how much nearer one parity tone must be
   static constexpr int MIN_SYNC_PULSES_FOR_SHIFT = 8;
+  static constexpr int LINE_OFFSET_MEDIAN_HALF = 2;  // neighbours on each side a line's start follows
+  static constexpr double MAX_CUTOFF_HZ = 1800.0;     // widest demodulator low-pass, on clean recordings
+  static constexpr double LEADER_MARGIN_SECONDS = 0.02;   // skipped at the start of the VIS leader
+  static constexpr double LEADER_QUALITY_SECONDS = 0.25;  // of the leader the quality is read on
+  static constexpr double MAX_HARMONIC_RATIO = 1.0e-4;    // third harmonic's power allowed for the wide low-pass
 
   struct Result {
     const SstvMode* mode = nullptr;
@@ -69,6 +76,9 @@ class SstvDecoder {
  private:
   void measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels, double hedrShiftHz,
                    std::vector<int>& levels);
+  double lowpassCutoffHz(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
+                         const SstvMode& mode) const;
+  void smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode& mode, double effectiveRate);
   bool lineIsEven(std::span<const float> freqs, const SstvMode& mode, int line, double lineStart,
                   double effectiveRate, double hedrShiftHz);
 
@@ -79,6 +89,7 @@ class SstvDecoder {
   std::vector<int> cbRow_;
   bool lastLineEven_ = true;
   std::vector<float> filterScratch_;
+  std::vector<double> lineOffsets_;  // per radio line: start minus the fitted start
 };
 
 std::string toString(const SstvDecoder::Result& r);

@@ -23,34 +23,61 @@ constexpr int MIN_PULSES = 4;
 // trailing edge alone gives the time; modes without a porch use both edges.
 constexpr double EDGE_FRACTION = 0.5;
 constexpr double MIN_PORCH_FOR_EDGE_SECONDS = 0.0005;
+// Half-width of the median an edge is read through (never more than half the porch, so the
+// pixels after it stay out).
+constexpr double EDGE_MEDIAN_HALF_SECONDS = 0.00025;
 
 using shared::text::saturatingToInt32;
 
-// Sub-sample position where the track crosses `level` between i − 1 and i.
-double crossing(std::span<const float> track, std::int64_t i, double level) {
-  const double a = track[i - 1], b = track[i];
-  const double frac = b != a ? (level - a) / (b - a) : 0.0;
-  return static_cast<double>(i - 1) + std::clamp(frac, 0.0, 1.0);
+// Median of the track over [i − half, i + half], limited to the track: it keeps a step
+// where it is, whatever the levels on either side, and ignores single noisy samples.
+double localMedian(std::span<const float> track, std::int64_t i, int half, std::vector<float>& scratch) {
+  const auto len = static_cast<std::int64_t>(track.size());
+  const std::int64_t lo = std::max<std::int64_t>(0, i - half), hi = std::min<std::int64_t>(len, i + half + 1);
+  if (hi <= lo) return 0.0;
+  scratch.assign(track.begin() + lo, track.begin() + hi);
+  const auto mid = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
+  std::nth_element(scratch.begin(), mid, scratch.end());
+  return *mid;
 }
 
-double pulseCenter(const Pulse& p, std::span<const float> track, double syncHz, double syncSamples,
-                   bool trailingOnly) {
+// Where a pulse lies: its centre, or its trailing edge, which gives the centre only once
+// the sync's length at the sender's clock is known.
+struct PulseTime {
+  double pos;
+  bool trailingEdge;
+  double center(double syncSamples) const { return trailingEdge ? pos - syncSamples / 2.0 : pos; }
+};
+
+// Edges are read from the raw track through a short median: the 2 ms smoothing that finds
+// pulses in noise also mixes the pixels after the porch into the edge and moves it with
+// the picture's content, while single noisy samples would cross the level early.
+PulseTime pulseTime(const Pulse& p, std::span<const float> track, double syncHz, double syncSamples,
+                    bool trailingOnly, int half) {
   const double level = syncHz + EDGE_FRACTION * (SstvMode::BLACK_HZ - SstvMode::SYNC_HZ);
   const auto len = static_cast<std::int64_t>(track.size());
   const auto reach = static_cast<std::int64_t>(syncSamples / 2.0);
+  const std::int64_t mid = (static_cast<std::int64_t>(p.start) + p.end) / 2;
+  std::vector<float> scratch;
+  const auto at = [&](std::int64_t i) { return localMedian(track, i, half, scratch); };
+  const auto crossingAt = [&](std::int64_t i) {  // between i − 1 and i
+    const double a = at(i - 1), b = at(i);
+    const double frac = b != a ? (level - a) / (b - a) : 0.0;
+    return static_cast<double>(i - 1) + std::clamp(frac, 0.0, 1.0);
+  };
   double trailing = -1.0;
-  for (std::int64_t i = std::max<std::int64_t>(p.end, 1); i < std::min(len, p.end + reach); ++i) {
-    if (track[i] >= level) {
-      trailing = crossing(track, i, level);
+  for (std::int64_t i = std::max<std::int64_t>(mid, 1); i < std::min(len, p.end + reach); ++i) {
+    if (at(i) >= level) {
+      trailing = crossingAt(i);
       break;
     }
   }
-  if (trailing < 0.0) return p.center();
-  if (trailingOnly) return trailing - syncSamples / 2.0;
-  for (std::int64_t i = p.start; i >= std::max<std::int64_t>(1, p.start - reach); --i) {
-    if (track[i - 1] >= level) return (crossing(track, i, level) + trailing) / 2.0;
+  if (trailing < 0.0) return {p.center(), false};
+  if (trailingOnly) return {trailing, true};
+  for (std::int64_t i = std::min(mid, len - 1); i >= std::max<std::int64_t>(1, p.start - reach); --i) {
+    if (at(i - 1) >= level) return {(crossingAt(i) + trailing) / 2.0, false};
   }
-  return p.center();
+  return {p.center(), false};
 }
 
 }  // namespace
@@ -130,16 +157,23 @@ int collectPulses(int startIndex, int minLength, std::vector<Pulse>& out, std::s
 
 namespace {
 
-// Chains the pulses one line apart and fits the line timing, reading edges and the sync
-// tone from `track` (the track the pulses were collected from).
-std::optional<SyncFit> fitChain(const std::vector<Pulse>& pulses, std::span<const float> track, const SstvMode& mode,
-                                int sampleRate, double F, bool dropFirstPulse) {
+// Chains the pulses one line apart and fits the line timing, reading the sync tone from
+// `track` (the track the pulses were collected from) and the edges from the raw `freqs`.
+std::optional<SyncFit> fitChain(const std::vector<Pulse>& pulses, std::span<const float> track,
+                                std::span<const float> freqs, const SstvMode& mode, int sampleRate, double F,
+                                bool dropFirstPulse) {
   if (pulses.size() < MIN_PULSES) return std::nullopt;
   const std::size_t n = pulses.size();
+  const double nominalSync = mode.syncSeconds * sampleRate;
+  std::vector<PulseTime> times(n);
   std::vector<double> c(n);
   const bool trailingOnly = mode.porchSeconds >= MIN_PORCH_FOR_EDGE_SECONDS;
+  double edgeSeconds = EDGE_MEDIAN_HALF_SECONDS;
+  if (mode.porchSeconds > 0.0) edgeSeconds = std::min(edgeSeconds, mode.porchSeconds / 2.0);
+  const int edgeHalf = std::max(1, saturatingToInt32(edgeSeconds * sampleRate));
   for (std::size_t i = 0; i < n; ++i) {
-    c[i] = pulseCenter(pulses[i], track, F, mode.syncSeconds * sampleRate, trailingOnly);
+    times[i] = pulseTime(pulses[i], freqs, F, nominalSync, trailingOnly, edgeHalf);
+    c[i] = times[i].center(nominalSync);
   }
   const double N = mode.lineSeconds * sampleRate;
   const double T = CHAIN_TOLERANCE * N;
@@ -182,8 +216,12 @@ std::optional<SyncFit> fitChain(const std::vector<Pulse>& pulses, std::span<cons
   const double slope = (count * sxy - sx * sy) / D;
   if (!(slope > 0.0) || slope < MIN_SLANT * N || slope > MAX_SLANT * N) return std::nullopt;
 
-  // The sync's place in the line scales with the fitted line, like every other time in it.
+  // The sync's place in the line and its length scale with the fitted line, like every
+  // other time in it; a centre found from a trailing edge moves with the length.
   const double syncOffsetSamples = mode.syncOffsetSeconds() * sampleRate * slope / N;
+  const double syncSamples = nominalSync * slope / N;
+  for (std::size_t j = drop ? 1 : 0; j < chain.size(); ++j) sy += times[chain[j]].center(syncSamples) - c[chain[j]];
+  for (int k : chain) c[k] = times[k].center(syncSamples);
   const int len = static_cast<int>(track.size());
   double sum = 0.0;
   std::int64_t samples = 0;
@@ -199,7 +237,7 @@ std::optional<SyncFit> fitChain(const std::vector<Pulse>& pulses, std::span<cons
 
   SyncFit fit;
   fit.pulseCount = static_cast<int>(chain.size());
-  fit.firstLineStart = (sy - slope * sx) / count - mode.syncSeconds * sampleRate / 2.0 - syncOffsetSamples;
+  fit.firstLineStart = (sy - slope * sx) / count - syncSamples / 2.0 - syncOffsetSamples;
   fit.lineSamples = slope;
   fit.nominalLineSamples = N;
   fit.syncFrequencyHz = syncHz;
@@ -228,15 +266,17 @@ std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMo
       smoothed = std::move(avg);
     }
   }
-  auto fit = fitChain(pulses, smoothed.empty() ? freqs : std::span<const float>(smoothed), mode, sampleRate, F,
-                      dropFirstPulse);
-  if (!fit && smoothed.empty() && w >= 2) {
-    // Noise breaks the sync runs into many short pieces that chain to nothing: the smoothed
-    // track still shows them.
+  auto fit = fitChain(pulses, smoothed.empty() ? freqs : std::span<const float>(smoothed), freqs, mode, sampleRate,
+                      F, dropFirstPulse);
+  if (smoothed.empty() && w >= 2 && (!fit || static_cast<std::size_t>(fit->pulseCount) < pulses.size())) {
+    // Noise breaks the sync runs into short pieces: some pulses are lost, and the chain of
+    // the ones left may cover only a few lines (at worst near the end of the picture, which
+    // then starts there). The smoothed track still shows them; the longer chain wins.
     smoothed = movingAverage(freqs, w);
     pulses.clear();
     collectPulses(startIndex, minLength, pulses, smoothed, F);
-    fit = fitChain(pulses, smoothed, mode, sampleRate, F, dropFirstPulse);
+    auto again = fitChain(pulses, smoothed, freqs, mode, sampleRate, F, dropFirstPulse);
+    if (again && (!fit || again->pulseCount > fit->pulseCount)) fit = std::move(again);
   }
   return fit;
 }

@@ -107,6 +107,37 @@ TEST(SstvDecoder, ImpairedRecordings) {
   }
 }
 
+// A clean recording (read on the header's leader) is demodulated with a low-pass as wide
+// as its pixel rate needs, so fine strokes and colour edges stay sharp. Figures with the
+// fixed 1200 Hz low-pass in the comments.
+TEST(SstvDecoder, CleanRecordingsKeepFineDetail) {
+  struct Row {
+    SstvModeId id;
+    double minPsnr;
+  };
+  const Row rows[] = {{SstvModeId::ROBOT_36, 25.3},   // 23.8
+                      {SstvModeId::MARTIN_2, 27.3},   // 23.7
+                      {SstvModeId::SCOTTIE_2, 29.1},  // 26.1
+                      {SstvModeId::PD_50, 28.6}};     // 26.0
+  for (const auto& r : rows) {
+    const auto& m = SstvMode::of(r.id);
+    const auto e = encodeCard(m);
+    const auto res = success(SstvDecoder(RATE, 0.0, true).decode(e.audio, nullptr));
+    EXPECT_GE(psnr(res.pixels, e.card, m.linePixels, m.imageLines), r.minPsnr) << m.enumName;
+  }
+}
+
+// Martin's short sync pulses fall apart in noise and are found on the smoothed track; their
+// timing must not follow the picture's content, or whole bands of lines shift sideways.
+TEST(SstvDecoder, NoisyMartinKeepsItsLinesAligned) {
+  const auto& m = SstvMode::of(SstvModeId::MARTIN_2);
+  auto e = encodeCard(m);
+  velkor::testing::addNoise(e.audio, 20.0, RATE);
+  const auto res = success(SstvDecoder(RATE, 0.0, true).decode(e.audio, nullptr));
+  EXPECT_EQ(res.decodedLines, m.imageLines);
+  EXPECT_GE(psnr(res.pixels, e.card, m.linePixels, m.imageLines), 20.5);  // 16.6 when the edges followed content
+}
+
 TEST(SstvDecoder, FailuresCarryTheirMessages) {
   SstvDecoder dec(RATE, 0.0, true);
   EXPECT_EQ(failure(dec.decode(std::vector<float>(23999, 0.0f), nullptr)), "音频过短（需至少 0.5 秒）");

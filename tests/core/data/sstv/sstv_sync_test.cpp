@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace velkor::data::sstv;
 using namespace velkor::data::sstv::SstvSync;
@@ -121,4 +122,64 @@ TEST(SstvSync, MovingAverageAndRefinedStarts) {
   fit.syncOffsetSamples = 3000;  // Scottie-type: the sync sits inside the line
   fit.pulseCenters = {1000 + 3000 + 216 + 40};
   EXPECT_DOUBLE_EQ(fit.lineStartRefined(0, 432), 1040);
+}
+
+// A sender whose clock runs 4 % slow stretches the sync pulse too: line starts found from
+// the trailing edge must step back by the stretched pulse, not the nominal one.
+TEST(SstvSync, SlantedPulsesGiveTheirOwnLineStarts) {
+  std::vector<float> t(RATE * 2, 1900.0f);
+  const double line = 7200 * 1.04, sync = 432 * 1.04;
+  for (int k = 0; k < 10; ++k) {
+    const double s = 1000 + line * k;
+    for (int i = static_cast<int>(s); i < static_cast<int>(s + sync); ++i) t[i] = 1200.0f;
+    for (int i = static_cast<int>(s + sync); i < static_cast<int>(s + sync) + 144; ++i) t[i] = 1500.0f;  // porch
+  }
+  const auto fit = findSyncPulses(t, R36, RATE, 0.0, 0, true);
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_NEAR(fit->slantRatio(), 1.04, 1e-4);
+  EXPECT_NEAR(fit->firstLineStart, 1000.0, 1.0);
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(fit->lineStartRefined(k, sync) - line * k, 1000.0, 1.0) << k;
+}
+
+// Noise breaks short sync pulses apart, so they are found on the smoothed track; their
+// timing must still not depend on the brightness after the porch (white lines and black
+// lines alternate here).
+TEST(SstvSync, NoisyPulsesAreTimedIndependentlyOfThePicture) {
+  const SstvMode& m1 = SstvMode::of(SstvModeId::MARTIN_1);  // 233-sample sync, 27-sample porch
+  const double line = m1.lineSeconds * RATE, sync = m1.syncSeconds * RATE, porch = m1.porchSeconds * RATE;
+  std::vector<float> t(static_cast<std::size_t>(line * 12), 1900.0f);
+  for (int k = 0; k < 12; ++k) {
+    const double s = 500 + line * k;
+    const auto at = [&](double x) { return static_cast<std::size_t>(s + x); };
+    for (auto i = at(0); i < at(sync); ++i) t[i] = 1200.0f;
+    for (auto i = at(sync); i < at(sync + porch); ++i) t[i] = 1500.0f;
+    for (auto i = at(sync + porch); i < at(line - 500) && i < t.size(); ++i) t[i] = k % 2 ? 2300.0f : 1500.0f;
+  }
+  std::mt19937 rng(7);
+  std::normal_distribution<float> noise(0.0f, 90.0f);
+  for (float& v : t) v += noise(rng);
+  const auto fit = findSyncPulses(t, m1, RATE, 0.0, 0, false);
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_NEAR(fit->slantRatio(), 1.0, 2e-4);
+  for (int k = 0; k < 12; ++k) EXPECT_NEAR(fit->lineStartRefined(k, sync) - line * k, 500.0, 3.0) << k;
+}
+
+// Most pulses broken into short runs by noise spikes and only the last six intact: the
+// chain of the intact ones would start the picture at line 10; the smoothed track still
+// shows every pulse, and its longer chain starts at line 0.
+TEST(SstvSync, AShortChainOfIntactPulsesDoesNotHideTheBrokenOnes) {
+  std::vector<float> t(RATE * 3, 1900.0f);
+  for (int k = 0; k < 16; ++k) {
+    const int s = 1000 + 7200 * k;
+    for (int i = s; i < s + 432; ++i) t[i] = 1200.0f;
+    for (int i = s + 432; i < s + 576; ++i) t[i] = 1500.0f;  // porch
+    const bool broken = k < 10 && k % 3 != 0;
+    if (broken) {
+      for (int i = s + 150; i < s + 432; i += 150) t[i] = 1500.0f;
+    }
+  }
+  const auto fit = findSyncPulses(t, R36, RATE, 0.0, 0, true);
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_EQ(fit->pulseCount, 16);
+  EXPECT_NEAR(fit->firstLineStart, 1000.0, 2.0);
 }
