@@ -36,6 +36,21 @@ Item {
     readonly property color green: "#1F9D55"
     readonly property bool expanded: screenState !== null && screenState.expanded.indexOf(norad) >= 0
 
+    // A text with a symbol that opens one of the satellite's screens.
+    component LinkButton: AbstractButton {
+        id: link
+        property string symbol
+        property int kind
+        implicitWidth: implicitContentWidth
+        implicitHeight: implicitContentHeight
+        onClicked: card.open(Routes.satellite(link.kind, card.norad))
+        contentItem: Row {
+            spacing: 4
+            Icon { symbol: link.symbol; size: 16; color: Theme.accentColor }
+            Label { text: link.text; color: Theme.accentColor; font.pixelSize: 15 }
+        }
+    }
+
     width: ListView.view ? ListView.view.width : 360
     implicitHeight: frame.height + 10
 
@@ -214,26 +229,9 @@ Item {
                 }
                 Row {
                     spacing: 16
-                    Repeater {
-                        model: [
-                            { "title": "详情", "symbol": "info.circle", "kind": Route.SatelliteDetail },
-                            { "title": "雷达", "symbol": "dot.scope", "kind": Route.SatelliteRadar },
-                            { "title": "地图", "symbol": "map", "kind": Route.SatelliteMap }
-                        ]
-                        AbstractButton {
-                            id: link
-                            required property var modelData
-                            objectName: "link" + modelData.title
-                            implicitWidth: implicitContentWidth
-                            implicitHeight: implicitContentHeight
-                            onClicked: card.open(Routes.satellite(modelData.kind, card.norad))
-                            contentItem: Row {
-                                spacing: 4
-                                Icon { symbol: link.modelData.symbol; size: 16; color: Theme.accentColor }
-                                Label { text: link.modelData.title; color: Theme.accentColor; font.pixelSize: 15 }
-                            }
-                        }
-                    }
+                    LinkButton { objectName: "detailLink"; text: "详情"; symbol: "info.circle"; kind: Route.SatelliteDetail }
+                    LinkButton { objectName: "radarLink"; text: "雷达"; symbol: "dot.scope"; kind: Route.SatelliteRadar }
+                    LinkButton { objectName: "mapLink"; text: "地图"; symbol: "map"; kind: Route.SatelliteMap }
                 }
             }
 

@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace velkor::app;
@@ -97,6 +98,8 @@ private slots:
         registerAppTypes();
         objects_ = createAppObjects({}, false);
         setShell(objects_.root.get());
+        // Category text from some earlier version that no longer reads.
+        UserDefaults::standard().setString(SatelliteCategoryManager::CONFIG_KEY, "{\"categories\":[{\"id\":");
         store().bindSource(std::make_unique<Rows>());
         engine_ = new QQmlEngine(this);
         window_ = new QQuickWindow();
@@ -143,6 +146,14 @@ private slots:
         QCOMPARE(card->property("norad").toInt(), 25544);
         auto* remaining = find(card, "remainingBadge");
         QVERIFY(remaining && remaining->isVisible());
+        // Expanding shows the links; each opens its screen for this satellite.
+        QVERIFY(!find(card, "radarLink")->isVisible());
+        click(find(card, "expandButton"));
+        QTRY_VERIFY(find(card, "radarLink")->isVisible());
+        QSignalSpy opened(card, SIGNAL(open(QVariant)));
+        click(find(card, "radarLink"));
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened[0][0].value<Route>(), Route::satellite(Route::SatelliteRadar, 25544));
         click(find(card, "reminderButton"));
         QTRY_VERIFY(manager().hasReminder(25544));
         settle();
@@ -210,7 +221,10 @@ private slots:
         auto* editor = page->findChild<CategoryManagementState*>();
         QVERIFY(editor);
         QVERIFY(find(page.get(), "emptyCategories")->isVisible());
-        QVERIFY(!find(page.get(), "unreadableNotice")->isVisible());
+        // The unreadable text is kept aside and the screen says so in one line.
+        QVERIFY(find(page.get(), "unreadableNotice")->isVisible());
+        QCOMPARE(UserDefaults::standard().stringValue(SatelliteCategoryManager::BACKUP_KEY),
+                 std::optional<QString>("{\"categories\":[{\"id\":"));
 
         editor->setNewCategoryName("  \t ");
         QVERIFY(editor->showsBlankNameFooter() && !editor->canCreate());
