@@ -76,6 +76,8 @@ public:
 
     // Joins the sources into rows now and publishes them (the debounce's own step).
     void rebuild();
+    // A change is waiting for the quiet period to end.
+    bool isRebuildPending() const { return debounce_.isActive(); }
 
     // QML side of the filter.
     QString nameQuery() const { return filter_.nameQuery; }

@@ -47,7 +47,10 @@ struct Rows : SatelliteListSource {
     }
 };
 
-void settle() { QTest::qWait(SatelliteStore::DEBOUNCE_MS + 40); }
+void settle() {
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!SatelliteStore::shared().isRebuildPending());
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "app/satellite/satellite_store.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -62,7 +63,10 @@ struct Fixture {
         store.bindSource(std::move(s));
     }
     // Lets a manager edit publish and the store's debounce run.
-    void settle() { QTest::qWait(SatelliteStore::DEBOUNCE_MS + 40); }
+    void settle() {
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!store.isRebuildPending());
+    }
 };
 
 }  // namespace
@@ -225,12 +229,23 @@ private slots:
         QCOMPARE(spy.count(), 1);
         spy.clear();
         f.source->sats = {rec("A", 1)};
+        // Times are lower bounds only: a busy machine may stretch the waits, never shorten them.
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> builtAt;
+        connect(&f.store, &SatelliteStore::itemsChanged, this, [&] { builtAt << clock.elapsed(); });
+        qint64 lastSignal = 0, longestGap = 0;
         for (int i = 0; i < 5; ++i) {
+            if (i > 0) longestGap = std::max(longestGap, clock.elapsed() - lastSignal);
+            lastSignal = clock.elapsed();
             f.store.sourceChanged();
             QTest::qWait(30);
         }
-        QCOMPARE(spy.count(), 0);  // each change restarted the wait
-        QTRY_COMPARE(spy.count(), 1);
+        QTRY_VERIFY(!builtAt.isEmpty());
+        QTest::qWait(SatelliteStore::DEBOUNCE_MS + 40);
+        QVERIFY(builtAt.last() >= lastSignal + SatelliteStore::DEBOUNCE_MS);
+        // Each change restarted the wait: one build, unless a stretched wait ended a quiet period.
+        if (longestGap < SatelliteStore::DEBOUNCE_MS) QCOMPARE(builtAt.size(), 1);
         QCOMPARE(f.store.items().size(), 1);
         // A second binding changes nothing.
         auto other = std::make_unique<FakeSource>();
