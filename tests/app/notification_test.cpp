@@ -157,9 +157,16 @@ private slots:
         BackgroundReminderScheduler scheduler(*s.defaults, manager);
         TrackerModel model(settings, manager, scheduler);
         const qint64 now = nowMs();
-        model.setNearbyPasses({{"ISS", 25544, now + 3'600'000, now + 4'000'000, 40, false},
-                               {"SO-50", 27607, now + 7'200'000, now + 7'700'000, 12, false},
-                               {"soon", 99, now + 60'000, now + 500'000, 5, false}});
+        const auto pass = [](qint64 aos, qint64 los, double maxEl) {
+            velkor::shared::PassSnapshot p;
+            p.aosMs = aos;
+            p.losMs = los;
+            p.maxElevationDeg = maxEl;
+            return p;
+        };
+        model.setNearbyPasses({{"ISS", 25544, pass(now + 3'600'000, now + 4'000'000, 40)},
+                               {"SO-50", 27607, pass(now + 7'200'000, now + 7'700'000, 12)},
+                               {"soon", 99, pass(now + 60'000, now + 500'000, 5)}});
         model.setReminderFlags({25544, 99});
         QSignalSpy replanned(&model, &TrackerModel::remindersReplanned);
         model.refreshScheduledReminders();

@@ -136,8 +136,14 @@ private slots:
         model.setNearbyPasses({});
         model.setSearchingNearby(false);
         QVERIFY(find(item, "noPasses")->isVisible());
-        QList<NearbyPass> passes;
-        for (int i = 0; i < 7; ++i) passes.append({QString("SAT-%1").arg(i), i, 1718000000000 + i, 0, 7.6, i == 0});
+        std::vector<NearbyPass> passes;
+        for (int i = 0; i < 7; ++i) {
+            NearbyPass entry{"SAT-" + std::to_string(i), i, {}};
+            entry.pass.aosMs = 1718000000000 + i;
+            entry.pass.maxElevationDeg = 7.6;
+            entry.pass.isCurrentlyVisible = i == 0;
+            passes.push_back(entry);
+        }
         model.setSearchingNearby(true);
         model.setNearbyPasses(passes);
         QCOMPARE(find(item, "passRows")->property("count").toInt(), 5);

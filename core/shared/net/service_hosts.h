@@ -22,9 +22,11 @@ struct ServiceHosts {
   bool operator==(const ServiceHosts&) const = default;
 };
 
-// "https://" + host + pathAndQuery.
+// "https://" + host + pathAndQuery. A host given with its own scheme ("http://127.0.0.1:8080",
+// a local test server) keeps it.
 inline std::string httpsUrl(std::string_view host, std::string_view pathAndQuery) {
-  std::string url = "https://";
+  const bool hasScheme = host.starts_with("https://") || host.starts_with("http://");
+  std::string url = hasScheme ? "" : "https://";
   url += host;
   url += pathAndQuery;
   return url;

@@ -79,5 +79,11 @@ TEST(ServiceHostsTest, UrlsAreHttpsOnTheConfiguredHost) {
   EXPECT_EQ(ServiceHosts{}.celestrak, "celestrak.org");
 }
 
+TEST(ServiceHostsTest, AHostWithItsSchemeKeepsIt) {
+  EXPECT_EQ(httpsUrl("http://127.0.0.1:8080", "/tle"), "http://127.0.0.1:8080/tle");
+  EXPECT_EQ(httpsUrl("https://mirror.test", "/tle"), "https://mirror.test/tle");
+  EXPECT_EQ(httpsUrl("httpbin.example", "/x"), "https://httpbin.example/x");
+}
+
 }  // namespace
 }  // namespace velkor::shared::net

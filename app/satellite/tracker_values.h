@@ -1,0 +1,28 @@
+#pragma once
+// The tracker's core records as plain QML values (maps of numbers and texts).
+
+#include "core/data/satellite/tle/tle_record.h"
+#include "core/shared/facade_snapshots.h"
+#include "core/shared/transmitter.h"
+
+#include <QVariantMap>
+
+namespace velkor::app {
+
+QVariantMap toVariant(const data::satellite::tle::TleRecord& record);
+QVariantMap toVariant(const shared::PositionSnapshot& position);
+QVariantMap toVariant(const shared::PassSnapshot& pass);
+// The pass fields with "name" and "norad" added.
+QVariantMap toVariant(const shared::SatelliteNextPass& entry);
+QVariantMap toVariant(const shared::Transmitter& transmitter);
+QVariantMap toVariant(const shared::ZoneSnapshot& zone);
+
+template <class List>
+QVariantList toVariantList(const List& list) {
+    QVariantList out;
+    out.reserve(static_cast<qsizetype>(list.size()));
+    for (const auto& item : list) out.append(toVariant(item));
+    return out;
+}
+
+}  // namespace velkor::app
