@@ -8,6 +8,7 @@
 #include "app/platform/reminder_settings_store.h"
 #include "app/platform/weather_store.h"
 #include "app/satellite/radar_plot_item.h"
+#include "app/satellite/satellite_screen_types.h"
 #include "app/satellite/tracker_model.h"
 #include "app/settings/app_info.h"
 #include "app/shell/app_root.h"
@@ -60,6 +61,7 @@ void registerAppTypes() {
                                            [](QQmlEngine*, QJSEngine*) { return new RouteFactory(); });
     qmlRegisterType<map::GeoMapItem>("Velkor", 1, 0, "GeoMap");
     qmlRegisterType<satellite::RadarPlotItem>("Velkor", 1, 0, "RadarPlot");
+    satellite::registerScreenTypes();
     registerShared<ThemeStore>("Theme", &ThemeStore::shared);
     registerShared<PrivacyConsentStore>("Consent", &PrivacyConsentStore::shared);
     registerShared<ReminderSettingsStore>("ReminderSettings", &ReminderSettingsStore::shared);
