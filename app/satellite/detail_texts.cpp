@@ -1,15 +1,8 @@
 #include "app/satellite/detail_texts.h"
 
-#include <QStringList>
 #include <cmath>
 
 namespace velkor::app::satellite {
-
-QString noradText(qint32 norad) { return QString::asprintf("#%05d", norad); }
-
-bool isHeardStatus(const QString& status) {
-  return status.contains(QLatin1String("HEARD"), Qt::CaseInsensitive);
-}
 
 bool supportsSstv(qint32 norad, std::span<const Transmitter> radios) {
   if (norad == ISS_NORAD) return true;
@@ -74,14 +67,6 @@ int activeCount(std::span<const Transmitter> radios) {
   int n = 0;
   for (const auto& t : radios) n += t.isActive() ? 1 : 0;
   return n;
-}
-
-QString frequencyText(const Transmitter& transmitter) {
-  QStringList parts;
-  if (transmitter.downlinkHz >= 1) parts << QString::asprintf("RX %.3f MHz", double(transmitter.downlinkHz) / 1e6);
-  if (transmitter.uplinkHz > 0) parts << QString::asprintf("TX %.3f MHz", double(transmitter.uplinkHz) / 1e6);
-  if (!transmitter.mode.empty()) parts << QString::fromStdString(transmitter.mode);
-  return parts.join(QStringLiteral("  "));
 }
 
 }  // namespace velkor::app::satellite

@@ -19,10 +19,6 @@ using shared::Transmitter;
 inline constexpr double SPEED_OF_LIGHT_MPS = 299792458.0;
 inline constexpr qint32 ISS_NORAD = 25544;
 
-// "#%05d": at least five digits, zero-padded.
-QString noradText(qint32 norad);
-// The AMSAT chip is green when the report says the satellite was heard.
-bool isHeardStatus(const QString& status);
 // The ISS always; any other satellite when one of its transmitters carries an SSTV mode.
 bool supportsSstv(qint32 norad, std::span<const Transmitter> radios);
 
@@ -56,7 +52,5 @@ QString dopplerText(qint64 frequencyHz, double rangeRateMps);
 // "INV: " for an inverting transponder, then the name or "未命名转发器".
 QString transmitterTitle(const Transmitter& transmitter);
 int activeCount(std::span<const Transmitter> radios);
-// The nominal frequencies and mode on one line: "RX 145.800 MHz  TX 435.000 MHz  FM".
-QString frequencyText(const Transmitter& transmitter);
 
 }  // namespace velkor::app::satellite

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "app/satellite/detail_texts.h"
+#include "app/satellite/satellite_card_format.h"
 #include "app/satellite/sunlight_estimate.h"
 #include "app/satellite/tracker_model.h"
 
@@ -54,13 +55,13 @@ QString SatelliteDetailViewModel::headerTitle() const {
   return r ? QString::fromStdString(r->name) : QStringLiteral("NORAD ") + QString::number(norad());
 }
 
-QString SatelliteDetailViewModel::noradText() const { return satellite::noradText(norad()); }
+QString SatelliteDetailViewModel::noradText() const { return SatelliteCardFormat::noradText(norad()); }
 
 QString SatelliteDetailViewModel::amsatStatus() const {
   return model() ? model()->amsatStatus(norad()).value_or(QString()) : QString();
 }
 
-bool SatelliteDetailViewModel::amsatHeard() const { return isHeardStatus(amsatStatus()); }
+bool SatelliteDetailViewModel::amsatHeard() const { return SatelliteCardFormat::isHeard(amsatStatus()); }
 
 bool SatelliteDetailViewModel::isFavorite() const { return model() && model()->favorites().contains(norad()); }
 
@@ -131,7 +132,7 @@ QVariantList SatelliteDetailViewModel::transmitters() const {
     rows.append(QVariantMap{{QStringLiteral("title"), transmitterTitle(t)},
                             {QStringLiteral("status"), QString::fromStdString(t.status)},
                             {QStringLiteral("isActive"), t.isActive()},
-                            {QStringLiteral("frequencyText"), frequencyText(t)}});
+                            {QStringLiteral("frequencyText"), SatelliteCardFormat::frequencyText(t)}});
   return rows;
 }
 

@@ -39,17 +39,6 @@ class DetailTextsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void header() {
-    QCOMPARE(noradText(5), QString("#00005"));
-    QCOMPARE(noradText(25544), QString("#25544"));
-    QCOMPARE(noradText(123456), QString("#123456"));
-    QVERIFY(isHeardStatus("Heard"));
-    QVERIFY(isHeardStatus("heard"));
-    QVERIFY(isHeardStatus("Crew Active, HEARD"));
-    QVERIFY(!isHeardStatus("Telemetry Only"));
-    QVERIFY(!isHeardStatus(""));
-  }
-
   void sstvSupport() {
     QVERIFY(supportsSstv(ISS_NORAD, {}));
     const std::vector<Transmitter> sstv{radio("beacon", 145800000, 0, "FM"),
