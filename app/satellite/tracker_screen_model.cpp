@@ -17,14 +17,25 @@ void TrackerScreenModel::setModel(TrackerModel* model) {
   model_ = model;
   if (model_) {
     const QMetaObject* meta = model_->metaObject();
-    const QMetaMethod redraw = metaObject()->method(metaObject()->indexOfSignal("changed()"));
+    const QMetaMethod onChange = metaObject()->method(metaObject()->indexOfMethod("trackerChanged()"));
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
       const QMetaProperty p = meta->property(i);
-      // Several properties share a signal: one redraw per signal.
-      if (p.hasNotifySignal()) connect(model_, p.notifySignal(), this, redraw, Qt::UniqueConnection);
+      if (p.hasNotifySignal()) connect(model_, p.notifySignal(), this, onChange, Qt::UniqueConnection);
     }
   }
   emit changed();
+}
+
+void TrackerScreenModel::trackerChanged() {
+  if (redrawPending_) return;
+  redrawPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        redrawPending_ = false;
+        emit changed();
+      },
+      Qt::QueuedConnection);
 }
 
 void TrackerScreenModel::setNorad(int norad) {

@@ -1,7 +1,9 @@
 #pragma once
 // Base of the satellite screens' view models: holds the window's tracker (weakly) and the
-// screen's NORAD number, and re-publishes every change the tracker publishes as `changed`,
-// so a screen redraws exactly when it would observing the tracker itself.
+// screen's NORAD number, and re-publishes the tracker's changes as `changed`, once per
+// event-loop turn. One tracker step publishes several values one after the other (a new
+// selection before the new satellite's position): a screen redraws once, after the step,
+// and never shows the previous satellite's position as the new one's.
 
 #include <QObject>
 #include <QPointer>
@@ -35,17 +37,19 @@ class TrackerScreenModel : public QObject {
   bool isSelected() const;
   // Selects this screen's satellite unless it is selected already.
   void selectIfNeeded();
-  // The tracker's live position when it is this screen's satellite's, else none: a
-  // position of another satellite is never shown as this one's.
+  // The tracker's live position when it is this screen's satellite's, else none.
   std::optional<shared::PositionSnapshot> selectedPosition() const;
 
  signals:
   void changed();
 
  private:
-  // The tracker outlives no screen in the app; the guard covers tests and teardown.
+  Q_SLOT void trackerChanged();
+
+  // The tracker outlives every screen in the app; the guard covers tests and teardown.
   QPointer<QObject> guard_;
   TrackerModel* model_ = nullptr;
+  bool redrawPending_ = false;
   int norad_ = 0;
 };
 

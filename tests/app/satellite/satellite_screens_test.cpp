@@ -205,6 +205,29 @@ class SatelliteScreensTest : public QObject {
     expectNoWarnings("detail picture");
   }
 
+  // Pushed onto a tab's stack, each screen selects its satellite when it comes on screen.
+  void pushedScreensSelectTheirSatellite() {
+    makeModel(false);
+    model_->restoreCachedSatellites();
+    QQmlEngine engine;
+    QQmlComponent stackComponent(&engine);
+    stackComponent.setData("import QtQuick.Controls\nStackView { width: 400; height: 860\n"
+                           "function pushScreen(url, properties) { push(url, properties) } }",
+                           QUrl());
+    std::unique_ptr<QObject> stack(stackComponent.create());
+    QVERIFY(stack);
+    QQuickWindow window;
+    qobject_cast<QQuickItem*>(stack.get())->setParentItem(window.contentItem());
+    for (const auto kind : {Route::SatelliteDetail, Route::SatelliteRadar, Route::SatelliteMap}) {
+      const qint32 norad = model_->selectedNorad() == ISS ? AO7 : ISS;
+      const Destination d = RouteDestination::resolve(Route::satellite(kind, norad), model_.get(), location_.get());
+      QMetaObject::invokeMethod(stack.get(), "pushScreen", Q_ARG(QVariant, QVariant(d.url)),
+                                Q_ARG(QVariant, QVariant(d.properties)));
+      QTRY_COMPARE(model_->selectedNorad().value_or(0), norad);
+    }
+    expectNoWarnings("pushed screens");
+  }
+
   void detailOfAnotherSatelliteWaits() {
     makeModel(false);
     startModel();
@@ -344,7 +367,12 @@ class SatelliteScreensTest : public QObject {
     QQmlEngine engine;
     Screen s = open(engine, Route::satellite(Route::SatelliteMap, UNKNOWN));
     auto* view = s.child<SatelliteMapViewModel>("mapViewModel");
+    // The tracker publishes the new selection before it drops AO-7's position: the screen
+    // must not take that position for this satellite's, not even for a moment.
+    QSignalSpy loaderSwitches(s.child<QQuickItem>("mapLoader"), SIGNAL(activeChanged()));
     view->appear();
+    QTest::qWait(20);
+    QCOMPARE(loaderSwitches.count(), 0);
     QCOMPARE(model_->selectedNorad().value_or(0), UNKNOWN);
     QVERIFY(!view->hasPosition());
     QVERIFY(s.child<QQuickItem>("emptyState")->isVisible());
