@@ -3,9 +3,7 @@
 #include "app/satellite/tracker_cache_file.h"
 #include "app/satellite/tracker_json.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "core/shared/mini_json.h"
 
 namespace velkor::app {
 
@@ -27,42 +25,51 @@ bool TleDiskCache::save(const std::vector<TleRecord>& records, qint64 fetchedAtM
 }
 
 std::optional<TleDiskCache::Contents> TleDiskCache::decode(const QByteArray& json) {
+    using shared::MiniJson;
     using namespace cachejson;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    const QJsonObject root = doc.object();
-    const std::optional<qint64> fetchedAtMs = int64Member(root, QLatin1String("fetchedAtMs"));
-    const QJsonValue recordsValue = root.value(QLatin1String("records"));
-    if (!fetchedAtMs || !recordsValue.isArray()) return std::nullopt;
-    const QJsonArray array = recordsValue.toArray();
-    if (array.isEmpty()) return std::nullopt;
-    Contents out;
-    out.fetchedAtMs = *fetchedAtMs;
-    out.records.reserve(static_cast<std::size_t>(array.size()));
-    for (const QJsonValue& item : array) {
-        if (!item.isObject()) return std::nullopt;
-        const QJsonObject o = item.toObject();
-        std::optional<std::string> name = stringMember(o, QLatin1String("name"));
-        const std::optional<qint32> norad = int32Member(o, QLatin1String("norad"));
-        std::optional<std::string> line1 = stringMember(o, QLatin1String("line1"));
-        std::optional<std::string> line2 = stringMember(o, QLatin1String("line2"));
-        if (!name || !norad || !line1 || !line2) return std::nullopt;
-        out.records.push_back({std::move(*name), *norad, std::move(*line1), std::move(*line2)});
+    try {
+        const MiniJson::Object root = MiniJson::readObject(std::string_view(json.constData(), json.size()));
+        const std::optional<qint64> fetchedAtMs = int64Member(root, "fetchedAtMs");
+        const MiniJson::Value* recordsValue = root.find("records");
+        const MiniJson::Array* array = recordsValue ? recordsValue->asArray() : nullptr;
+        if (!fetchedAtMs || !array || array->empty()) return std::nullopt;
+        Contents out;
+        out.fetchedAtMs = *fetchedAtMs;
+        out.records.reserve(array->size());
+        for (const MiniJson::Value& item : *array) {
+            const MiniJson::Object* o = item.asObject();
+            if (!o) return std::nullopt;
+            const std::string* name = stringMember(*o, "name");
+            const std::optional<qint32> norad = int32Member(*o, "norad");
+            const std::string* line1 = stringMember(*o, "line1");
+            const std::string* line2 = stringMember(*o, "line2");
+            if (!name || !norad || !line1 || !line2) return std::nullopt;
+            out.records.push_back({*name, *norad, *line1, *line2});
+        }
+        return out;
+    } catch (const MiniJson::Error&) {
+        return std::nullopt;
     }
-    return out;
 }
 
 QByteArray TleDiskCache::encode(const std::vector<TleRecord>& records, qint64 fetchedAtMs) {
-    QJsonArray array;
-    for (const TleRecord& r : records) {
-        array.append(QJsonObject{{"name", QString::fromStdString(r.name)},
-                                 {"norad", r.norad},
-                                 {"line1", QString::fromStdString(r.line1)},
-                                 {"line2", QString::fromStdString(r.line2)}});
+    // Written by hand: a catalogue of twelve thousand sets is saved on the GUI thread.
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(records.size()) * 200 + 64);
+    out.append("{\"fetchedAtMs\":").append(QByteArray::number(fetchedAtMs)).append(",\"records\":[");
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TleRecord& r = records[i];
+        if (i > 0) out.append(',');
+        out.append("{\"name\":");
+        cachejson::appendString(out, r.name);
+        out.append(",\"norad\":").append(QByteArray::number(r.norad)).append(",\"line1\":");
+        cachejson::appendString(out, r.line1);
+        out.append(",\"line2\":");
+        cachejson::appendString(out, r.line2);
+        out.append('}');
     }
-    return QJsonDocument(QJsonObject{{"fetchedAtMs", fetchedAtMs}, {"records", array}})
-        .toJson(QJsonDocument::Compact);
+    out.append("]}");
+    return out;
 }
 
 }  // namespace velkor::app

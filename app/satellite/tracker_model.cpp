@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
@@ -30,8 +31,6 @@ const QString TrackerModel::FAVORITES_KEY = QStringLiteral("velkor.favorites");
 namespace {
 
 const QString MIDDLE = QStringLiteral(" · ");
-
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -81,6 +80,7 @@ TrackerModel::TrackerModel(ReminderSettingsStore& reminderSettings, Notification
       scheduler_(scheduler),
       defaults_(environment.defaults ? *environment.defaults : UserDefaults::standard()),
       reminderFlagsSource_(std::move(environment.reminderFlags)),
+      clock_(std::move(environment.clock)),
       satellites_(recordList({})),
       amateurSatellites_(recordList({})),
       dataStatusText_(QStringLiteral("尚未加载")),
@@ -108,6 +108,8 @@ TrackerModel::TrackerModel(ReminderSettingsStore& reminderSettings, Notification
 }
 
 TrackerModel::~TrackerModel() = default;
+
+qint64 TrackerModel::now() const { return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch(); }
 
 const TleRecord& TrackerModel::fallbackTle() {
     static const TleRecord record{"ISS (ZARYA) · 内置", 25544,
@@ -181,7 +183,7 @@ void TrackerModel::start() {
     timer_->setInterval(1000);
     connect(timer_, &QTimer::timeout, this, [this] {
         tickPosition();
-        checkStalePasses(nowMs());
+        refreshStalePasses();
     });
     timer_->start();
 }
@@ -193,7 +195,7 @@ void TrackerModel::tickPosition() {
         return;
     }
     const auto lines = sat->lines();
-    setPosition(VelkorApi::satellitePosition(lines, latitude_, longitude_, altitudeM_, nowMs()));
+    setPosition(VelkorApi::satellitePosition(lines, latitude_, longitude_, altitudeM_, now()));
     ++tickCount_;
     if (tickCount_ % TICKS_PER_TRACK_REFRESH == 0) refreshTrack();
 }
@@ -201,7 +203,8 @@ void TrackerModel::tickPosition() {
 // Passes go stale as time runs on: once the selected satellite's first pass has set, its
 // passes are searched again; once a nearby pass has set, the nearby search runs again
 // (its key changes with the time slice, so at most once per slice).
-void TrackerModel::checkStalePasses(qint64 now) {
+void TrackerModel::refreshStalePasses() {
+    const qint64 now = this->now();
     if (!isSearchingPass_ && !passes_.empty()) {
         const qint64 los = passes_.front().losMs;
         // A search that started after this LOS and still answered it must not loop.
@@ -291,7 +294,7 @@ void TrackerModel::restoreCachedSatellites() {
     if (std::optional<TleDiskCache::Contents> full = cache_.load()) {
         const qint64 count = static_cast<qint64>(full->records.size());
         setSatellites(std::move(full->records));
-        showingFallback_ = false;
+        satellitesKind_ = CatalogueKind::Complete;
         setLastUpdatedText(formatTime(full->fetchedAtMs));
         setDataStatusText(QStringLiteral("本地缓存") + MIDDLE + formatCount(count) + QStringLiteral(" 颗（刷新中…）"));
         selectDefaultIfNeeded();
@@ -300,6 +303,7 @@ void TrackerModel::restoreCachedSatellites() {
         searchNextPass();
     } else if (!amateurSatellites_->empty()) {
         satellites_ = amateurSatellites_;
+        satellitesKind_ = CatalogueKind::Partial;
         emit satellitesChanged();
         emit selectedSatelliteChanged();
     }
@@ -311,7 +315,7 @@ void TrackerModel::loadSatellites(bool force) {
     setDataStatusText(force ? QStringLiteral("正在从 ") + mirrorHost_ + QStringLiteral(" 拉取…")
                             : QStringLiteral("加载中…"));
     QPointer<TrackerModel> self(this);
-    api_->fetchCatalog(force, nowMs(), [self](const shared::TleListSnapshot& answer) {
+    api_->fetchCatalog(force, now(), [self](const shared::TleListSnapshot& answer) {
         if (!self) return;
         // Handled from the event loop, also when the facade answers before returning.
         QMetaObject::invokeMethod(
@@ -331,7 +335,7 @@ void TrackerModel::handleCatalogAnswer(const shared::TleListSnapshot& answer) {
         if (answer.catalogComplete) {
             setLoadingSatellites(false);
             setSatellites(answer.records);
-            showingFallback_ = false;
+            satellitesKind_ = CatalogueKind::Complete;
             QString status = (answer.fromCache ? QStringLiteral("缓存") : QStringLiteral("已更新")) + MIDDLE +
                              formatCount(count) + QStringLiteral(" 颗");
             if (error) status += QStringLiteral("（") + *error + QStringLiteral("）");
@@ -341,10 +345,13 @@ void TrackerModel::handleCatalogAnswer(const shared::TleListSnapshot& answer) {
         } else {
             setAmateurSatellites(answer.records);
             amateurCache_.save(answer.records, answer.fetchedAtMs);
-            // The built-in stand-in gives way to the first real records.
-            if (satellites_->empty() || showingFallback_) {
+            // The first partial answer fills an empty catalogue (or replaces the built-in
+            // stand-in); the last one of a load also replaces an earlier partial one.
+            const bool replace = satellitesKind_ == CatalogueKind::Empty || satellitesKind_ == CatalogueKind::Fallback ||
+                                 (answer.isFinal && satellitesKind_ == CatalogueKind::Partial);
+            if (replace) {
                 satellites_ = amateurSatellites_;
-                showingFallback_ = false;
+                satellitesKind_ = CatalogueKind::Partial;
                 emit satellitesChanged();
                 emit selectedSatelliteChanged();
             }
@@ -352,9 +359,9 @@ void TrackerModel::handleCatalogAnswer(const shared::TleListSnapshot& answer) {
                 // The large group failed or was refused: the load ends here with what came,
                 // and the catalogue file keeps its last complete version.
                 setLoadingSatellites(false);
-                const bool keptOlder = satellites_->size() != answer.records.size();
+                const bool keptComplete = satellitesKind_ == CatalogueKind::Complete;
                 const QString reason = error ? *error : QStringLiteral("全量目录未完成");
-                setDataStatusText((keptOlder ? QStringLiteral("缓存") : QStringLiteral("已更新")) + MIDDLE +
+                setDataStatusText((keptComplete ? QStringLiteral("缓存") : QStringLiteral("已更新")) + MIDDLE +
                                   formatCount(static_cast<qint64>(satellites_->size())) + QStringLiteral(" 颗（") +
                                   reason + QStringLiteral("）"));
             } else {
@@ -367,7 +374,7 @@ void TrackerModel::handleCatalogAnswer(const shared::TleListSnapshot& answer) {
         setLoadingSatellites(false);
         if (satellites_->empty()) {
             setSatellites({fallbackTle()});
-            showingFallback_ = true;
+            satellitesKind_ = CatalogueKind::Fallback;
         }
         setLastUpdatedText(QStringLiteral("内置示例"));
         setDataStatusText(QStringLiteral("离线") + MIDDLE + QStringLiteral("内置示例 TLE（") +
@@ -427,9 +434,8 @@ void TrackerModel::refreshTrack() {
         return;
     }
     const quint64 id = ++trackRequestId_;
-    QtConcurrent::run([lines = sat->lines(), lat = latitude_, lon = longitude_, alt = altitudeM_] {
-        const qint64 now = nowMs();
-        return VelkorApi::satelliteTrack(lines, lat, lon, alt, now - TRACK_HALF_WINDOW_MS, now + TRACK_HALF_WINDOW_MS,
+    QtConcurrent::run([lines = sat->lines(), lat = latitude_, lon = longitude_, alt = altitudeM_, at = now()] {
+        return VelkorApi::satelliteTrack(lines, lat, lon, alt, at - TRACK_HALF_WINDOW_MS, at + TRACK_HALF_WINDOW_MS,
                                          TRACK_STEP_SECONDS);
     }).then(this, [this, id](std::vector<PositionSnapshot> track) {
         if (id == trackRequestId_) setTrack(std::move(track));
@@ -441,9 +447,10 @@ void TrackerModel::searchNextPass() {
     if (!sat) return;
     setSearchingPass(true);
     const quint64 id = ++passRequestId_;
-    passSearchStartedMs_ = nowMs();
-    QtConcurrent::run([lines = sat->lines(), lat = latitude_, lon = longitude_, alt = altitudeM_] {
-        return VelkorApi::nextPasses(lines, lat, lon, alt, nowMs(), PASS_SEARCH_HOURS, PASS_MAX_COUNT);
+    passSearchStartedMs_ = now();
+    QtConcurrent::run([lines = sat->lines(), lat = latitude_, lon = longitude_, alt = altitudeM_,
+                       from = passSearchStartedMs_] {
+        return VelkorApi::nextPasses(lines, lat, lon, alt, from, PASS_SEARCH_HOURS, PASS_MAX_COUNT);
     }).then(this, [this, id](std::vector<PassSnapshot> passes) {
         if (id != passRequestId_) return;
         setPasses(std::move(passes));
@@ -502,7 +509,7 @@ void TrackerModel::performNearbySearch() {
         setSearchingNearby(false);
         return;
     }
-    const qint64 now = nowMs();
+    const qint64 now = this->now();
     const QString key = nearbyKey(sats, now);
     if (key == nearbyFingerprint_) {
         setSearchingNearby(false);
@@ -514,8 +521,8 @@ void TrackerModel::performNearbySearch() {
     setSearchingNearby(true);
     // Every searched satellite keeps its entry; the cap only binds the usual amateur subset.
     const auto maxCount = static_cast<std::int32_t>(std::max<std::size_t>(NEARBY_MAX_COUNT, sats.size()));
-    QtConcurrent::run([sats = std::move(sats), lat = latitude_, lon = longitude_, alt = altitudeM_, maxCount] {
-        return VelkorApi::nextPassesAcrossSatellites(sats, lat, lon, alt, nowMs(), PASS_SEARCH_HOURS, maxCount);
+    QtConcurrent::run([sats = std::move(sats), lat = latitude_, lon = longitude_, alt = altitudeM_, maxCount, now] {
+        return VelkorApi::nextPassesAcrossSatellites(sats, lat, lon, alt, now, PASS_SEARCH_HOURS, maxCount);
     }).then(this, [this, id](std::vector<NearbyPass> passes) {
         if (id != nearbyRequestId_) return;
         setNearbyPasses(passes);
@@ -591,7 +598,8 @@ void TrackerModel::handleTransmitterAnswer(int attempt, const shared::Transmitte
     transmittersByNorad_ = std::move(grouped);
     emit transmittersByNoradChanged();
     emit transmitterStatusTextChanged();
-    QtConcurrent::run([cache = transmitterCache_, list = answer.transmitters] { cache.save(list); });
+    QThreadPool::globalInstance()->start(
+        [cache = transmitterCache_, list = answer.transmitters] { cache.save(list); });
 }
 
 void TrackerModel::loadAmsatStatus() {

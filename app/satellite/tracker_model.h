@@ -71,6 +71,8 @@ struct TrackerEnvironment {
     // The satellites flagged for pass reminders, read at each planning and nearby search;
     // absent: the set given to setReminderFlags.
     std::function<QSet<qint32>()> reminderFlags;
+    // Epoch milliseconds; absent: the system clock. Read on the GUI thread only.
+    std::function<qint64()> clock;
 };
 
 class TrackerModel : public QObject {
@@ -246,6 +248,13 @@ public:
     Q_INVOKABLE void refreshScheduledReminders();
     void rebuildScheduledReminders(const ReminderSettingsStore& settings);
 
+    // Searches again what has gone stale by now: the selected satellite's passes once its
+    // first pass has set, the nearby passes once one of them has set (run by the timer).
+    void refreshStalePasses();
+    // The key of the last nearby search that ran.
+    const QString& nearbyFingerprint() const { return nearbyFingerprint_; }
+    qint64 now() const;
+
     // ---- Direct setters (tests and the app's own wiring) ---------------------------------
     void setNearbyPasses(const std::vector<NearbyPass>& passes);
     void setSearchingNearby(bool v);
@@ -303,7 +312,6 @@ private:
     void setTrack(std::vector<PositionSnapshot> track);
     void setPasses(std::vector<PassSnapshot> passes);
     QString nearbyKey(const std::vector<TleRecord>& sats, qint64 nowMs) const;
-    void checkStalePasses(qint64 nowMs);
 
     ReminderSettingsStore& reminderSettings_;
     NotificationManager& notifications_;
@@ -314,6 +322,7 @@ private:
     QString mirrorHost_;
     std::shared_ptr<shared::net::HttpTransport> transport_;
     std::function<QSet<qint32>()> reminderFlagsSource_;
+    std::function<qint64()> clock_;
     QSet<qint32> reminderFlags_;
 
     double latitude_ = DEFAULT_LATITUDE;
@@ -322,7 +331,9 @@ private:
     std::optional<ZoneSnapshot> zone_;
     RecordList satellites_;
     RecordList amateurSatellites_;
-    bool showingFallback_ = false;
+    // What `satellites` holds, so that a stand-in gives way to real records.
+    enum class CatalogueKind { Empty, Fallback, Partial, Complete };
+    CatalogueKind satellitesKind_ = CatalogueKind::Empty;
     std::optional<qint32> selectedNorad_;
     QString dataStatusText_;
     QString lastUpdatedText_;
