@@ -14,6 +14,15 @@
 
 namespace velkor::app {
 
+// `text` without the characters at either end for which `blank` holds.
+template <typename Blank>
+QString trimEnds(const QString& text, Blank blank) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && blank(text[from])) ++from;
+    while (to > from && blank(text[to - 1])) --to;
+    return text.mid(from, to - from);
+}
+
 // One satellite of the catalogue joined with everything the list shows about it.
 struct SatelliteListItem {
     data::satellite::tle::TleRecord record;

@@ -2,6 +2,7 @@
 
 #include "app/satellite/satellite_category_manager.h"
 #include "app/satellite/satellite_rows_model.h"
+#include "app/satellite/tracker_model.h"
 #include "core/shared/velkor_api.h"
 
 #include <QVariantMap>
@@ -19,6 +20,33 @@ QStringList splitLabels(const std::string& joined) {
     return QString::fromStdString(joined).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
+// The tracker as the list's source; empty once the tracker is gone.
+class TrackerListSource : public SatelliteListSource {
+public:
+    explicit TrackerListSource(TrackerModel* model) : model_(model) {}
+    const std::vector<TleRecord>& satellites() const override {
+        return model_ ? model_->satellites() : noRecords();
+    }
+    const std::vector<TleRecord>& amateurSatellites() const override {
+        return model_ ? model_->amateurSatellites() : noRecords();
+    }
+    const QHash<qint32, std::vector<Transmitter>>& transmittersByNorad() const override {
+        static const QHash<qint32, std::vector<Transmitter>> none;
+        return model_ ? model_->transmittersByNorad() : none;
+    }
+    QHash<qint32, PassSnapshot> passByNorad() const override { return model_ ? model_->passByNorad() : QHash<qint32, PassSnapshot>(); }
+    std::optional<QString> amsatStatus(qint32 norad) const override {
+        return model_ ? model_->amsatStatus(norad) : std::nullopt;
+    }
+
+private:
+    static const std::vector<TleRecord>& noRecords() {
+        static const std::vector<TleRecord> none;
+        return none;
+    }
+    QPointer<TrackerModel> model_;
+};
+
 }  // namespace
 
 // ---- Row and filter ------------------------------------------------------------------------
@@ -28,11 +56,7 @@ bool SatelliteListItem::hasActiveRadio() const {
 }
 
 QString SatelliteFilter::trimSpacesAndTabs(const QString& text) {
-    const auto blank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
-    qsizetype from = 0, to = text.size();
-    while (from < to && blank(text[from])) ++from;
-    while (to > from && blank(text[to - 1])) --to;
-    return text.mid(from, to - from);
+    return trimEnds(text, [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; });
 }
 
 bool SatelliteFilter::isActive() const {
@@ -81,6 +105,16 @@ SatelliteStore::~SatelliteStore() = default;
 SatelliteStore& SatelliteStore::shared() {
     static SatelliteStore* instance = new SatelliteStore(SatelliteCategoryManager::shared());
     return *instance;
+}
+
+void SatelliteStore::configure(TrackerModel* model) {
+    if (source_ || !model) return;
+    for (auto signal : {&TrackerModel::satellitesChanged, &TrackerModel::amateurSatellitesChanged,
+                        &TrackerModel::transmittersByNoradChanged, &TrackerModel::amsatStatusByNameChanged,
+                        &TrackerModel::nearbyPassesChanged}) {
+        connect(model, signal, this, &SatelliteStore::sourceChanged);
+    }
+    bindSource(std::make_unique<TrackerListSource>(model));
 }
 
 void SatelliteStore::bindSource(std::unique_ptr<SatelliteListSource> source) {

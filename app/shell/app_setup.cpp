@@ -8,7 +8,11 @@
 #include "app/platform/reminder_settings_store.h"
 #include "app/platform/weather_store.h"
 #include "app/satellite/radar_plot_item.h"
+#include "app/satellite/satellite_card_format.h"
+#include "app/satellite/satellite_category_manager.h"
 #include "app/satellite/satellite_screen_types.h"
+#include "app/satellite/satellite_screens.h"
+#include "app/satellite/satellite_store.h"
 #include "app/satellite/tracker_model.h"
 #include "app/settings/app_info.h"
 #include "app/shell/app_root.h"
@@ -68,6 +72,10 @@ void registerAppTypes() {
     registerShared<WeatherStore>("Weather", &WeatherStore::shared);
     registerShared<DailyQuoteStore>("Quote", &DailyQuoteStore::shared);
     registerShared<AppInfo>("AppInfo", &AppInfo::shared);
+    registerShared<SatelliteStore>("SatelliteStore", &SatelliteStore::shared);
+    registerShared<SatelliteCategoryManager>("CategoryManager", &SatelliteCategoryManager::shared);
+    registerShared<SatelliteCardFormat>("SatelliteFormat", &SatelliteCardFormat::shared);
+    registerSatelliteScreenTypes();
     qmlRegisterSingletonType<AppRoot>("Velkor", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
         AppRoot* shell = shellSlot();
         QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);
@@ -79,14 +87,19 @@ void setShell(AppRoot* shell) { shellSlot() = shell; }
 
 AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation) {
     AppObjects objects;
+    TrackerEnvironment environment;
+    environment.reminderFlags = [] { return SatelliteCategoryManager::shared().snapshot().reminderFlags; };
     objects.model = std::make_unique<TrackerModel>(ReminderSettingsStore::shared(),
                                                    NotificationManager::shared(),
-                                                   BackgroundReminderScheduler::shared());
+                                                   BackgroundReminderScheduler::shared(), std::move(environment));
     objects.location = std::make_unique<LocationProvider>(
         useSystemLocation ? LocationProvider::createDefaultSource() : nullptr);
     objects.root = std::make_unique<AppRoot>(*objects.model, *objects.location,
                                              PrivacyConsentStore::shared(),
                                              BackgroundReminderScheduler::shared(), arguments);
+    // The list store binds to the window's tracker when the window is first shown.
+    QObject::connect(objects.root.get(), &AppRoot::firstAppeared, objects.model.get(),
+                     [model = objects.model.get()] { SatelliteStore::shared().configure(model); });
     return objects;
 }
 

@@ -26,10 +26,10 @@ Destination RouteDestination::resolve(const Route& route, QObject* model, QObjec
     case Route::ColorPalette: return {screen("theme/ColorPaletteView.qml"), {}};
     case Route::Permissions: return {screen("settings/PermissionsView.qml"), {{"location", loc}}};
     // Satellite screens.
-    case Route::SatelliteManagement: return placeholder(QStringLiteral("卫星详情"));
-    case Route::SatelliteFilter: return placeholder(QStringLiteral("筛选卫星"));
-    case Route::SatelliteCategoryManager: return placeholder(QStringLiteral("分类管理"));
-    case Route::SatelliteAssignment: return placeholder(QStringLiteral("卫星归类"));
+    case Route::SatelliteManagement: return {screen("satellite/SatelliteManagementView.qml"), {{"model", m}, {"location", loc}}};
+    case Route::SatelliteFilter: return {screen("satellite/SatelliteFilterView.qml"), {{"model", m}}};
+    case Route::SatelliteCategoryManager: return {screen("satellite/SatelliteCategoryManagerView.qml"), {{"model", m}}};
+    case Route::SatelliteAssignment: return {screen("satellite/SatelliteAssignmentView.qml"), {{"model", m}, {"norad", route.norad()}}};
     case Route::SatelliteDetail: return {screen("satellite/SatelliteDetailScreen.qml"), {{"model", m}, {"norad", route.norad()}}};
     case Route::SatelliteRadar: return {screen("satellite/SatelliteRadarView.qml"), {{"model", m}, {"norad", route.norad()}}};
     case Route::SatelliteMap: return {screen("satellite/SatelliteMapView.qml"), {{"model", m}, {"norad", route.norad()}}};

@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Velkor
+
+// A title and a value side by side on a light fill: the card's pass-time badge.
+Rectangle {
+    id: badge
+    property string title
+    property string value
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: row.implicitHeight + 10
+    radius: 7
+    color: Qt.rgba(0.5, 0.5, 0.5, 0.12)
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: badge.title
+            font.pixelSize: 11
+            opacity: 0.6
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: badge.value
+            font.pixelSize: 12
+            color: Theme.accentColor
+        }
+    }
+}

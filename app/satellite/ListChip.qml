@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+
+// A small capsule label in one colour, on that colour at 14 % opacity; never narrowed.
+Rectangle {
+    id: chip
+    property string text
+    property color tint: "#8E8E93"
+    property int horizontalPadding: 7
+    property int verticalPadding: 3
+    implicitWidth: label.implicitWidth + 2 * horizontalPadding
+    implicitHeight: label.implicitHeight + 2 * verticalPadding
+    radius: height / 2
+    color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
+    Label {
+        id: label
+        anchors.centerIn: parent
+        text: chip.text
+        color: chip.tint
+        font.pixelSize: 11
+        maximumLineCount: 1
+    }
+}

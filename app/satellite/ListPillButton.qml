@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import Velkor
+
+// The filled accent button of the list overview's location and data rows.
+AbstractButton {
+    id: button
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 8
+    bottomPadding: 8
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    opacity: enabled ? 1 : 0.45
+    background: Rectangle {
+        radius: 9
+        color: Theme.accentColor
+        opacity: button.pressed ? 0.75 : 1
+    }
+    contentItem: Label {
+        text: button.text
+        color: "white"
+        font.pixelSize: 15
+        font.weight: Font.Medium
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

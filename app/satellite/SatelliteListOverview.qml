@@ -1,0 +1,193 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkor
+import "../shell/components"
+
+// The top of the satellite list: search, hints, counts, the category filter chips, the
+// clock with the place, the location button and the catalogue state with its refresh.
+ColumnLayout {
+    id: overview
+    property var model
+    property var location
+    property SatelliteListState screenState
+    readonly property color secondary: "#8E8E93"
+    spacing: 12
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: searchRow.implicitHeight + 20
+        radius: 10
+        color: Qt.rgba(0.5, 0.5, 0.5, 0.12)
+        RowLayout {
+            id: searchRow
+            x: 10
+            y: 10
+            width: parent.width - 20
+            spacing: 8
+            Icon { symbol: "magnifyingglass"; size: 16; color: overview.secondary }
+            TextField {
+                objectName: "searchField"
+                Layout.fillWidth: true
+                placeholderText: "搜索卫星名称或编号"
+                text: SatelliteStore.nameQuery
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                background: null
+                topPadding: 0
+                bottomPadding: 0
+                onTextEdited: SatelliteStore.nameQuery = text
+            }
+            ToolButton {
+                objectName: "clearSearch"
+                visible: SatelliteStore.nameQuery !== ""
+                implicitWidth: 28
+                implicitHeight: 28
+                icon.source: "qrc:/velkor/icons/xmark-circle-fill.svg"
+                icon.color: overview.secondary
+                onClicked: SatelliteStore.nameQuery = ""
+            }
+        }
+    }
+
+    Label {
+        Layout.fillWidth: true
+        text: "点击卫星可归入自定义分类。已归入分类的卫星在列表中高亮显示，可用「分类」按钮管理与筛选。"
+        wrapMode: Text.Wrap
+        font.pixelSize: 13
+        color: overview.secondary
+    }
+
+    Row {
+        id: stats
+        Layout.fillWidth: true
+        Repeater {
+            model: [
+                { "caption": "轨道目录", "value": SatelliteFormat.groupedCount(SatelliteStore.itemCount) },
+                { "caption": "业余卫星",
+                  "value": SatelliteFormat.groupedCount(overview.model ? overview.model.amateurSatelliteCount : 0) },
+                { "caption": "已分类", "value": String(SatelliteStore.categorizedCount) },
+                { "caption": "分类数", "value": String(CategoryManager.categoryCount) }
+            ]
+            Column {
+                required property var modelData
+                objectName: "stat" + modelData.caption
+                width: stats.width / 4
+                spacing: 2
+                Label {
+                    objectName: "statValue"
+                    text: parent.modelData.value
+                    font.pixelSize: 22
+                    font.weight: Font.DemiBold
+                    color: Theme.accentColor
+                }
+                Label { text: parent.modelData.caption; font.pixelSize: 12; color: overview.secondary }
+            }
+        }
+    }
+
+    Label {
+        Layout.fillWidth: true
+        text: "「轨道目录」为全量卫星；「附近过境」只预测业余卫星"
+        wrapMode: Text.Wrap
+        font.pixelSize: 13
+        color: overview.secondary
+    }
+
+    Row {
+        objectName: "categoryFilterRow"
+        visible: SatelliteStore.filterCategoryIds.length > 0
+        spacing: 6
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "已按分类筛选"
+            font.pixelSize: 13
+            color: overview.secondary
+        }
+        Repeater {
+            model: SatelliteStore.categoryFilterChips
+            AbstractButton {
+                id: chip
+                required property var modelData
+                objectName: "filterChip"
+                leftPadding: 7
+                rightPadding: 7
+                topPadding: 3
+                bottomPadding: 3
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                onClicked: SatelliteStore.removeCategoryFromFilter(modelData.id)
+                background: Rectangle {
+                    radius: height / 2
+                    color: Qt.rgba(Theme.accentColor.r, Theme.accentColor.g, Theme.accentColor.b, 0.15)
+                }
+                contentItem: Row {
+                    spacing: 4
+                    Label { text: chip.modelData.title; font.pixelSize: 11; color: Theme.accentColor }
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "xmark"
+                        size: 9
+                        color: Theme.accentColor
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0.5, 0.5, 0.5, 0.25) }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+        ListPillButton {
+            objectName: "locateButton"
+            Layout.alignment: Qt.AlignTop
+            text: "获取定位"
+            onClicked: if (overview.location) overview.location.requestLocation()
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                objectName: "clock"
+                text: overview.screenState ? overview.screenState.clockText : ""
+                font.pixelSize: 15
+            }
+            Label {
+                objectName: "placeLine"
+                Layout.fillWidth: true
+                text: Weather.city !== "" ? Weather.city : (overview.location ? overview.location.statusText : "")
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: overview.secondary
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+        ListPillButton {
+            objectName: "reloadButton"
+            Layout.alignment: Qt.AlignTop
+            text: "更新卫星源"
+            enabled: !(overview.model && overview.model.isLoadingSatellites)
+            onClicked: if (overview.model) overview.model.loadSatellites(true)
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                text: overview.model ? overview.model.lastUpdatedText : ""
+                font.pixelSize: 15
+            }
+            Label {
+                Layout.fillWidth: true
+                text: overview.model ? overview.model.dataStatusText : ""
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: overview.secondary
+            }
+        }
+    }
+}

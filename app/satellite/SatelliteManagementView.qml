@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkor
+import "../shell/components"
+
+// The satellite list: the overview, the filter and category entries, then one card per
+// visible satellite. A 5 s ticker moves the clock and the remaining times.
+ScreenPage {
+    id: page
+    title: "卫星详情"
+    required property var model
+    required property var location
+
+    SatelliteListState { id: listState }
+
+    Timer {
+        interval: 5000  // the clock and remaining times move in 5 s steps
+        repeat: true
+        running: true
+        onTriggered: listState.tick()
+    }
+
+    StackView.onActivated: {
+        if (page.model)
+            Weather.refresh(page.model.latitude, page.model.longitude, false)
+    }
+
+    ListView {
+        id: list
+        objectName: "satelliteList"
+        anchors.fill: parent
+        clip: true
+        model: SatelliteStore.visibleRows
+        reuseItems: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        header: Column {
+            width: list.width
+            spacing: 12
+            topPadding: 6
+            bottomPadding: 8
+
+            Card {
+                x: 12
+                width: parent.width - 24
+                SatelliteListOverview {
+                    objectName: "overview"
+                    width: parent.width
+                    model: page.model
+                    location: page.location
+                    screenState: listState
+                }
+            }
+
+            GroupedSection {
+                x: 12
+                width: parent.width - 24
+                ListRow {
+                    objectName: "filterRow"
+                    text: "筛选卫星"; iconName: "line.3.horizontal.decrease"; navigates: true
+                    onClicked: page.push(Routes.plain(Route.SatelliteFilter))
+                }
+                ListRow {
+                    objectName: "categoryRow"
+                    text: "分类"; iconName: "folder"; navigates: true
+                    onClicked: page.push(Routes.plain(Route.SatelliteCategoryManager))
+                }
+            }
+
+            Label {
+                objectName: "emptyText"
+                x: 28
+                visible: SatelliteStore.visibleCount === 0
+                text: listState.emptyText(SatelliteStore.filterActive)
+                color: "#8E8E93"
+            }
+        }
+
+        delegate: SatelliteCard {
+            screenState: listState
+            onOpen: (route) => page.push(route)
+        }
+    }
+}
