@@ -10,6 +10,7 @@
 #include "app/satellite/radar_plot_item.h"
 #include "app/satellite/satellite_card_format.h"
 #include "app/satellite/satellite_category_manager.h"
+#include "app/satellite/satellite_screen_types.h"
 #include "app/satellite/satellite_screens.h"
 #include "app/satellite/satellite_store.h"
 #include "app/satellite/tracker_model.h"
@@ -64,6 +65,7 @@ void registerAppTypes() {
                                            [](QQmlEngine*, QJSEngine*) { return new RouteFactory(); });
     qmlRegisterType<map::GeoMapItem>("Velkor", 1, 0, "GeoMap");
     qmlRegisterType<satellite::RadarPlotItem>("Velkor", 1, 0, "RadarPlot");
+    satellite::registerScreenTypes();
     registerShared<ThemeStore>("Theme", &ThemeStore::shared);
     registerShared<PrivacyConsentStore>("Consent", &PrivacyConsentStore::shared);
     registerShared<ReminderSettingsStore>("ReminderSettings", &ReminderSettingsStore::shared);

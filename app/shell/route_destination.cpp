@@ -30,11 +30,11 @@ Destination RouteDestination::resolve(const Route& route, QObject* model, QObjec
     case Route::SatelliteFilter: return {screen("satellite/SatelliteFilterView.qml"), {{"model", m}}};
     case Route::SatelliteCategoryManager: return {screen("satellite/SatelliteCategoryManagerView.qml"), {{"model", m}}};
     case Route::SatelliteAssignment: return {screen("satellite/SatelliteAssignmentView.qml"), {{"model", m}, {"norad", route.norad()}}};
-    case Route::SatelliteDetail: return placeholder(QStringLiteral("卫星详情"));
-    case Route::SatelliteRadar: return placeholder(QStringLiteral("雷达图"));
-    case Route::SatelliteMap: return placeholder(QStringLiteral("轨道地图"));
-    case Route::ReminderList: return placeholder(QStringLiteral("过境提醒"));
-    case Route::LocationDetail: return placeholder(QStringLiteral("定位详情"));
+    case Route::SatelliteDetail: return {screen("satellite/SatelliteDetailScreen.qml"), {{"model", m}, {"norad", route.norad()}}};
+    case Route::SatelliteRadar: return {screen("satellite/SatelliteRadarView.qml"), {{"model", m}, {"norad", route.norad()}}};
+    case Route::SatelliteMap: return {screen("satellite/SatelliteMapView.qml"), {{"model", m}, {"norad", route.norad()}}};
+    case Route::ReminderList: return {screen("satellite/ReminderListView.qml"), {{"model", m}}};
+    case Route::LocationDetail: return {screen("satellite/LocationDetailView.qml"), {{"model", m}, {"location", loc}}};
     // APRS.
     case Route::AprsMain: return placeholder(QStringLiteral("APRS"));
     case Route::AprsSettings: return placeholder(QStringLiteral("APRS 设置"));

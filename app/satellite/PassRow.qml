@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkor
+import "../shell/components"
+
+// One pass: AOS time with the in-pass badge and the bell, then LOS, maximum and duration,
+// then the azimuths. `pass` is a row of the reminder list's view model.
+Item {
+    id: row
+    property var pass
+    signal remind()
+    width: parent ? parent.width : 0
+    implicitHeight: column.implicitHeight + 20
+
+    readonly property color secondary: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
+    readonly property color green: "#34C759"
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 10
+        width: row.width - 24
+        spacing: 6
+        RowLayout {
+            Layout.fillWidth: true
+            Label { text: row.pass.timeText; font.pixelSize: 17; font.weight: Font.DemiBold }
+            Label {
+                objectName: "inPassBadge"
+                visible: row.pass.isCurrentlyVisible
+                text: "在境"
+                font.pixelSize: 11
+                leftPadding: 6; rightPadding: 6; topPadding: 2; bottomPadding: 2
+                color: row.green
+                background: Rectangle { radius: height / 2; color: Qt.rgba(0.2, 0.78, 0.35, 0.15) }
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: "bellButton"
+                icon.source: row.pass.isReminded ? "qrc:/velkor/icons/bell-fill.svg" : "qrc:/velkor/icons/bell.svg"
+                icon.color: Theme.accentColor
+                Accessible.name: "为这次过境设置提醒"
+                onClicked: row.remind()
+            }
+        }
+        Label { text: row.pass.detailText; font.pixelSize: 13; color: row.secondary; wrapMode: Text.Wrap; Layout.fillWidth: true }
+        Label { text: row.pass.azimuthText; font.pixelSize: 13; color: row.secondary }
+    }
+}

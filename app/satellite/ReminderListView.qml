@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkor
+import "../shell/components"
+
+// The next passes of the selected satellite, each with a bell that sets a one-off reminder.
+ScrollPage {
+    id: page
+    required property var model
+    title: "过境提醒"
+
+    readonly property color secondary: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
+
+    ReminderListViewModel {
+        id: view
+        objectName: "reminderViewModel"
+        model: page.model
+    }
+
+    ToolButton {
+        objectName: "refreshButton"
+        parent: page.header
+        anchors.right: parent ? parent.right : undefined
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        icon.source: "qrc:/velkor/icons/arrow-clockwise.svg"
+        icon.color: Theme.accentColor
+        onClicked: view.refresh()
+    }
+
+    GroupedSection {
+        objectName: "passSection"
+        header: view.headerText
+        Label {
+            objectName: "emptyText"
+            visible: view.rows.length === 0
+            width: parent.width
+            padding: 16
+            text: view.emptyText
+            color: page.secondary
+        }
+        Repeater {
+            objectName: "passRows"
+            model: view.rows
+            PassRow {
+                required property var modelData
+                pass: modelData
+                onRemind: view.scheduleReminder(modelData.aosMs)
+            }
+        }
+    }
+    Label {
+        objectName: "messageText"
+        visible: view.message !== ""
+        width: parent.width
+        leftPadding: 16
+        rightPadding: 16
+        wrapMode: Text.Wrap
+        text: view.message
+        font.pixelSize: 12
+        color: Theme.accentColor
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkor
+import "../shell/components"
+
+// Hand entry of the station's coordinates; saving writes them into the tracker and
+// recomputes zone, position, track and passes.
+Page {
+    id: page
+    property var stationModel
+    signal dismissed()
+    title: "地面站"
+
+    background: Rectangle { color: Theme.background }
+    header: Rectangle {
+        implicitHeight: 48
+        color: Theme.background
+        ToolButton {
+            objectName: "editorBack"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            icon.source: "qrc:/velkor/icons/chevron-left.svg"
+            icon.color: Theme.accentColor
+            onClicked: page.dismissed()
+        }
+        Label {
+            anchors.centerIn: parent
+            text: page.title
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+        }
+    }
+
+    component CoordinateField: TextField {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        inputMethodHints: Qt.ImhFormattedNumbersOnly
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + 32
+        Column {
+            id: content
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 20
+            GroupedSection {
+                header: "地面站坐标"
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 4
+                    CoordinateField {
+                        objectName: "latitudeField"
+                        placeholderText: "纬度（-90 ~ 90）"
+                        text: page.stationModel ? page.stationModel.latitudeText : ""
+                        onTextEdited: page.stationModel.latitudeText = text
+                    }
+                    CoordinateField {
+                        objectName: "longitudeField"
+                        placeholderText: "经度（-180 ~ 180）"
+                        text: page.stationModel ? page.stationModel.longitudeText : ""
+                        onTextEdited: page.stationModel.longitudeText = text
+                    }
+                    CoordinateField {
+                        objectName: "altitudeField"
+                        placeholderText: "海拔（米）"
+                        text: page.stationModel ? page.stationModel.altitudeText : ""
+                        onTextEdited: page.stationModel.altitudeText = text
+                    }
+                }
+                Label {
+                    objectName: "errorText"
+                    visible: page.stationModel ? page.stationModel.errorMessage !== "" : false
+                    text: page.stationModel ? page.stationModel.errorMessage : ""
+                    color: "#FF3B30"
+                    font.pixelSize: 12
+                    padding: 16
+                }
+            }
+            GroupedSection {
+                ListRow {
+                    objectName: "saveButton"
+                    text: "保存并重算"
+                    onClicked: if (page.stationModel.save()) page.dismissed()
+                }
+            }
+        }
+    }
+}

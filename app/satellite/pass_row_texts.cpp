@@ -1,0 +1,23 @@
+#include "app/satellite/pass_row_texts.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace velkor::app::satellite {
+
+QString passTimeText(qint64 epochMs, const QTimeZone& zone) {
+  static const QLocale chinese(QLocale::Chinese, QLocale::China);
+  return chinese.toString(QDateTime::fromMSecsSinceEpoch(epochMs, zone), QStringLiteral("MM-dd HH:mm:ss"));
+}
+
+QString passDetailText(const shared::PassSnapshot& pass, const QTimeZone& zone) {
+  const long long d = pass.durationSeconds;
+  return QStringLiteral("LOS ") + passTimeText(pass.losMs, zone) +
+         QString::asprintf(" · 最大仰角 %.1f° · %lld 分 %lld 秒", pass.maxElevationDeg, d / 60, d % 60);
+}
+
+QString passAzimuthText(const shared::PassSnapshot& pass) {
+  return QString::asprintf("方位 %d° → %d°", pass.aosAzimuthDeg, pass.losAzimuthDeg);
+}
+
+}  // namespace velkor::app::satellite

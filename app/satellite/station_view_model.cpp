@@ -1,0 +1,74 @@
+#include "app/satellite/station_view_model.h"
+
+#include "app/satellite/station_entry.h"
+#include "app/satellite/tracker_model.h"
+
+namespace velkor::app::satellite {
+
+namespace {
+QString zoneNumber(std::int32_t zone) { return zone > 0 ? QString::number(zone) : QStringLiteral("未知"); }
+}  // namespace
+
+double StationViewModel::latitude() const { return model() ? model()->latitude() : 0; }
+double StationViewModel::longitude() const { return model() ? model()->longitude() : 0; }
+
+QString StationViewModel::latitudeValue() const { return QString::asprintf("%.4f°", latitude()); }
+QString StationViewModel::longitudeValue() const { return QString::asprintf("%.4f°", longitude()); }
+QString StationViewModel::altitudeValue() const {
+  return QString::asprintf("%.0f m", model() ? model()->altitudeM() : 0.0);
+}
+
+QString StationViewModel::gridText() const {
+  if (!model() || !model()->zone()) return QStringLiteral("—");
+  return QString::fromStdString(model()->zone()->grid);
+}
+
+QString StationViewModel::cqZoneText() const {
+  return model() && model()->zone() ? zoneNumber(model()->zone()->cqZone) : zoneNumber(0);
+}
+
+QString StationViewModel::ituZoneText() const {
+  return model() && model()->zone() ? zoneNumber(model()->zone()->ituZone) : zoneNumber(0);
+}
+
+void StationViewModel::setTexts(const QString& latitude, const QString& longitude, const QString& altitude) {
+  latitudeText_ = latitude;
+  longitudeText_ = longitude;
+  altitudeText_ = altitude;
+  emit editorChanged();
+}
+
+void StationViewModel::beginEditing() {
+  errorMessage_.clear();
+  latitudeText_.clear();
+  fillIfEmpty();
+  emit editorChanged();
+}
+
+void StationViewModel::fillIfEmpty() {
+  if (!model() || !latitudeText_.isEmpty()) return;
+  const StationTexts t = stationTexts(model()->latitude(), model()->longitude(), model()->altitudeM());
+  setTexts(t.latitude, t.longitude, t.altitude);
+}
+
+bool StationViewModel::save() {
+  if (!model()) return false;
+  const auto entry = parseStationEntry(latitudeText_, longitudeText_, altitudeText_);
+  if (const QString* message = std::get_if<QString>(&entry)) {
+    errorMessage_ = *message;
+    emit editorChanged();
+    return false;
+  }
+  const StationEntry& s = std::get<StationEntry>(entry);
+  TrackerModel& m = *model();
+  m.setAltitudeM(s.altitudeM);
+  m.setLatitude(s.latitude);
+  m.setLongitude(s.longitude);
+  m.refreshZone();
+  m.tickPosition();
+  m.refreshTrack();
+  m.searchNextPass();
+  return true;
+}
+
+}  // namespace velkor::app::satellite
