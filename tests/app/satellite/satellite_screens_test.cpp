@@ -313,7 +313,8 @@ class SatelliteScreensTest : public QObject {
     QCOMPARE(model_->selectedNorad().value_or(0), ISS);
     QTRY_VERIFY(!model_->isSearchingPass());
     QVERIFY(view->hasPosition());
-    QVERIFY(!s.child<QQuickItem>("waitingText")->isVisible());
+    // Screens redraw once per event-loop turn.
+    QTRY_VERIFY(!s.child<QQuickItem>("waitingText")->isVisible());
     QCOMPARE(view->elevationText(), "仰角 " + QString::asprintf("%.1f°", model_->position()->elevationDeg));
     QCOMPARE(view->track().size(), qsizetype(model_->track().size()));
     expectNoWarnings("radar");
@@ -349,8 +350,8 @@ class SatelliteScreensTest : public QObject {
     model_->refreshTrack();
     QTRY_VERIFY(model_->track() != oldTrack);
     QCOMPARE(model_->track().size(), oldTrack.size());
-    QVERIFY(segments.count() >= 1);
-    QVERIFY(map->property("polylines").toList() != oldLines);
+    QTRY_VERIFY(segments.count() >= 1);
+    QTRY_VERIFY(map->property("polylines").toList() != oldLines);
 
     // Panning away and tapping the button brings the satellite back to the centre.
     QMetaObject::invokeMethod(map, "setRegion", Q_ARG(double, -40.0), Q_ARG(double, -60.0), Q_ARG(double, 60.0),
