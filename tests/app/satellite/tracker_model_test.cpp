@@ -1,5 +1,6 @@
 // The tracker against the real core clients and the real Qt transport, talking to a local
 // server with generated element sets, transmitter and AMSAT answers and faults.
+#include "core/data/satellite/pass/pass_finder.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
@@ -391,7 +392,9 @@ private slots:
         // still to come or under way.
         QTRY_VERIFY_WITH_TIMEOUT(m.nearbyFingerprint() != firstKey, 5000);
         QVERIFY(f.waitNearby());
-        for (const NearbyPass& p : m.nearbyPasses()) QVERIFY(p.pass.losMs > f.clockMs);
+        // A pass setting right now may carry a LOS up to one bisection step early.
+        const qint64 tolerance = velkor::data::satellite::pass::PassFinder::BISECTION_PRECISION_MS;
+        for (const NearbyPass& p : m.nearbyPasses()) QVERIFY(p.pass.losMs > f.clockMs - tolerance);
 
         // Within one slice a request with the same satellites and observer is skipped...
         const QString key = m.nearbyFingerprint();
