@@ -52,6 +52,33 @@ TEST(AiToolboxTest, SpecsAreTheTwelveToolsInOrder) {
   EXPECT_EQ(box.specs(), specs);
 }
 
+TEST(AiToolboxTest, ParameterSchemasAsSentToTheProvider) {
+  FakeAiAppFacade facade;
+  AiToolbox box(facade);
+  const std::vector<std::string> expected = {
+      R"json({"type":"object","properties":{"latitude":{"type":"number","description":"纬度（度），可省略"},"longitude":{"type":"number","description":"经度（度），可省略"}}})json",
+      R"json({"type":"object","properties":{"satellite":{"type":"string","description":"卫星名称或 NORAD 编号，如 ISS、25544"},"hours":{"type":"integer","description":"预测时长（小时），默认 24，最大 72"},"limit":{"type":"integer","description":"最多返回几次过境，默认 5"}}})json",
+      R"json({"type":"object","properties":{"satellite":{"type":"string","description":"卫星名称或 NORAD 编号，如 ISS、25544"}}})json",
+      R"json({"type":"object","properties":{"satellite":{"type":"string","description":"卫星名称或 NORAD 编号，如 ISS、25544"}}})json",
+      R"json({"type":"object","properties":{"query":{"type":"string","description":"名称关键词或 NORAD 编号，如 ISS、25544；可省略"},"tags":{"type":"array","description":"可用 tag（AND 组合）：amateur(业余卫星)、visible(当前在境)、upcoming(有未来过境)、fm/ssb/cw/sstv/aprs/ft8/dstar(模式)、geo(静止/深空)、daylight(白天过境)、heard(AMSAT 听到)、repeater(有活跃转发器)","items":{"type":"string"}},"max":{"type":"integer","description":"返回上限，默认 20","minimum":1,"maximum":100},"mode":{"type":"string","description":"（兼容旧参数）工作模式，等价 tags 里的模式"},"only_above":{"type":"boolean","description":"（兼容旧参数）只返回当前在境卫星"}}})json",
+      R"json({"type":"object","properties":{"satellite":{"type":"string","description":"卫星名称或 NORAD 编号"}}})json",
+      R"json({"type":"object","properties":{"max":{"type":"integer","description":"最多返回条数，默认 10，最大 50"},"callsign":{"type":"string","description":"按呼号过滤，可省略"}}})json",
+      R"json({"type":"object","properties":{"radius_km":{"type":"number","description":"在已接收台站里按距离过滤，默认 100","minimum":1,"maximum":1000},"max":{"type":"integer","description":"最多返回条数，默认 10，最大 50","minimum":1,"maximum":50}}})json",
+      R"json({"type":"object","properties":{"callsign":{"type":"string","description":"按呼号过滤，可省略"},"days":{"type":"integer","description":"最近多少天，默认 30，最大 365"},"max":{"type":"integer","description":"最多返回条数，默认 20，最大 100"}}})json",
+      R"json({"type":"object","properties":{}})json",
+      R"json({"type":"object","properties":{"screen":{"type":"string","description":"页面 id"}}})json",
+      R"json({"type":"object","properties":{"satellite":{"type":"string","description":"卫星名称或 NORAD 编号"}}})json",
+  };
+  const auto specs = box.specs();
+  ASSERT_EQ(specs.size(), expected.size());
+  for (std::size_t i = 0; i < specs.size(); ++i) EXPECT_EQ(specs[i].parametersJson, expected[i]) << specs[i].name;
+  EXPECT_EQ(specs[4].description,
+            "按名称关键词、标签（tag）或是否在境检索当前卫星列表，返回名称、NORAD、模式与状态。可用 tag（AND 组合）：amateur("
+            "业余卫星)、visible(当前在境)、upcoming(有未来过境)、fm/ssb/cw/sstv/aprs/ft8/dstar(模式)、geo(静止/深空)、daylight("
+            "白天过境)、heard(AMSAT 听到)、repeater(有活跃转发器)。max 控制返回条数，默认 20、最大 100；被截断时返回 "
+            "truncated=true 与 total。在境卫星的 AOS 可能已过去，用 visible 与 los 判断；next_aos 仅在未来有值时返回。");
+}
+
 TEST(AiToolboxTest, UnknownToolAndMalformedArgumentsAreErrorResults) {
   FakeAiAppFacade facade;
   AiToolbox box(facade);
