@@ -35,9 +35,9 @@ class AiToolbox final : public AiToolHost {
   std::vector<AiToolSpec> specs() override;
   // Answers through the callback before returning; never throws.
   void execute(const AiToolCall& call, std::function<void(const AiToolResult&)> callback) override;
-  AiToolResult run(const AiToolCall& call);
 
  private:
+  AiToolResult run(const AiToolCall& call);
   AiAppFacade& facade_;
   std::vector<const AiTool*> tools_;
 };
