@@ -58,7 +58,6 @@ std::string toString(const HfFaxImage& v) {
 HfFaxDecoder::HfFaxDecoder(int sampleRate, int maxLines, double startToneSeconds, double startToneToleranceHz)
     : sampleRate_(sampleRate),
       maxLines_(maxLines),
-      startToneSeconds_(startToneSeconds),
       startToneToleranceHz_(startToneToleranceHz) {
   if (sampleRate < 1) throw std::invalid_argument("采样率必须为正，实际为 " + std::to_string(sampleRate));
   if (maxLines < 1) throw std::invalid_argument("行数上限必须为正，实际为 " + std::to_string(maxLines));

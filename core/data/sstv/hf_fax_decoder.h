@@ -81,7 +81,6 @@ class HfFaxDecoder {
 
   int sampleRate_;
   int maxLines_;
-  double startToneSeconds_;
   double startToneToleranceHz_;
   int width_ = HfFaxSpec::WIDTH;
   int lineSamples_;
