@@ -260,21 +260,7 @@ class JsonParser {
 
   char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
 
-  void skipWhitespace() {
-    while (pos_ < s_.size()) {
-      const auto c = static_cast<unsigned char>(s_[pos_]);
-      if (c < 0x80) {
-        if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)) {
-          ++pos_;
-          continue;
-        }
-        return;
-      }
-      std::size_t next = pos_;
-      if (!text::isWhitespace(text::decodeUtf8(s_, next))) return;
-      pos_ = next;
-    }
-  }
+  void skipWhitespace() { pos_ = text::skipWhitespace(s_, pos_); }
 
   bool expect(std::string_view word) {
     if (s_.substr(pos_, word.size()) != word) return fail("unexpected word");

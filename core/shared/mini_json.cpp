@@ -87,21 +87,7 @@ void MiniJson::Parser::fail(std::string_view expected) const {
   throw Error(Error::Kind::Syntax, std::move(message));
 }
 
-void MiniJson::Parser::skipWs() {
-  while (pos_ < text_.size()) {
-    const auto c = static_cast<unsigned char>(text_[pos_]);
-    if (c < 0x80) {
-      if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)) {
-        ++pos_;
-        continue;
-      }
-      return;
-    }
-    std::size_t next = pos_;
-    if (!text::isWhitespace(text::decodeUtf8(text_, next))) return;
-    pos_ = next;
-  }
-}
+void MiniJson::Parser::skipWs() { pos_ = text::skipWhitespace(text_, pos_); }
 
 char32_t MiniJson::Parser::peek() {
   if (pos_ >= text_.size()) fail("输入结束");

@@ -190,6 +190,23 @@ std::string_view trim(std::string_view s) { return trimEnd(trimStart(s)); }
 
 bool isBlank(std::string_view s) { return trimStart(s).empty(); }
 
+std::size_t skipWhitespace(std::string_view s, std::size_t pos) {
+  while (pos < s.size()) {
+    const auto c = static_cast<unsigned char>(s[pos]);
+    if (c < 0x80) {
+      if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)) {
+        ++pos;
+        continue;
+      }
+      return pos;
+    }
+    std::size_t next = pos;
+    if (!isWhitespace(decodeUtf8(s, next))) return pos;
+    pos = next;
+  }
+  return pos;
+}
+
 char32_t toUpperSimple(char32_t cp) {
   if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
   const auto m = detail::upperMapping(cp);

@@ -43,6 +43,8 @@ std::string_view trim(std::string_view s);
 std::string_view trimStart(std::string_view s);
 std::string_view trimEnd(std::string_view s);
 bool isBlank(std::string_view s);
+// The position of the first code point at or after `pos` that is not whitespace (ASCII fast path).
+std::size_t skipWhitespace(std::string_view s, std::size_t pos);
 
 // ---- Case ------------------------------------------------------------------------------
 
