@@ -1,5 +1,6 @@
 #include "app/shell/app_setup.h"
 
+#include "app/cw/cw_practice_models.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/daily_quote_store.h"
 #include "app/platform/location_provider.h"
@@ -66,6 +67,7 @@ void registerAppTypes() {
     registerShared<WeatherStore>("Weather", &WeatherStore::shared);
     registerShared<DailyQuoteStore>("Quote", &DailyQuoteStore::shared);
     registerShared<AppInfo>("AppInfo", &AppInfo::shared);
+    registerCwTypes();
     qmlRegisterSingletonType<AppRoot>("Velkor", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
         AppRoot* shell = shellSlot();
         QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);
