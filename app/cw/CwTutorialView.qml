@@ -8,7 +8,7 @@ import "../shell/components"
 // the back button closes the lesson first.
 ScreenPage {
     id: page
-    title: lessons.depth > 1 ? lessons.currentItem.title : "教程练习"
+    title: (lessons.currentItem && lessons.currentItem.title) || "教程练习"
 
     CwTutorialModel { id: tutorial }
 
