@@ -73,15 +73,7 @@ Flickable {
                     placeholderText: "输入你听到的内容"
                     text: lessonModel.input
                     inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
-                    onTextEdited: {
-                        const up = text.toUpperCase()
-                        if (up !== text) {
-                            const at = cursorPosition
-                            text = up
-                            cursorPosition = at
-                        }
-                        lessonModel.input = text
-                    }
+                    onTextEdited: lessonModel.input = text.toUpperCase()
                 }
             }
             SwitchRow {

@@ -115,15 +115,7 @@ ScrollPage {
                 placeholderText: "输入你听到的内容"
                 text: practice.input
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
-                onTextEdited: {
-                    const up = text.toUpperCase()
-                    if (up !== text) {
-                        const at = cursorPosition
-                        text = up
-                        cursorPosition = at
-                    }
-                    practice.input = text
-                }
+                onTextEdited: practice.input = text.toUpperCase()
             }
             Button {
                 objectName: "checkButton"

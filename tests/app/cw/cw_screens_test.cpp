@@ -223,6 +223,19 @@ private slots:
         click(play);
         QCOMPARE(play->property("text").toString(), QString("停止"));
 
+        // Typing is capitalised as it goes; a new text clears the field.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QQuickItem* field = item(page.data(), "answerField");
+        field->forceActiveFocus();
+        for (const char c : {'a', 'b', ' ', 'c'}) QTest::keyClick(&window, c);
+        QCOMPARE(practice->input(), QString("AB C"));
+        QCOMPARE(field->property("text").toString(), QString("AB C"));
+        QVERIFY(check->isEnabled());
+        click(item(page.data(), "generateButton"));
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(!check->isEnabled());
+
         practice->setInput("   ");
         QVERIFY(check->isEnabled());
         click(check);
