@@ -204,6 +204,7 @@ private slots:
     void freePracticeScreen() {
         QQmlEngine engine;
         QQuickWindow window;
+        window.resize(400, 860);
         QScopedPointer<QObject> page(open(engine, window, Route::CwFreePractice));
         auto* practice = page->findChild<CwPracticeModel*>();
         QVERIFY(practice);
@@ -242,6 +243,8 @@ private slots:
         QQuickItem* result = item(page.data(), "resultLabel");
         QVERIFY(result->isVisible());
         QVERIFY(result->property("text").toString().startsWith("正确 0/25 个字符\n答案："));
+
+        QVERIFY(window.grabWindow().save(QString(VELKOR_TEST_OUTPUT_DIR) + "/cw_free_practice.png"));
 
         // Leaving the screen silences it.
         page.reset();
@@ -322,6 +325,14 @@ private slots:
         lesson = qvariant_cast<QQuickItem*>(stack->property("currentItem"));
         QCOMPARE(item(lesson, "lessonPlayButton")->property("text").toString(), QString("播放"));
         QVERIFY(!item(lesson, "lessonText")->property("text").toString().isEmpty());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QVERIFY(window.grabWindow().save(QString(VELKOR_TEST_OUTPUT_DIR) + "/cw_lesson.png"));
+        click(item(page.data(), "backButton"));
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QVERIFY(window.grabWindow().save(QString(VELKOR_TEST_OUTPUT_DIR) + "/cw_courses.png"));
     }
 };
 
