@@ -196,11 +196,6 @@ void CwLessonModel::stop() {
 }
 
 void registerCwTypes() {
-    qmlRegisterSingletonType<CwSettingsStore>("Velkor", 1, 0, "CwSettings", [](QQmlEngine*, QJSEngine*) {
-        CwSettingsStore* store = &CwSettingsStore::shared();
-        QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
-        return store;
-    });
     qmlRegisterUncreatableType<MorsePlayer>("Velkor", 1, 0, "MorsePlayer", QStringLiteral("owned by a screen"));
     qmlRegisterType<CwPracticeModel>("Velkor", 1, 0, "CwPracticeModel");
     qmlRegisterType<CwCodecModel>("Velkor", 1, 0, "CwCodecModel");

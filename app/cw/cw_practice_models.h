@@ -157,7 +157,8 @@ private:
     bool showAnswer_ = false;
 };
 
-// Makes the CW types known to QML (module "Velkor").
+// Makes the CW screens' types known to QML (module "Velkor"); the settings store is
+// registered with the other shared stores.
 void registerCwTypes();
 
 }  // namespace velkor::app

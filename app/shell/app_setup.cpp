@@ -1,6 +1,7 @@
 #include "app/shell/app_setup.h"
 
 #include "app/cw/cw_practice_models.h"
+#include "app/cw/cw_settings_store.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/daily_quote_store.h"
 #include "app/platform/location_provider.h"
@@ -67,6 +68,7 @@ void registerAppTypes() {
     registerShared<WeatherStore>("Weather", &WeatherStore::shared);
     registerShared<DailyQuoteStore>("Quote", &DailyQuoteStore::shared);
     registerShared<AppInfo>("AppInfo", &AppInfo::shared);
+    registerShared<CwSettingsStore>("CwSettings", &CwSettingsStore::shared);
     registerCwTypes();
     qmlRegisterSingletonType<AppRoot>("Velkor", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
         AppRoot* shell = shellSlot();
