@@ -11,7 +11,7 @@ ScrollPage {
 
     CwPracticeModel { id: practice }
 
-    StackView.onDeactivated: practice.stop()
+    StackView.onDeactivating: practice.stop()
     Component.onDestruction: practice.stop()
 
     GroupedSection {

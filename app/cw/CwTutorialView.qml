@@ -20,7 +20,7 @@ ScreenPage {
             lessons.pop()
     }
 
-    StackView.onDeactivated: tutorial.stop()
+    StackView.onDeactivating: tutorial.stop()
     Component.onDestruction: tutorial.stop()
 
     header: Rectangle {

@@ -2,7 +2,11 @@
 // themselves loaded offscreen, driven through their objectNames, with no QML warning.
 #include "app/cw/cw_practice_models.h"
 #include "app/cw/cw_settings_store.h"
+#include "app/platform/location_provider.h"
+#include "app/satellite/tracker_model.h"
+#include "app/shell/app_root.h"
 #include "app/shell/app_setup.h"
+#include "app/shell/navigation_path.h"
 #include "app/shell/route_destination.h"
 #include "cw/fake_tone_output.h"
 #include "test_support.h"
@@ -22,6 +26,7 @@ class CwScreensTest : public QObject {
     QTemporaryDir dir_;
     std::unique_ptr<velkor::test::WarningCollector> warnings_;
     std::shared_ptr<velkor::test::FakeToneLog> log_;
+    AppObjects objects_;
 
     std::unique_ptr<velkor::test::FakeToneOutput> fakeOutput() {
         return std::make_unique<velkor::test::FakeToneOutput>(log_);
@@ -67,6 +72,8 @@ private slots:
         UserDefaults::resetStandard(dir_.filePath("settings.ini"));
         QQuickStyle::setStyle("Material");
         registerAppTypes();
+        objects_ = createAppObjects({}, false);
+        setShell(objects_.root.get());
         log_ = std::make_shared<velkor::test::FakeToneLog>();
         MorsePlayer::setDefaultOutputFactory([this] { return fakeOutput(); });
     }
@@ -199,6 +206,37 @@ private slots:
         QCOMPARE(item(page.data(), "tutorialRow")->property("subtitle").toString(),
                  QString("Koch 课程 / 字符组 / 呼号 / 文本"));
         QCOMPARE(item(page.data(), "codecRow")->property("subtitle").toString(), QString("文本 ↔ 摩斯码互转"));
+    }
+
+    void menuOpensTheScreensOfItsTab() {
+        // The menu in a tab's stack: its rows push routes, going back silences the screen.
+        QQmlEngine engine;
+        QQuickWindow window;
+        window.resize(400, 860);
+        NavigationPath* path = objects_.root->toolsPath();
+        QQmlComponent component(&engine, QUrl("qrc:/velkor/shell/TabStack.qml"));
+        QScopedPointer<QObject> stack(component.createWithInitialProperties(
+            {{"path", QVariant::fromValue(path)}, {"rootUrl", QUrl("qrc:/velkor/cw/CwPracticeHomeView.qml")}}));
+        QVERIFY2(stack, qPrintable(component.errorString()));
+        auto* stackItem = qobject_cast<QQuickItem*>(stack.data());
+        stackItem->setParentItem(window.contentItem());
+        stackItem->setSize(QSizeF(400, 860));
+        for (const char* row : {"codecRow", "tutorialRow", "freePracticeRow"}) {
+            click(item(stack.data(), row));
+            QTRY_COMPARE(stackItem->property("depth").toInt(), 2);
+            path->removeLast();
+            QTRY_COMPARE(stackItem->property("depth").toInt(), 1);
+        }
+        click(item(stack.data(), "freePracticeRow"));
+        QTRY_COMPARE(stackItem->property("depth").toInt(), 2);
+        auto* page = qvariant_cast<QQuickItem*>(stackItem->property("currentItem"));
+        QCOMPARE(page->property("title").toString(), QString("自由练习"));
+        click(item(page, "generateButton"));
+        click(item(page, "playButton"));
+        QVERIFY(log_->finished);
+        path->removeLast();
+        QTRY_COMPARE(stackItem->property("depth").toInt(), 1);
+        QTRY_VERIFY(!log_->finished);
     }
 
     void freePracticeScreen() {
