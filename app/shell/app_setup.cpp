@@ -1,5 +1,7 @@
 #include "app/shell/app_setup.h"
 
+#include "app/cw/cw_practice_models.h"
+#include "app/cw/cw_settings_store.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/daily_quote_store.h"
 #include "app/platform/location_provider.h"
@@ -76,6 +78,8 @@ void registerAppTypes() {
     registerShared<SatelliteCategoryManager>("CategoryManager", &SatelliteCategoryManager::shared);
     registerShared<SatelliteCardFormat>("SatelliteFormat", &SatelliteCardFormat::shared);
     registerSatelliteScreenTypes();
+    registerShared<CwSettingsStore>("CwSettings", &CwSettingsStore::shared);
+    registerCwTypes();
     qmlRegisterSingletonType<AppRoot>("Velkor", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
         AppRoot* shell = shellSlot();
         QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);

@@ -58,10 +58,10 @@ Destination RouteDestination::resolve(const Route& route, QObject* model, QObjec
     case Route::AiSettings: return placeholder(QStringLiteral("AI 设置"));
     case Route::AiHistory: return placeholder(QStringLiteral("历史对话"));
     // CW practice.
-    case Route::CwPractice: return placeholder(QStringLiteral("CW 练习"));
-    case Route::CwFreePractice: return placeholder(QStringLiteral("自由练习"));
-    case Route::CwTutorial: return placeholder(QStringLiteral("教程练习"));
-    case Route::CwMorseCodec: return placeholder(QStringLiteral("摩斯电码"));
+    case Route::CwPractice: return {screen("cw/CwPracticeHomeView.qml"), {}};
+    case Route::CwFreePractice: return {screen("cw/CwPracticeView.qml"), {}};
+    case Route::CwTutorial: return {screen("cw/CwTutorialView.qml"), {}};
+    case Route::CwMorseCodec: return {screen("cw/CwMorseCodecView.qml"), {}};
     }
     return placeholder(QString());
 }

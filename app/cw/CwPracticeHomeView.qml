@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkor
+import "../shell/components"
+
+// Entry of the CW feature: the three practice screens.
+ScrollPage {
+    id: page
+    title: "CW 练习"
+
+    component MenuRow: ItemDelegate {
+        id: menuRow
+        property string iconName
+        property string subtitle
+        width: parent ? parent.width : 0
+        implicitHeight: Math.max(56, implicitContentHeight + 20)
+        contentItem: RowLayout {
+            spacing: 12
+            Icon { symbol: menuRow.iconName; color: Theme.accentColor }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Label { text: menuRow.text; Layout.fillWidth: true }
+                Label { text: menuRow.subtitle; font.pixelSize: 12; opacity: 0.6; Layout.fillWidth: true; wrapMode: Text.Wrap }
+            }
+            Icon { symbol: "chevron.right"; size: 14; color: palette.windowText; opacity: 0.35 }
+        }
+        background: Rectangle { color: menuRow.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.15) : "transparent" }
+    }
+
+    GroupedSection {
+        header: "CW"
+        footer: "音调由系统音频引擎实时合成，按键节奏来自共享核心的摩斯时间轴。"
+        MenuRow {
+            objectName: "freePracticeRow"
+            text: "自由练习"; subtitle: "自选字符集与长度，听抄后对照答案"; iconName: "waveform"
+            onClicked: page.push(Routes.plain(Route.CwFreePractice))
+        }
+        MenuRow {
+            objectName: "tutorialRow"
+            text: "教程练习"; subtitle: "Koch 课程 / 字符组 / 呼号 / 文本"; iconName: "book"
+            onClicked: page.push(Routes.plain(Route.CwTutorial))
+        }
+        MenuRow {
+            objectName: "codecRow"
+            text: "摩斯电码编解码"; subtitle: "文本 ↔ 摩斯码互转"; iconName: "textformat.123"
+            onClicked: page.push(Routes.plain(Route.CwMorseCodec))
+        }
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The CW practice settings: speed, pitch, character set and the interval flag. Each
+// assignment is stored at once; a missing or ill-typed stored value reads as its default.
+
+#include <QObject>
+#include <QString>
+
+namespace velkor::app {
+
+class UserDefaults;
+
+class CwSettingsStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int wpm READ wpm WRITE setWpm NOTIFY wpmChanged)
+    Q_PROPERTY(int toneHz READ toneHz WRITE setToneHz NOTIFY toneHzChanged)
+    Q_PROPERTY(QString characterSet READ characterSet WRITE setCharacterSet NOTIFY characterSetChanged)
+    Q_PROPERTY(bool playModeInterval READ playModeInterval CONSTANT)
+
+public:
+    static constexpr int DEFAULT_WPM = 20;
+    static constexpr int DEFAULT_TONE_HZ = 700;
+
+    explicit CwSettingsStore(UserDefaults& defaults, QObject* parent = nullptr);
+    static CwSettingsStore& shared();
+
+    int wpm() const { return wpm_; }
+    int toneHz() const { return toneHz_; }
+    QString characterSet() const { return characterSet_; }
+    bool playModeInterval() const { return playModeInterval_; }
+    void setWpm(int v);
+    void setToneHz(int v);
+    void setCharacterSet(const QString& v);
+
+signals:
+    void wpmChanged();
+    void toneHzChanged();
+    void characterSetChanged();
+
+private:
+    UserDefaults& defaults_;
+    int wpm_;
+    int toneHz_;
+    QString characterSet_;
+    bool playModeInterval_;
+};
+
+}  // namespace velkor::app

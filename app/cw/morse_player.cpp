@@ -1,0 +1,206 @@
+#include "app/cw/morse_player.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QMediaDevices>
+#include <QPointer>
+#include <QtDebug>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace velkor::app {
+
+namespace {
+
+// The system's default output through QAudioSink, fed from an in-memory buffer.
+class SinkToneOutput : public ToneOutput {
+public:
+    ~SinkToneOutput() override { stop(); }
+
+    bool start(const QByteArray& pcm, int sampleRate, std::function<void()> finished,
+               QString* error) override {
+        stop();
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) {
+            *error = QStringLiteral("没有可用的音频输出设备");
+            return false;
+        }
+        QAudioFormat format;
+        format.setSampleRate(sampleRate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (!device.isFormatSupported(format)) {
+            *error = QStringLiteral("音频输出设备不支持单声道 16 位 %1 Hz").arg(sampleRate);
+            return false;
+        }
+        data_ = pcm;
+        buffer_ = std::make_unique<QBuffer>(&data_);
+        buffer_->open(QIODevice::ReadOnly);
+        sink_ = std::make_unique<QAudioSink>(device, format);
+        QAudioSink* sink = sink_.get();
+        QObject::connect(sink, &QAudioSink::stateChanged, sink,
+                         [sink, finished = std::move(finished)](QAudio::State state) {
+                             // Idle: the buffer has run dry, i.e. everything was played.
+                             if (state == QAudio::IdleState ||
+                                 (state == QAudio::StoppedState && sink->error() != QAudio::NoError)) {
+                                 sink->disconnect();
+                                 finished();
+                             }
+                         });
+        sink->start(buffer_.get());
+        if (sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
+            sink->disconnect();
+            *error = QStringLiteral("无法打开音频输出");
+            stop();
+            return false;
+        }
+        return true;
+    }
+
+    void stop() override {
+        if (sink_) {
+            sink_->disconnect();
+            sink_->stop();
+            sink_.reset();
+        }
+        buffer_.reset();
+        data_.clear();
+    }
+
+private:
+    QByteArray data_;
+    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QAudioSink> sink_;
+};
+
+qint64 framesOf(double ms) {
+    return static_cast<qint64>(ms * MorsePlayer::SAMPLE_RATE / 1000.0);
+}
+
+MorsePlayer::OutputFactory& outputFactory() {
+    static MorsePlayer::OutputFactory factory;
+    return factory;
+}
+
+std::unique_ptr<ToneOutput> defaultOutput() {
+    if (outputFactory()) return outputFactory()();
+    return std::make_unique<SinkToneOutput>();
+}
+
+}  // namespace
+
+MorsePlayer::MorsePlayer(QObject* parent) : MorsePlayer(defaultOutput(), parent) {}
+
+void MorsePlayer::setDefaultOutputFactory(OutputFactory factory) { outputFactory() = std::move(factory); }
+
+MorsePlayer::MorsePlayer(std::unique_ptr<ToneOutput> output, QObject* parent)
+    : QObject(parent), output_(std::move(output)) {}
+
+MorsePlayer::~MorsePlayer() {
+    completion_ = nullptr;
+    output_->stop();
+}
+
+std::vector<float> MorsePlayer::render(const std::vector<shared::MorseStep>& steps, double frequency) {
+    qint64 totalMs = 0;
+    for (const shared::MorseStep& s : steps) totalMs += s.durationMs;
+    const qint64 n = std::max<qint64>(1, framesOf(static_cast<double>(totalMs)));
+    std::vector<float> out(static_cast<std::size_t>(n), 0.0f);
+    const qint64 rampFrames = std::max<qint64>(1, framesOf(RAMP_MS));
+    const double omega = 2.0 * std::numbers::pi * frequency / SAMPLE_RATE;
+    qint64 at = 0;
+    for (const shared::MorseStep& s : steps) {
+        if (at >= n) break;
+        const qint64 f = std::max<qint64>(1, framesOf(s.durationMs));
+        const qint64 count = std::min(f, n - at);
+        if (s.isTone) {
+            // Short tones get a shorter ramp so they still reach full level in the middle.
+            const qint64 ramp = std::min(rampFrames, f / 2);
+            for (qint64 i = 0; i < count; ++i) {
+                double gain = 1.0;
+                const qint64 edge = std::min(i, f - 1 - i);
+                if (ramp > 0 && edge < ramp)
+                    gain = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(edge) / ramp);
+                out[static_cast<std::size_t>(at + i)] =
+                    static_cast<float>(AMPLITUDE * gain * std::sin(omega * static_cast<double>(i)));
+            }
+        }
+        at += count;
+    }
+    return out;
+}
+
+QByteArray MorsePlayer::toPcm16(const std::vector<float>& samples) {
+    QByteArray pcm(static_cast<qsizetype>(samples.size() * 2), Qt::Uninitialized);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double v = std::clamp(static_cast<double>(samples[i]), -1.0, 1.0);
+        const auto s = static_cast<qint16>(v * 32767.0);
+        pcm[static_cast<qsizetype>(2 * i)] = static_cast<char>(s & 0xff);
+        pcm[static_cast<qsizetype>(2 * i + 1)] = static_cast<char>((s >> 8) & 0xff);
+    }
+    return pcm;
+}
+
+void MorsePlayer::play(const QString& morse, int wpm, double frequency, std::function<void()> onComplete) {
+    stop();
+    const std::vector<shared::MorseStep> steps =
+        shared::MorseCode::timeline(morse.toStdString(), static_cast<std::int32_t>(wpm));
+    if (steps.empty()) {
+        setLastError(QString());
+        if (onComplete) onComplete();
+        return;
+    }
+    const QByteArray pcm = toPcm16(render(steps, frequency));
+    QString error;
+    QPointer<MorsePlayer> self(this);
+    // Each start gets its own token, so the end of an earlier sound cannot end a later one.
+    const quint64 token = ++playToken_;
+    const bool started = output_->start(
+        pcm, static_cast<int>(SAMPLE_RATE),
+        [self, token] {
+            if (!self) return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, token] {
+                    if (!self || token != self->playToken_ || !self->isPlaying_) return;
+                    self->setPlaying(false);
+                    std::function<void()> done = std::exchange(self->completion_, nullptr);
+                    if (done) done();
+                },
+                Qt::QueuedConnection);
+        },
+        &error);
+    if (!started) {
+        qInfo().noquote() << "Morse player:" << error;
+        setLastError(error);
+        if (onComplete) onComplete();
+        return;
+    }
+    setLastError(QString());
+    completion_ = std::move(onComplete);
+    setPlaying(true);
+}
+
+void MorsePlayer::stop() {
+    completion_ = nullptr;
+    ++playToken_;
+    output_->stop();
+    setPlaying(false);
+}
+
+void MorsePlayer::setPlaying(bool v) {
+    if (isPlaying_ == v) return;
+    isPlaying_ = v;
+    emit isPlayingChanged();
+}
+
+void MorsePlayer::setLastError(const QString& e) {
+    if (lastError_ == e) return;
+    lastError_ = e;
+    emit lastErrorChanged();
+}
+
+}  // namespace velkor::app
