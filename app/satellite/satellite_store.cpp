@@ -92,6 +92,8 @@ const QStringList& SatelliteFilter::selectableModes() {
 SatelliteStore::SatelliteStore(SatelliteCategoryManager& categoryManager, QObject* parent)
     : QObject(parent), categoryManager_(categoryManager) {
     debounce_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the rows must wait the whole 80 ms.
+    debounce_.setTimerType(Qt::PreciseTimer);
     debounce_.setInterval(DEBOUNCE_MS);
     connect(&debounce_, &QTimer::timeout, this, &SatelliteStore::rebuild);
     rows_ = new SatelliteRowsModel(*this, this);

@@ -1,5 +1,7 @@
 #include "app/satellite/tracker_model.h"
 
+#include "core/data/satellite/pass/pass_finder.h"
+
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/core_services.h"
 #include "app/platform/notification_manager.h"
@@ -7,6 +9,7 @@
 #include "app/platform/url_session_transport.h"
 #include "app/platform/user_defaults.h"
 #include "app/satellite/tracker_values.h"
+#include "core/data/satellite/pass/pass_finder.h"
 #include "core/shared/velkor_api.h"
 
 #include <QDateTime>
@@ -207,8 +210,13 @@ void TrackerModel::refreshStalePasses() {
     const qint64 now = this->now();
     if (!isSearchingPass_ && !passes_.empty()) {
         const qint64 los = passes_.front().losMs;
-        // A search that started after this LOS and still answered it must not loop.
-        if (los <= now && passSearchStartedMs_ < los) searchNextPass();
+        // A LOS is known only to one bisection step: a search that started just after it may
+        // still answer that pass. Search again once, when the pass has surely set, and never
+        // loop on a search that started after that.
+        const qint64 settled = los + velkor::data::satellite::pass::PassFinder::BISECTION_PRECISION_MS;
+        const bool startedBefore = passSearchStartedMs_ < los;
+        const bool startedWhileSetting = passSearchStartedMs_ <= settled && now > settled;
+        if (los <= now && (startedBefore || startedWhileSetting)) searchNextPass();
     }
     if (nearbyTimer_->isActive() || isSearchingNearby_ || nearbyPasses_.empty()) return;
     if (now / NEARBY_KEY_PERIOD_MS == nearbyKeySliceStarted_) return;
