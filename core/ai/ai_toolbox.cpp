@@ -28,14 +28,14 @@ AiToolbox::AiToolbox(AiAppFacade& facade)
 std::vector<AiToolSpec> AiToolbox::specs() {
   std::vector<AiToolSpec> out;
   out.reserve(tools_.size());
-  for (const AiTool* tool : tools_) out.push_back(tool->spec());
+  for (const AiTool* tool : tools_) out.push_back(tool->toolSpec());
   return out;
 }
 
 AiToolResult AiToolbox::run(const AiToolCall& call) {
   const AiTool* tool = nullptr;
   for (const AiTool* t : tools_) {
-    if (t->spec().name == call.name) {
+    if (t->toolSpec().name == call.name) {
       tool = t;
       break;
     }
@@ -59,7 +59,7 @@ AiToolResult AiToolbox::run(const AiToolCall& call) {
   } catch (...) {
   }
   const std::string message =
-      "「" + tool->spec().title + "」失败：" + (failure.empty() ? std::string("未知错误") : failure);
+      "「" + tool->toolSpec().title + "」失败：" + (failure.empty() ? std::string("未知错误") : failure);
   return toolError(message, message);
 }
 

@@ -17,12 +17,12 @@
 
 namespace velkor::ai {
 
-// One built-in tool: a fixed spec and a run over already parsed arguments. Stateless;
+// One built-in tool: a fixed description and a run over already parsed arguments. Stateless;
 // each tool is one process-wide instance shared by every toolbox.
 class AiTool {
  public:
   virtual ~AiTool() = default;
-  virtual const AiToolSpec& spec() const = 0;
+  virtual const AiToolSpec& toolSpec() const = 0;
   virtual AiToolResult execute(AiAppFacade& facade, const Json::Obj& args) const = 0;
 };
 

@@ -1,21 +1,21 @@
 #pragma once
 // The twelve built-in tools, in toolbox order. Each is one stateless process-wide instance
-// (created on first use, safe against racing threads) whose spec never changes.
+// (created on first use, safe against racing threads) whose description never changes.
 
 #include "core/ai/ai_toolbox.h"
 
 namespace velkor::ai {
 
-// A tool whose spec is fixed at construction.
+// A tool whose description is fixed at construction.
 class BuiltinAiTool : public AiTool {
  public:
-  const AiToolSpec& spec() const override { return spec_; }
+  const AiToolSpec& toolSpec() const override { return toolSpec_; }
 
  protected:
-  explicit BuiltinAiTool(AiToolSpec spec) : spec_(std::move(spec)) {}
+  explicit BuiltinAiTool(AiToolSpec toolSpec) : toolSpec_(std::move(toolSpec)) {}
 
  private:
-  AiToolSpec spec_;
+  AiToolSpec toolSpec_;
 };
 
 // get_zone_info

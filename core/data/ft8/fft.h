@@ -1,5 +1,5 @@
 #pragma once
-// A small mixed-radix FFT (radices 2, 3, 5) for the receiver's spectrogram. Immutable
+// A small mixed-radix FFT (radices 2, 3, 5) for the receiver's waterfall. Immutable
 // after construction; transform() works on caller-owned buffers, so one plan may serve
 // several threads.
 

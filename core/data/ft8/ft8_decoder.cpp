@@ -28,30 +28,30 @@ constexpr int FINE_TIME_RANGE = 10;        // start hypotheses each side, baseba
 constexpr float SNR_OFFSET_DB = -26.0f;
 constexpr double SNR_MIN_RATIO = 1e-3;     // floor of the signal-to-noise ratio (-30 dB)
 
-float syncScore(const Spectrogram& spec, int j0, int base) {
+float syncScore(const Waterfall& waterfall, int j0, int base) {
     float sum = 0;
     int n = 0;
     for (int m = 0; m < FT8_SYNC_BLOCKS; ++m) {
         for (int k = 0; k < FT8_SYNC_LENGTH; ++k) {
             const int j = j0 + 2 * (FT8_SYNC_SPACING * m + k);
-            if (!spec.valid(j)) continue;
+            if (!waterfall.valid(j)) continue;
             const int c = FT8_COSTAS[static_cast<std::size_t>(k)];
             const int bin = base + 2 * c;
-            const float p = spec.level(j, bin);
+            const float p = waterfall.level(j, bin);
             if (c > 0) {
-                sum += p - spec.level(j, bin - 2);
+                sum += p - waterfall.level(j, bin - 2);
                 ++n;
             }
             if (c < 7) {
-                sum += p - spec.level(j, bin + 2);
+                sum += p - waterfall.level(j, bin + 2);
                 ++n;
             }
-            if (k > 0 && spec.valid(j - 2)) {
-                sum += p - spec.level(j - 2, bin);
+            if (k > 0 && waterfall.valid(j - 2)) {
+                sum += p - waterfall.level(j - 2, bin);
                 ++n;
             }
-            if (k < 6 && spec.valid(j + 2)) {
-                sum += p - spec.level(j + 2, bin);
+            if (k < 6 && waterfall.valid(j + 2)) {
+                sum += p - waterfall.level(j + 2, bin);
                 ++n;
             }
         }
@@ -281,11 +281,11 @@ Ft8Decoder::DecodeResult Ft8Decoder::DecodeResult::failed(std::string reason) {
     return r;
 }
 
-std::vector<Ft8Decoder::Candidate> Ft8Decoder::findCandidates(const Spectrogram& spec) {
+std::vector<Ft8Decoder::Candidate> Ft8Decoder::findCandidates(const Waterfall& waterfall) {
     std::vector<float> score(static_cast<std::size_t>(START_COUNT) * BASE_COUNT);
     auto at = [&](int t, int b) -> float& { return score[static_cast<std::size_t>(t) * BASE_COUNT + static_cast<std::size_t>(b)]; };
     for (int t = 0; t < START_COUNT; ++t)
-        for (int b = 0; b < BASE_COUNT; ++b) at(t, b) = syncScore(spec, FIRST_ROW + t, b);
+        for (int b = 0; b < BASE_COUNT; ++b) at(t, b) = syncScore(waterfall, FIRST_ROW + t, b);
     std::vector<Candidate> out;
     for (int t = 0; t < START_COUNT; ++t) {
         for (int b = 0; b < BASE_COUNT; ++b) {
@@ -315,7 +315,7 @@ std::vector<Ft8Decoder::Candidate> Ft8Decoder::findCandidates(const Spectrogram&
 
 std::optional<Ft8Decoder::DecodeResult> Ft8Decoder::decodeCandidate(const Baseband& baseband, const Candidate& c) {
     const int j0 = 2 * c.timeOffset + c.timeSub;
-    const float coarseHz = Spectrogram::LOW_HZ + Spectrogram::BIN_HZ * static_cast<float>(2 * c.freqOffset + c.freqSub);
+    const float coarseHz = Waterfall::LOW_HZ + Waterfall::BIN_HZ * static_cast<float>(2 * c.freqOffset + c.freqSub);
     const FineSignal sig = fineTune(baseband, coarseHz, j0 * (Baseband::SYMBOL / 2));
 
     std::array<float, LDPC_N> soft{};
@@ -354,8 +354,8 @@ Ft8Decoder::DecodeResult Ft8Decoder::decode(std::span<const std::int16_t> pcm) {
     const std::size_t n = std::min(pcm.size(), static_cast<std::size_t>(MAX_SAMPLES));
     std::vector<float> x(n);
     for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<float>(pcm[i]) / 32768.0f;
-    const Spectrogram spec(x, FIRST_ROW, LAST_ROW - FIRST_ROW + 1);
-    const auto candidates = findCandidates(spec);
+    const Waterfall waterfall(x, FIRST_ROW, LAST_ROW - FIRST_ROW + 1);
+    const auto candidates = findCandidates(waterfall);
     if (candidates.empty()) return DecodeResult::failed("未检测到 FT8 同步信号");
     const Baseband baseband(x);
     // Candidates come best sync first, so the first decode is the best decodable one.

@@ -1,6 +1,6 @@
 #pragma once
 // Finds and decodes the strongest FT8 frame of one recorded slot (12 kHz mono samples):
-// noise-normalised spectrogram, Costas search over time offsets -1.6 ... +3.04 s and
+// noise-normalised waterfall, Costas search over time offsets -1.6 ... +3.04 s and
 // 200 ... 3000 Hz in half-symbol and half-tone steps, soft bits, LDPC, CRC-14, unpacking.
 // Only the first 15.84 s of a longer recording are looked at, so time and memory stay
 // bounded. Stateless and reentrant; never throws on the content of a recording.
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/data/ft8/baseband.h"
-#include "core/data/ft8/spectrogram.h"
+#include "core/data/ft8/waterfall.h"
 
 namespace velkor::data::ft8 {
 
@@ -58,7 +58,7 @@ public:
 
     static DecodeResult decode(std::span<const std::int16_t> pcm);
     // Sync positions at or above the threshold that beat their neighbours, best first.
-    static std::vector<Candidate> findCandidates(const Spectrogram& spec);
+    static std::vector<Candidate> findCandidates(const Waterfall& waterfall);
     // Fine-tunes a candidate on the slot's baseband and decodes it.
     static std::optional<DecodeResult> decodeCandidate(const Baseband& baseband, const Candidate& c);
 };

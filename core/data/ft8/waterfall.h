@@ -10,7 +10,7 @@
 
 namespace velkor::data::ft8 {
 
-class Spectrogram {
+class Waterfall {
 public:
     static constexpr int ROWS_PER_SYMBOL = 2;       // time steps per symbol
     static constexpr int BINS_PER_TONE = 2;         // frequency steps per tone spacing
@@ -23,7 +23,7 @@ public:
 
     // Rows firstRow ... firstRow + rowCount - 1; row j covers the symbol that starts at
     // sample STEP_SAMPLES * j. Only the first `samples.size()` samples exist.
-    Spectrogram(std::span<const float> samples, int firstRow, int rowCount);
+    Waterfall(std::span<const float> samples, int firstRow, int rowCount);
 
     int firstRow() const { return firstRow_; }
     int rowCount() const { return rowCount_; }

@@ -1,4 +1,4 @@
-#include "core/data/ft8/spectrogram.h"
+#include "core/data/ft8/waterfall.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ constexpr float ZERO_LEVEL_DB = -100.0f;      // level of zero power
 
 }  // namespace
 
-Spectrogram::Spectrogram(std::span<const float> samples, int firstRow, int rowCount)
+Waterfall::Waterfall(std::span<const float> samples, int firstRow, int rowCount)
     : firstRow_(firstRow), rowCount_(rowCount) {
     const auto rows = static_cast<std::size_t>(std::max(rowCount, 0));
     valid_.assign(rows, 0);
@@ -90,17 +90,17 @@ Spectrogram::Spectrogram(std::span<const float> samples, int firstRow, int rowCo
     }
 }
 
-bool Spectrogram::valid(int j) const {
+bool Waterfall::valid(int j) const {
     const int r = j - firstRow_;
     return r >= 0 && r < rowCount_ && valid_[static_cast<std::size_t>(r)] != 0;
 }
 
-float Spectrogram::power(int j, int bin) const {
+float Waterfall::power(int j, int bin) const {
     if (!valid(j) || bin < 0 || bin >= BIN_COUNT) return 0.0f;
     return power_[index(j, bin)];
 }
 
-float Spectrogram::level(int j, int bin) const {
+float Waterfall::level(int j, int bin) const {
     if (!valid(j) || bin < 0 || bin >= BIN_COUNT) return ZERO_LEVEL_DB;
     return level_[index(j, bin)];
 }
