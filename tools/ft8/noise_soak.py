@@ -23,10 +23,10 @@ def slot(rng, i):
     n = 180000
     x = rng.standard_normal(n)
     if i % 5 == 4:  # a receiver's passband
-        spec = np.fft.rfft(x)
+        spectrum = np.fft.rfft(x)
         f = np.fft.rfftfreq(n, 1 / 12000)
-        spec[(f < 300) | (f > 2700)] *= 0.05
-        x = np.fft.irfft(spec, n)
+        spectrum[(f < 300) | (f > 2700)] *= 0.05
+        x = np.fft.irfft(spectrum, n)
     level_dbfs = [-60, -45, -30, -20, -10][i % 5]
     x *= 32768 * 10 ** (level_dbfs / 20) / np.sqrt(np.mean(x * x))
     return np.clip(np.round(x), -32768, 32767).astype("<i2")

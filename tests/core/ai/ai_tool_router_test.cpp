@@ -61,7 +61,7 @@ TEST(AiToolRouterTest, TableNamesEachBuiltinToolOnce) {
   for (const auto& rule : rules) named.insert(rule.tools.begin(), rule.tools.end());
   testing::FakeAiAppFacade facade;
   AiToolbox box(facade);
-  for (const AiToolSpec& spec : box.specs()) EXPECT_EQ(named.count(spec.name), 1u) << spec.name;
+  for (const AiToolSpec& toolSpec : box.specs()) EXPECT_EQ(named.count(toolSpec.name), 1u) << toolSpec.name;
   EXPECT_EQ(named.size(), 15u);
 }
 

@@ -468,10 +468,10 @@ TEST_F(AiToolsTest, HostileArgumentsNeverCrash) {
       nested,
       "{\"a\":" + nested + "}",
   };
-  for (const AiToolSpec& spec : box.specs()) {
+  for (const AiToolSpec& toolSpec : box.specs()) {
     for (const std::string& a : args) {
-      const AiToolResult r = run(spec.name, a);
-      EXPECT_FALSE(r.summary.empty()) << spec.name << " " << a.substr(0, 40);
+      const AiToolResult r = run(toolSpec.name, a);
+      EXPECT_FALSE(r.summary.empty()) << toolSpec.name << " " << a.substr(0, 40);
     }
   }
 }
