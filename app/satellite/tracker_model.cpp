@@ -1,6 +1,5 @@
 #include "app/satellite/tracker_model.h"
 
-#include "core/data/satellite/pass/pass_finder.h"
 
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/core_services.h"
@@ -210,13 +209,12 @@ void TrackerModel::refreshStalePasses() {
     const qint64 now = this->now();
     if (!isSearchingPass_ && !passes_.empty()) {
         const qint64 los = passes_.front().losMs;
-        // A LOS is known only to one bisection step: a search that started just after it may
-        // still answer that pass. Search again once, when the pass has surely set, and never
-        // loop on a search that started after that.
-        const qint64 settled = los + velkor::data::satellite::pass::PassFinder::BISECTION_PRECISION_MS;
-        const bool startedBefore = passSearchStartedMs_ < los;
-        const bool startedWhileSetting = passSearchStartedMs_ <= settled && now > settled;
-        if (los <= now && (startedBefore || startedWhileSetting)) searchNextPass();
+        // A LOS is known only to one bisection step, so a search may answer a pass that is
+        // setting or has just set. Search again when the first pass has set since the last
+        // search began, or at most once a minute while such a pass stays first.
+        constexpr qint64 STALE_RETRY_MS = 60'000;
+        const bool setSinceSearch = passSearchStartedMs_ < los;
+        if (los <= now && (setSinceSearch || now - passSearchStartedMs_ >= STALE_RETRY_MS)) searchNextPass();
     }
     if (nearbyTimer_->isActive() || isSearchingNearby_ || nearbyPasses_.empty()) return;
     if (now / NEARBY_KEY_PERIOD_MS == nearbyKeySliceStarted_) return;

@@ -381,12 +381,15 @@ private slots:
         const velkor::shared::PassSnapshot first = m.passes().front();
         // A minute past LOS: the LOS of a search is only known to a few seconds.
         f.clockMs = std::max<qint64>(first.losMs + 60'000, f.clockMs + TrackerModel::NEARBY_KEY_PERIOD_MS);
+        QSignalSpy searching(&m, &TrackerModel::isSearchingPassChanged);
         m.refreshStalePasses();
-        QVERIFY(m.isSearchingPass());
+        // A search started; a quick one may already have answered on this thread.
+        QVERIFY(searching.count() > 0);
         QVERIFY(f.waitPasses());
         QVERIFY(m.passes().front().aosMs > first.losMs);
+        searching.clear();
         m.refreshStalePasses();
-        QVERIFY(!m.isSearchingPass());
+        QCOMPARE(searching.count(), 0);
 
         // The nearby search that followed ran for the new slice, and every pass it lists is
         // still to come or under way.
