@@ -19,11 +19,6 @@ QByteArray encode(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(pcm.data()), static_cast<qsizetype>(pcm.size()));
 }
 
-bool isLocator(const QString& w) {
-    return w.size() == 4 && w[0] >= u'A' && w[0] <= u'R' && w[1] >= u'A' && w[1] <= u'R' && w[2].isDigit() &&
-           w[3].isDigit() && w != QLatin1String("RR73");
-}
-
 }  // namespace
 
 Ft8MainModel::Ft8MainModel(QObject* parent)
@@ -270,7 +265,7 @@ QVariantMap Ft8MainModel::makeQso(const QString& text) const {
             break;
         }
     }
-    if (!words.isEmpty() && isLocator(words.back().toUpper())) e.grid = words.back();
+    if (!words.isEmpty() && Ft8Sequencer::isLocator(words.back().toUpper())) e.grid = words.back();
     e.reportSent = e.reportReceived = QStringLiteral("-99");
     e.bandName = store_.band();
     e.freqHz = Ft8Store::freqOf(store_.band());

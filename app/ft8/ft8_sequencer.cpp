@@ -27,11 +27,6 @@ bool isPlainCall(const QString& w) {
     return letter && digit;
 }
 
-bool isGrid(const QString& w) {
-    return w.size() == 4 && w[0] >= u'A' && w[0] <= u'R' && w[1] >= u'A' && w[1] <= u'R' && isDigit(w[2]) &&
-           isDigit(w[3]);
-}
-
 // "+05", "-12": sign and two digits.
 std::optional<int> readReport(const QString& w) {
     if (w.size() != 3 || (w[0] != u'+' && w[0] != u'-') || !isDigit(w[1]) || !isDigit(w[2])) return std::nullopt;
@@ -45,7 +40,7 @@ Payload classify(const QStringList& rest, QString* report) {
     const QString& w = rest.front();
     if (w == QLatin1String("RR73") || w == QLatin1String("RRR")) return Payload::Roger;
     if (w == QLatin1String("73")) return Payload::Bye;
-    if (isGrid(w)) return Payload::Grid;
+    if (Ft8Sequencer::isLocator(w)) return Payload::Grid;
     if (readReport(w)) {
         *report = w;
         return Payload::Report;
@@ -60,6 +55,11 @@ Payload classify(const QStringList& rest, QString* report) {
 }  // namespace
 
 Ft8Sequencer::Ft8Sequencer(QObject* parent) : QObject(parent) {}
+
+bool Ft8Sequencer::isLocator(const QString& w) {
+    return w.size() == 4 && w[0] >= u'A' && w[0] <= u'R' && w[1] >= u'A' && w[1] <= u'R' && isDigit(w[2]) &&
+           isDigit(w[3]) && w != QLatin1String("RR73");
+}
 
 QString Ft8Sequencer::reportText(int snrDb) {
     const int v = std::clamp(snrDb, data::ft8::Ft8Protocol::MIN_REPORT, data::ft8::Ft8Protocol::MAX_REPORT);

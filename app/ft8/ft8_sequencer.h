@@ -49,6 +49,8 @@ public:
     // Drops the running QSO (auto reply switched off, screen closed).
     void reset();
 
+    // A 4-character Maidenhead locator ("OM44"; "RR73" is an acknowledgement, not a place).
+    static bool isLocator(const QString& word);
     // "-05", "+12": an SNR clamped to the protocol's report range.
     static QString reportText(int snrDb);
 
