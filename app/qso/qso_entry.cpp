@@ -18,10 +18,10 @@ std::optional<std::string> noneWhenEmpty(const QString& s) {
 
 // A JSON string literal; non-ASCII characters as they are.
 void appendString(QByteArray& out, const QString& s) {
+    const QByteArray utf8 = s.toUtf8();
     out += '"';
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        switch (u) {
+    for (const char c : utf8) {
+        switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
@@ -30,12 +30,12 @@ void appendString(QByteArray& out, const QString& s) {
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
         default:
-            if (u < 0x20) {
+            if (static_cast<unsigned char>(c) < 0x20) {
                 out += "\\u00";
-                out += "0123456789abcdef"[u >> 4];
-                out += "0123456789abcdef"[u & 15];
+                out += "0123456789abcdef"[(c >> 4) & 15];
+                out += "0123456789abcdef"[c & 15];
             } else {
-                out += QString(c).toUtf8();
+                out += c;  // UTF-8 bytes of other characters pass as they are
             }
         }
     }
