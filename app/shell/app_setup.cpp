@@ -2,6 +2,9 @@
 
 #include "app/cw/cw_practice_models.h"
 #include "app/cw/cw_settings_store.h"
+#include "app/ft8/ft8_log_store.h"
+#include "app/ft8/ft8_main_model.h"
+#include "app/ft8/ft8_store.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/daily_quote_store.h"
 #include "app/platform/location_provider.h"
@@ -9,6 +12,7 @@
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
 #include "app/platform/weather_store.h"
+#include "app/qso/qso_store.h"
 #include "app/satellite/radar_plot_item.h"
 #include "app/satellite/satellite_card_format.h"
 #include "app/satellite/satellite_category_manager.h"
@@ -80,6 +84,10 @@ void registerAppTypes() {
     registerSatelliteScreenTypes();
     registerShared<CwSettingsStore>("CwSettings", &CwSettingsStore::shared);
     registerCwTypes();
+    registerShared<QsoStore>("QsoStore", &QsoStore::shared);
+    registerShared<Ft8Store>("Ft8Store", &Ft8Store::shared);
+    registerShared<Ft8LogStore>("Ft8Log", &Ft8LogStore::shared);
+    qmlRegisterType<Ft8MainModel>("Velkor", 1, 0, "Ft8MainModel");
     qmlRegisterSingletonType<AppRoot>("Velkor", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
         AppRoot* shell = shellSlot();
         QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);
