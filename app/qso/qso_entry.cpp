@@ -115,6 +115,8 @@ std::optional<QList<QsoEntry>> decodeQsoJson(const QByteArray& bytes, QString* e
         return std::nullopt;
     }
     const QJsonArray array = doc.array();
+    // Every id comes from the file: copy one blank entry rather than make a random id each.
+    static const QsoEntry blank;
     QList<QsoEntry> entries;
     entries.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
@@ -134,7 +136,7 @@ std::optional<QList<QsoEntry>> decodeQsoJson(const QByteArray& bytes, QString* e
             }
             into = v.toString();
         };
-        QsoEntry e;
+        QsoEntry e = blank;
         text("bandName", e.bandName);
         text("callsign", e.callsign);
         text("comment", e.comment);

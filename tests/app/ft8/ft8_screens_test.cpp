@@ -149,12 +149,6 @@ private slots:
         clock_ = std::make_unique<velkor::test::FakeClock>(1700000010000);
         ether_ = std::make_unique<velkor::test::Ether>(*clock_);
         Ft8Audio::setDefaultDeviceFactory([this] {
-            velkor::test::Ether::Radio r = ether_->radio();
-            auto* out = r.output;
-            auto* in = r.input;
-            (void)out;
-            (void)in;
-            // The radio's Ft8Audio is not wanted: hand its devices over.
             return std::pair<std::unique_ptr<ToneOutput>, std::unique_ptr<PcmInput>>(
                 std::make_unique<velkor::test::Ether::Output>(*ether_), std::make_unique<velkor::test::Ether::Input>(*ether_));
         });
