@@ -98,6 +98,8 @@ void Ft8Audio::record(double seconds, RecordingDone onComplete) {
     recordDone_ = std::move(onComplete);
     setRecording(true);
     const quint64 token = ++recordToken_;
+    inputRate_ = SAMPLE_RATE;
+    wanted_ = static_cast<std::size_t>(std::llround(seconds * SAMPLE_RATE));
     QString error;
     const QPointer<Ft8Audio> self(this);
     const int rate = input_->start(

@@ -64,7 +64,7 @@ void Ft8MainModel::setAutoReply(bool on) {
     emit autoReplyChanged();
     if (!on) {
         // A reply queued by the sequence must not go out once the operator said stop.
-        if (pendingTx_ && sequencer_.stage() != Ft8Sequencer::Stage::Idle) cancelPendingTransmit();
+        cancelPendingFrom(Origin::Reply);
         sequencer_.reset();
     }
 }
@@ -82,6 +82,7 @@ void Ft8MainModel::setAutoCq(bool on) {
         cqSent_ = false;
         setStatus(QStringLiteral("自动 CQ 已开启"));
     } else {
+        cancelPendingFrom(Origin::Cq);
         setStatus(QStringLiteral("自动 CQ 已关闭"));
     }
 }
@@ -104,7 +105,7 @@ void Ft8MainModel::onBoundary(qint64 slot) {
     if (autoCq_ && sequencer_.stage() == Ft8Sequencer::Stage::Idle && !pendingTx_ && !audio_->isPlaying() &&
         (!cqSent_ || slot - lastCqSlot_ >= 2)) {
         const QString cq = cqText();
-        if (queueTransmit(cq, slot)) {
+        if (queueTransmit(cq, slot, Origin::Cq)) {
             lastCqSlot_ = slot;
             cqSent_ = true;
             return;
@@ -181,7 +182,7 @@ void Ft8MainModel::onDecoded(qint64 slot, const std::optional<shared::Ft8Decoded
         // the same parity.
         qint64 txSlot = slot + 1;
         if (clock_->nowMs() > SlotClock::slotStartMs(txSlot) + TX_LATE_LIMIT_MS) txSlot += 2;
-        if (queueTransmit(*reply, txSlot)) setStatus(QStringLiteral("自动应答已排队：") + *reply);
+        if (queueTransmit(*reply, txSlot, Origin::Reply)) setStatus(QStringLiteral("自动应答已排队：") + *reply);
     }
     emit slotHandled();
 }
@@ -191,11 +192,11 @@ void Ft8MainModel::transmit(const QString& text) {
     const qint64 now = clock_->nowMs();
     qint64 slot = SlotClock::slotIndex(now);
     if (now > SlotClock::slotStartMs(slot) + SlotClock::TX_DELAY_MS) ++slot;
-    if (queueTransmit(clean, slot) && SlotClock::slotStartMs(slot) + SlotClock::TX_DELAY_MS > now)
+    if (queueTransmit(clean, slot, Origin::Manual) && SlotClock::slotStartMs(slot) + SlotClock::TX_DELAY_MS > now)
         setStatus(QStringLiteral("等待时隙发射：") + clean);
 }
 
-bool Ft8MainModel::queueTransmit(const QString& text, qint64 slot) {
+bool Ft8MainModel::queueTransmit(const QString& text, qint64 slot, Origin origin) {
     const QByteArray pcm = encode(text);
     if (pcm.isEmpty()) {
         setStatus(QStringLiteral("消息无法打包（检查呼号/网格格式）"));
@@ -208,7 +209,7 @@ bool Ft8MainModel::queueTransmit(const QString& text, qint64 slot) {
         log_.setDecoding(false);
     }
     const qint64 at = SlotClock::slotStartMs(slot) + SlotClock::TX_DELAY_MS;
-    pendingTx_ = PendingTx{text, pcm, slot, 0};
+    pendingTx_ = PendingTx{text, pcm, slot, origin, 0};
     pendingTx_->timer = clock_->callAt(at, [this] {
         if (pendingTx_) pendingTx_->timer = 0;
         startPendingTransmit();
@@ -241,6 +242,10 @@ void Ft8MainModel::cancelPendingTransmit() {
     if (pendingTx_->timer) clock_->cancel(pendingTx_->timer);
     pendingTx_.reset();
     emit transmitStateChanged();
+}
+
+void Ft8MainModel::cancelPendingFrom(Origin origin) {
+    if (pendingTx_ && pendingTx_->origin == origin) cancelPendingTransmit();
 }
 
 void Ft8MainModel::transmitPressed() {

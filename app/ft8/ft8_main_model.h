@@ -88,10 +88,12 @@ signals:
     void slotHandled();
 
 private:
+    enum class Origin { Manual, Reply, Cq };
     struct PendingTx {
         QString text;
         QByteArray pcm;
         qint64 slot = 0;
+        Origin origin = Origin::Manual;
         quint64 timer = 0;
     };
 
@@ -101,9 +103,10 @@ private:
     void startReceive(qint64 slot);
     void onRecorded(qint64 slot, const Ft8Audio::Recording& recording);
     void onDecoded(qint64 slot, const std::optional<shared::Ft8DecodedMessage>& decoded);
-    bool queueTransmit(const QString& text, qint64 slot);
+    bool queueTransmit(const QString& text, qint64 slot, Origin origin);
     void startPendingTransmit();
     void cancelPendingTransmit();
+    void cancelPendingFrom(Origin origin);
     bool running() const { return autoReply_ || autoCq_; }
     QString cqText() const;
 

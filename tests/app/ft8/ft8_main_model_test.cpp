@@ -260,6 +260,17 @@ private slots:
         QCOMPARE(int(ether_->transmissions.size()), 3);
     }
 
+    void switchingAutomaticCqOffDropsTheQueuedCq() {
+        auto s = station("BH4XYZ");
+        s->model->setAutoCq(true);
+        clock_->advanceTo(startOf(SLOT0));
+        QVERIFY(s->model->transmitPending());
+        s->model->setAutoCq(false);
+        QVERIFY(!s->model->transmitPending());
+        clock_->advanceTo(startOf(SLOT0) + 600);
+        QCOMPARE(s->output->starts, 0);
+    }
+
     void anUnansweredReplyIsRepeatedThenGivenUp() {
         auto s = station("BH4XYZ");
         auto caller = station("BA1ABC");
