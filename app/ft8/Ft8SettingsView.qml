@@ -42,7 +42,7 @@ ScrollPage {
             model: Ft8Store.bands
             textRole: "label"
             valueRole: "id"
-            currentIndex: indexOfValue(Ft8Store.band)
+            currentIndex: count > 0 ? indexOfValue(Ft8Store.band) : -1
             onActivated: Ft8Store.band = currentValue
         }
     }

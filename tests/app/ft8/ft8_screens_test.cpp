@@ -197,6 +197,7 @@ private slots:
         QCOMPARE(Ft8Store::shared().callsign(), QStringLiteral("bh4xyz"));
         QCOMPARE(UserDefaults::standard().stringValue("velkor.ft8.callsign").value_or(""), QStringLiteral("bh4xyz"));
         QQuickItem* band = item(o.page(), "bandPicker");
+        QCOMPARE(band->property("displayText").toString(), QStringLiteral("40m · 7.074 MHz"));
         band->setProperty("currentIndex", 5);
         QVERIFY(QMetaObject::invokeMethod(band, "activated", Q_ARG(int, 5)));
         QCOMPARE(Ft8Store::shared().band(), QStringLiteral("20m"));
@@ -236,6 +237,7 @@ private slots:
         QQuickItem* form = item(o.overlay(), "qsoEditView");
         QVERIFY(form);
         QCOMPARE(form->property("title").toString(), QStringLiteral("新增 QSO"));
+        QCOMPARE(item(form, "bandPicker")->property("displayText").toString(), QStringLiteral("40m"));
         QQuickItem* call = item(form, "callsignField");
         call->setProperty("text", "  ");
         QMetaObject::invokeMethod(call, "textEdited");
@@ -246,6 +248,9 @@ private slots:
         item(form, "bandPicker")->setProperty("currentIndex", 5);
         QVERIFY(QMetaObject::invokeMethod(item(form, "bandPicker"), "activated", Q_ARG(int, 5)));
         QCOMPARE(item(form, "freqField")->property("text").toString(), QStringLiteral("14074000"));
+        QObject* sheet = o.screen->findChild<QObject*>("qsoSheet");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QVERIFY(qobject_cast<QQuickWindow*>(o.window.get())->grabWindow().save(QString(VELKOR_TEST_OUTPUT_DIR) + "/QsoEdit.png"));
         click(item(form, "saveRow"));
         QCOMPARE(QsoStore::shared().count(), before + 1);
         QCoreApplication::processEvents();
