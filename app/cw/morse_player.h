@@ -5,6 +5,7 @@
 // is a QAudioSink on the system's default output device).
 
 #include "app/platform/tone_output.h"
+#include <QtQml/qqmlregistration.h>
 #include "core/shared/morse_code.h"
 
 #include <QByteArray>
@@ -18,6 +19,8 @@ namespace velkor::app {
 
 class MorsePlayer : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a screen")
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
 

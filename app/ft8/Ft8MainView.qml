@@ -3,8 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
-import "../qso"
 
 // The FT8 operating screen: station, message, transmit and receive in 15-second slots,
 // automatic reply and CQ, and the decode list with logging to the QSO log.

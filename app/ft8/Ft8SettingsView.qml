@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The FT8 station: callsign, grid and band, stored as typed on every change.
 ScrollPage {

@@ -5,7 +5,7 @@ namespace velkor::app {
 Ft8LogStore::Ft8LogStore(QObject* parent) : QAbstractListModel(parent) {}
 
 Ft8LogStore& Ft8LogStore::shared() {
-    static Ft8LogStore store;
+    static Ft8LogStore store(nullptr);
     return store;
 }
 

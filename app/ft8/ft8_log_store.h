@@ -3,12 +3,14 @@
 // only; and `isDecoding`, true while a receive slot is being recorded and decoded. GUI thread
 // only. The list model serves the FT8 screen.
 
+#include "app/platform/qml_shared.h"
 #include "core/shared/ft8_bridge.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
 #include <QUuid>
+#include <QtQml/qqmlregistration.h>
 
 namespace velkor::app {
 
@@ -24,6 +26,8 @@ struct Ft8LogEntry {
 
 class Ft8LogStore : public QAbstractListModel {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Ft8Log)
+    QML_SINGLETON
     Q_PROPERTY(bool isDecoding READ isDecoding NOTIFY isDecodingChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
@@ -31,8 +35,10 @@ public:
     static constexpr int MAX_ENTRIES = 200;
     enum Role { MessageRole = Qt::UserRole + 1, DetailRole, IdRole };
 
-    explicit Ft8LogStore(QObject* parent = nullptr);
+    // No default argument: QML must take the shared instance from create(), not make one.
+    explicit Ft8LogStore(QObject* parent);
     static Ft8LogStore& shared();
+    static Ft8LogStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     const QList<Ft8LogEntry>& decodes() const { return decodes_; }
     int count() const { return static_cast<int>(decodes_.size()); }

@@ -18,6 +18,7 @@
 
 #include <QObject>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,7 @@ class Ft8Store;
 
 class Ft8MainModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
     Q_PROPERTY(bool autoReply READ autoReply WRITE setAutoReply NOTIFY autoReplyChanged)
     Q_PROPERTY(bool autoCq READ autoCq WRITE setAutoCq NOTIFY autoCqChanged)

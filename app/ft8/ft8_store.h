@@ -5,10 +5,13 @@
 // QSO into the QSO log. Messages are built from `normalizedCallsign`/`normalizedGrid` (trimmed,
 // upper case). GUI thread only.
 
+#include "app/platform/qml_shared.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <span>
 
 namespace velkor::app {
@@ -18,6 +21,8 @@ class UserDefaults;
 
 class Ft8Store : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString callsign READ callsign WRITE setCallsign NOTIFY callsignChanged)
     Q_PROPERTY(QString grid READ grid WRITE setGrid NOTIFY gridChanged)
     Q_PROPERTY(QString band READ band WRITE setBand NOTIFY bandChanged)
@@ -34,6 +39,7 @@ public:
 
     Ft8Store(UserDefaults& defaults, QsoStore& log, QObject* parent = nullptr);
     static Ft8Store& shared();
+    static Ft8Store* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     QString callsign() const { return callsign_; }
     QString grid() const { return grid_; }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The form of one QSO: edits a copy of `entry` (a map from QsoStore); only 保存 and 删除
 // change the log. `closed` asks the sheet holding the form to close.

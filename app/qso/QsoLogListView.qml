@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The QSO log: newest first, click to edit, swipe (or the row's delete button) to delete,
 // + for a new entry, and ADIF / ADX export to a file the user picks.
@@ -22,7 +21,7 @@ ScrollPage {
         parent: page.header
         anchors.right: parent ? parent.right : undefined
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        icon.source: "qrc:/velkor/icons/plus.svg"
+        icon.source: "qrc:/qt-project.org/imports/Velkor/icons/plus.svg"
         icon.color: Theme.accentColor
         onClicked: sheet.show(QsoStore.newEntry())
     }
@@ -33,7 +32,7 @@ ScrollPage {
         width: parent.width
         wrapMode: Text.Wrap
         color: page.danger
-        text: [QsoStore.loadNotice, QsoStore.saveError].filter(function (t) { return t !== "" }).join("\n")
+        text: QsoStore.loadNotice + (QsoStore.loadNotice !== "" && QsoStore.saveError !== "" ? "\n" : "") + QsoStore.saveError
     }
 
     GroupedSection {

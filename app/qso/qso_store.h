@@ -6,16 +6,20 @@
 // Exports write the whole log as ADIF or ADX to a file the user picked. GUI thread only.
 // The list model serves the log screen; C++ callers use the typed members.
 
+#include "app/platform/qml_shared.h"
 #include "app/qso/qso_entry.h"
 
 #include <QAbstractListModel>
 #include <QUrl>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace velkor::app {
 
 class QsoStore : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(QString loadNotice READ loadNotice NOTIFY loadNoticeChanged)
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
@@ -36,6 +40,8 @@ public:
     explicit QsoStore(const QString& filePath, QObject* parent = nullptr);
     // The process-wide log: "QSO.json" in the app's data folder, loaded on first use.
     static QsoStore& shared();
+    // The QML singleton is the process-wide log, owned by C++.
+    static QsoStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     const QList<QsoEntry>& entries() const { return entries_; }
     QString filePath() const { return filePath_; }

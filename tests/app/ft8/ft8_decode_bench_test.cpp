@@ -24,7 +24,7 @@ private slots:
         QTemporaryDir dir;
         QsoStore qso(dir.filePath("QSO.json"));
         Ft8Store store(*settings.defaults, qso);
-        Ft8LogStore log;
+        Ft8LogStore log{nullptr};
         FakeClock clock(SlotClock::slotStartMs(113333334) - 1000);
         Ether ether(clock);
         Ether::Radio radio = ether.radio();

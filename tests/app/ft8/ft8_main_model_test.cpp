@@ -27,7 +27,7 @@ struct Station {
     QTemporaryDir dir;
     QsoStore qso{dir.filePath("QSO.json")};
     Ft8Store store{*settings.defaults, qso};
-    Ft8LogStore log;
+    Ft8LogStore log{nullptr};
     Ether::Output* output = nullptr;
     Ether::Input* input = nullptr;
     std::unique_ptr<Ft8MainModel> model;

@@ -92,7 +92,7 @@ class Ft8ScreensTest : public QObject {
         Opened o;
         o.engine = std::make_unique<QQmlEngine>();
         QQmlComponent host(o.engine.get());
-        host.setData(HOST, QUrl("qrc:/velkor/test/Host.qml"));
+        host.setData(HOST, QUrl("qrc:/test/Host.qml"));
         o.window.reset(host.create());
         if (!o.window) qWarning("%s", qPrintable(host.errorString()));
         auto* window = qobject_cast<QQuickWindow*>(o.window.get());
@@ -207,11 +207,13 @@ private slots:
         Ft8Store::shared().setCallsign("BH4XYZ");
         Ft8Store::shared().setGrid("OM44");
         Opened o = open(Route::Ft8Main);
+        QCOMPARE(o.engine->singletonInstance<Ft8LogStore*>(qmlTypeId("Velkor", 1, 0, "Ft8Log")), &Ft8LogStore::shared());
         click(item(o.page(), "generateCqButton"));
         QCOMPARE(item(o.page(), "messageField")->property("text").toString(), QStringLiteral("CQ BH4XYZ OM44"));
         Ft8LogStore::shared().record({"BH4XYZ BG2DEF -07", -9, 0.1, 1200, ""});
         QCoreApplication::processEvents();
         const int before = QsoStore::shared().count();
+        QTRY_VERIFY(item(o.page(), "logDecodeButton0"));
         click(item(o.page(), "logDecodeButton0"));
         QCoreApplication::processEvents();
         QQuickItem* form = item(o.overlay(), "qsoEditView");

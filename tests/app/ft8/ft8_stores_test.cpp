@@ -87,7 +87,7 @@ private slots:
     }
 
     void theDecodeListKeepsTheNewest200() {
-        Ft8LogStore log;
+        Ft8LogStore log{nullptr};
         for (int i = 0; i < 201; ++i) log.record({"MSG " + std::to_string(i), -i, 0.24, 1500.4, ""});
         QCOMPARE(log.count(), 200);
         QCOMPARE(log.decodes().front().message, QStringLiteral("MSG 200"));
