@@ -12,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -75,29 +77,76 @@ void BM_HfFaxDecode1200Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_HfFaxDecode1200Lines)->Unit(benchmark::kMillisecond);
 
-// PSNR of the decoded card: clean, noisy (20 dB SNR in 3 kHz), and resampled ±0.5 %.
+// Rows by which the decoded picture lies below the card (the shift with the least error).
+int rowOffset(const std::vector<std::int32_t>& decoded, const std::vector<std::int32_t>& card, int width, int rows) {
+  int best = 0;
+  double bestErr = -1.0;
+  for (int d = -8; d <= 8; ++d) {
+    double err = 0.0;
+    int n = 0;
+    for (int r = std::max(0, d); r < rows && r - d < rows; ++r) {
+      for (int x = 0; x < width; ++x) {
+        const auto a = decoded[static_cast<std::size_t>(r) * width + x], b = card[static_cast<std::size_t>(r - d) * width + x];
+        for (int s = 0; s < 24; s += 8) err += std::abs(((a >> s) & 0xFF) - ((b >> s) & 0xFF));
+        ++n;
+      }
+    }
+    if (n > 0 && (bestErr < 0.0 || err / n < bestErr)) {
+      bestErr = err / n;
+      best = d;
+    }
+  }
+  return best;
+}
+
+// A random 30 % of the sync pulses lost in bursts of noise as loud as the signal.
+std::vector<float> withoutPulses(std::vector<float> audio, const SstvMode& m, unsigned seed = 7) {
+  std::mt19937 rng(seed);
+  std::bernoulli_distribution lost(0.3);
+  std::normal_distribution<double> noise(0.0, 0.5 / std::sqrt(2.0));
+  const double first = velkor::data::sstv::SstvEncoder::VIS_TOTAL_SECONDS + m.syncOffsetSeconds();
+  for (int line = 0; line < m.radioLines(); ++line) {
+    if (!lost(rng)) continue;
+    const auto a = static_cast<std::size_t>((first + line * m.lineSeconds) * RATE);
+    const auto b = std::min(audio.size(), a + static_cast<std::size_t>(m.syncSeconds * RATE));
+    for (std::size_t i = a; i < b; ++i) audio[i] = static_cast<float>(noise(rng));
+  }
+  return audio;
+}
+
+// PSNR of the decoded card and the rows it lies off by: clean, noisy (20 and 10 dB SNR in
+// 3 kHz), resampled ±0.5 %, and with 30 % of its sync pulses lost.
 void BM_SstvQuality(benchmark::State& state, SstvModeId id) {
   const auto& m = SstvMode::of(id);
   const auto card = velkor::testing::makeTestCard(m.linePixels, m.imageLines);
   velkor::data::sstv::SstvEncoder enc(RATE);
   auto audio = enc.encode(velkor::data::sstv::SstvPixelImageSource(m.linePixels, m.imageLines, card), m, 0.0, true);
   for (float& v : audio) v *= 0.5f;
-  const auto psnrOf = [&](const std::vector<float>& a, double* slant) {
+  const auto psnrOf = [&](const std::vector<float>& a, double* slant, int* offset) {
     velkor::data::sstv::SstvDecoder dec(RATE, 0.0, true);
     const auto o = dec.decode(a, nullptr);
     const auto* s = std::get_if<velkor::data::sstv::SstvDecoder::Success>(&o);
     if (!s) return 0.0;
     if (slant) *slant = s->result.slantRatio;
-    return velkor::testing::psnr(s->result.pixels, card, m.linePixels, std::max(1, s->result.decodedLines));
+    const int rows = std::max(1, s->result.decodedLines);
+    if (offset) *offset = rowOffset(s->result.pixels, card, m.linePixels, rows);
+    return velkor::testing::psnr(s->result.pixels, card, m.linePixels, rows);
   };
   for (auto _ : state) {
-    state.counters["psnr_clean_db"] = psnrOf(audio, nullptr);
+    state.counters["psnr_clean_db"] = psnrOf(audio, nullptr, nullptr);
     auto noisy = audio;
     velkor::testing::addNoise(noisy, 20.0, RATE);
-    state.counters["psnr_20db_db"] = psnrOf(noisy, nullptr);
+    state.counters["psnr_20db_db"] = psnrOf(noisy, nullptr, nullptr);
+    auto weak = audio;
+    velkor::testing::addNoise(weak, 10.0, RATE);
+    int weakOffset = 99, lostOffset = 99;
+    state.counters["psnr_10db_db"] = psnrOf(weak, nullptr, &weakOffset);
+    state.counters["rows_off_10db"] = weakOffset;
+    state.counters["psnr_lost30_db"] = psnrOf(withoutPulses(audio, m), nullptr, &lostOffset);
+    state.counters["rows_off_lost30"] = lostOffset;
     double slantUp = 0, slantDown = 0;
-    state.counters["psnr_fast_db"] = psnrOf(velkor::testing::resampleLinear(audio, 1.005), &slantUp);
-    state.counters["psnr_slow_db"] = psnrOf(velkor::testing::resampleLinear(audio, 0.995), &slantDown);
+    state.counters["psnr_fast_db"] = psnrOf(velkor::testing::resampleLinear(audio, 1.005), &slantUp, nullptr);
+    state.counters["psnr_slow_db"] = psnrOf(velkor::testing::resampleLinear(audio, 0.995), &slantDown, nullptr);
     state.counters["slant_fast"] = slantUp;
     state.counters["slant_slow"] = slantDown;
   }
