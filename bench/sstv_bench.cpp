@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -76,6 +77,59 @@ void BM_HfFaxDecode1200Lines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HfFaxDecode1200Lines)->Unit(benchmark::kMillisecond);
+
+// A chart sent as on the air (start signal, 30 s of phasing with the line grid starting
+// `gridOffset` seconds after the start signal, 60 picture lines, stop signal, black), clean,
+// at 20 dB SNR and drifting 1 Hz/s: rows kept, and the column offset of a thin dark line.
+void BM_HfFaxAlignment(benchmark::State& state) {
+  constexpr int LINES = 60;
+  const auto chart = [](double x) {
+    const int col = static_cast<int>(x * 640);
+    return (col == 320 || col == 321) ? 0.0 : 1.0;
+  };
+  const auto send = [&](double gridOffset, double snrDb, double driftHzPerSecond) {
+    velkor::testing::FaxSignal s;
+    s.startSignal(5.0);
+    s.hold(1500, gridOffset);
+    s.phasing(60);
+    for (int k = 0; k < LINES; ++k) s.line(chart);
+    s.startSignal(5.0, 450.0);
+    s.hold(1500, 10.0);
+    for (std::size_t i = 0; i < s.freqs.size(); ++i) s.freqs[i] += driftHzPerSecond * static_cast<double>(i) / s.rate;
+    auto audio = s.audio();
+    if (snrDb < 90.0) velkor::testing::addNoise(audio, snrDb, s.rate);
+    return velkor::shared::floatsToPcm16(audio);
+  };
+  struct Case {
+    const char* name;
+    double snr, drift;
+  };
+  const Case cases[] = {{"clean", 99.0, 0.0}, {"20db", 20.0, 0.0}, {"drift", 99.0, 1.0}};
+  for (auto _ : state) {
+    double worstOffset = 0.0;
+    for (const auto& c : cases) {
+      for (double gridOffset : {0.0, 0.123, 0.31, 0.4995}) {
+        const auto o = velkor::shared::HfFaxBridge::decodePcm(send(gridOffset, c.snr, c.drift), false);
+        double weight = 0.0, sum = 0.0;
+        for (int r = 0; r < o.height; ++r) {
+          for (int x = 300; x < 342; ++x) {
+            const double dark = 255.0 - (o.pixels[static_cast<std::size_t>(r) * o.width + x] & 0xFF);
+            weight += dark;
+            sum += dark * x;
+          }
+        }
+        const double offset = weight > 0.0 ? sum / weight - 320.5 : 99.0;
+        if (std::abs(offset) > std::abs(worstOffset)) worstOffset = offset;
+        const std::string rows = std::string("rows_min_") + c.name, aligned = std::string("aligned_") + c.name;
+        const bool first = !state.counters.count(rows);
+        state.counters[rows] = first ? o.height : std::min<double>(state.counters[rows], o.height);
+        state.counters[aligned] = first ? o.aligned : std::min<double>(state.counters[aligned], o.aligned);
+      }
+    }
+    state.counters["worst_column_offset_px"] = worstOffset;
+  }
+}
+BENCHMARK(BM_HfFaxAlignment)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Rows by which the decoded picture lies below the card (the shift with the least error).
 int rowOffset(const std::vector<std::int32_t>& decoded, const std::vector<std::int32_t>& card, int width, int rows) {

@@ -215,8 +215,8 @@ bool HfFaxDecoder::decodeSample(double f) {
   const double offset = frequencyOffsetHz_.value_or(measuredOffsetHz_.value_or(0.0));
   const double level = (f - offset - HfFaxSpec::BLACK_HZ) / (HfFaxSpec::WHITE_HZ - HfFaxSpec::BLACK_HZ);
   const auto kept = static_cast<float>(std::clamp(level, -1.0, 2.0));
-  recentLevels_[static_cast<std::size_t>(position_ % static_cast<std::int64_t>(recentLevels_.size()))] = kept;
   if (watchPhasing_) {
+    recentLevels_[static_cast<std::size_t>(position_ % static_cast<std::int64_t>(recentLevels_.size()))] = kept;
     watchPhasing(level);
     if (phased_ && !watchPhasing_) {
       ++position_;

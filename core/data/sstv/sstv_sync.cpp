@@ -56,8 +56,41 @@ struct PulseTime {
 // Edges are read from the raw track through a short median: the 2 ms smoothing that finds
 // pulses in noise also mixes the pixels after the porch into the edge and moves it with
 // the picture's content, while single noisy samples would cross the level early.
+// Where the track rises most sharply from the sync to the porch: the step between the
+// means of `w` samples on either side, largest. Noise crosses the halfway level inside the
+// sync now and then; it hardly moves this step.
+std::int64_t strongestRise(std::span<const float> track, std::int64_t from, std::int64_t to, int w, double level) {
+  const auto len = static_cast<std::int64_t>(track.size());
+  from = std::max<std::int64_t>(from, w);
+  to = std::min(to, len - w);
+  if (to <= from) return -1;
+  double left = 0.0, right = 0.0;
+  for (std::int64_t k = 0; k < w; ++k) {
+    left += track[from - w + k];
+    right += track[from + k];
+  }
+  // Only while the left side is still the sync: the rise from the porch into a bright
+  // picture is larger and must not win.
+  const double leftMax = level * w;
+  std::int64_t best = -1;
+  double bestStep = 0.0;
+  if (left <= leftMax) {
+    best = from;
+    bestStep = right - left;
+  }
+  for (std::int64_t t = from + 1; t < to; ++t) {
+    left += static_cast<double>(track[t - 1]) - track[t - 1 - w];
+    right += static_cast<double>(track[t - 1 + w]) - track[t - 1];
+    if (left <= leftMax && (best < 0 || right - left > bestStep)) {
+      bestStep = right - left;
+      best = t;
+    }
+  }
+  return best;
+}
+
 PulseTime pulseTime(const Pulse& p, std::span<const float> track, double syncHz, double syncSamples,
-                    bool trailingOnly, int half) {
+                    bool trailingOnly, int half, int stepWidth) {
   const double level = syncHz + EDGE_FRACTION * (SstvMode::BLACK_HZ - SstvMode::SYNC_HZ);
   const auto len = static_cast<std::int64_t>(track.size());
   const auto reach = static_cast<std::int64_t>(syncSamples / 2.0);
@@ -70,7 +103,13 @@ PulseTime pulseTime(const Pulse& p, std::span<const float> track, double syncHz,
     return static_cast<double>(i - 1) + std::clamp(frac, 0.0, 1.0);
   };
   double trailing = -1.0;
-  for (std::int64_t i = std::max<std::int64_t>(mid, 1); i < std::min(len, p.end + reach); ++i) {
+  std::int64_t searchFrom = mid;
+  if (trailingOnly) {
+    // The crossing is sought only close to the strongest rise.
+    const std::int64_t rise = strongestRise(track, mid, p.end + reach, stepWidth, level);
+    if (rise >= 0) searchFrom = std::max(mid, rise - stepWidth);
+  }
+  for (std::int64_t i = std::max<std::int64_t>(searchFrom, 1); i < std::min(len, p.end + reach); ++i) {
     if (at(i) >= level) {
       trailing = crossingAt(i);
       break;
@@ -175,8 +214,10 @@ std::optional<SyncFit> fitChain(const std::vector<Pulse>& pulses, std::span<cons
   double edgeSeconds = EDGE_MEDIAN_HALF_SECONDS;
   if (mode.porchSeconds > 0.0) edgeSeconds = std::min(edgeSeconds, mode.porchSeconds / 2.0);
   const int edgeHalf = std::max(1, saturatingToInt32(edgeSeconds * sampleRate));
+  const int stepWidth =
+      std::max(2, saturatingToInt32(std::min(mode.porchSeconds, mode.syncSeconds / 2.0) * sampleRate));
   for (std::size_t i = 0; i < n; ++i) {
-    times[i] = pulseTime(pulses[i], freqs, F, nominalSync, trailingOnly, edgeHalf);
+    times[i] = pulseTime(pulses[i], freqs, F, nominalSync, trailingOnly, edgeHalf, stepWidth);
     c[i] = times[i].center(nominalSync);
   }
   const double N = mode.lineSeconds * sampleRate;
