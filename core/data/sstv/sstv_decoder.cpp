@@ -20,6 +20,11 @@ constexpr std::size_t VIS_BLOCK_SAMPLES = 65536;
 constexpr double CLICK_MARGIN_HZ = 100.0;
 constexpr int MAX_LINE_OFFSET_MEDIAN_HALF = 24;
 constexpr double NOISY_CUTOFF_HZ = 850.0;
+// Length (samples at 48 000 Hz) of the response the sharpening undoes, and its strongest
+// correction.
+constexpr double SHARPEN_SAMPLES = 6.45;
+constexpr double MAX_SHARPEN = 0.6;
+constexpr double NOISY_CHROMA_WINDOW_FRACTION = 1.5;
 
 std::string hexUpper(int v) {
   static const char* DIGITS = "0123456789ABCDEF";
@@ -159,7 +164,11 @@ SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const Sst
   }
 
   const int span = std::clamp(roundHalfUp(mode->pixelSeconds * sampleRate_ * 0.5), 1, 16);
-  SstvDemodulator demod(sampleRate_, 1900.0, lowpassCutoffHz(audio, header, *mode), span);
+  const double cutoff = lowpassCutoffHz(audio, header, *mode);
+  // Only the wide band of a clean recording is sharpened; noise would be too.
+  sharpenSamples_ = cutoff > SstvDemodulator::DEFAULT_CUTOFF_HZ ? SHARPEN_SAMPLES * sampleRate_ / 48000.0 : 0.0;
+  averageChroma_ = header.has_value() && cutoff <= SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  SstvDemodulator demod(sampleRate_, 1900.0, cutoff, span);
   const auto freqs = demod.process(audio);
   std::optional<double> lineZero;
   if (header) lineZero = static_cast<double>(header->stopEndSample);
@@ -243,7 +252,10 @@ SstvDecoder::LineStatus SstvDecoder::decodeRadioLine(std::span<const float> freq
     const double scanStart = lineStart + effectiveRate * tasks[k].startSeconds;
     const double ps = effectiveRate * tasks[k].pixelSeconds;
     if (pixelNyquistFilter_) {
-      measureScan(freqs, scanStart, ps, tasks[k].pixels, hedrShiftHz, scans[k]);
+      using R = SstvChannelRole;
+      const R role = tasks[k].role;
+      const bool chroma = role == R::CR || role == R::CB || role == R::CHROMA || role == R::U || role == R::V;
+      measureScan(freqs, scanStart, ps, tasks[k].pixels, hedrShiftHz, scans[k], chroma);
     } else {
       scans[k].resize(tasks[k].pixels);
       for (int m = 0; m < tasks[k].pixels; ++m) {
@@ -343,7 +355,7 @@ int SstvDecoder::markerVote(std::span<const float> freqs, const SstvMode& mode, 
 }
 
 void SstvDecoder::measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels,
-                              double hedrShiftHz, std::vector<int>& levels) {
+                              double hedrShiftHz, std::vector<int>& levels, bool chroma) {
   const int n = std::max(saturatingToInt32(ps * pixels), 2 * pixels);
   if (static_cast<int>(filterScratch_.size()) < n) filterScratch_.assign(n, 0.0f);
   float* x = filterScratch_.data();
@@ -381,14 +393,28 @@ void SstvDecoder::measureScan(std::span<const float> freqs, double scanStart, do
     }
   }
   levels.resize(pixels);
-  const double h = std::max(WINDOW_FRACTION * ps, 1.0);
+  means_.resize(pixels);
+  // Without the clean recording's wide band, colour differences are averaged over three
+  // pixels: their noise, amplified by the conversion to RGB, outweighs the detail.
+  const double fraction = chroma && averageChroma_ ? NOISY_CHROMA_WINDOW_FRACTION : WINDOW_FRACTION;
+  const double h = std::max(fraction * ps, 1.0);
   for (int m = 0; m < pixels; ++m) {
     const double c = ps * (m + 0.5);
     const int lo = std::clamp(saturatingToInt32(c - h), 0, n - 1);
     const int hi = std::clamp(saturatingToInt32(c + h), lo + 1, n);
     double sum = 0.0;
     for (int i = lo; i < hi; ++i) sum += x[i];
-    levels[m] = levelOf(sum / (hi - lo), hedrShiftHz);
+    means_[m] = sum / (hi - lo);
+  }
+  // On a clean recording the demodulator's and the scan filter's response, a fixed time,
+  // spreads each pixel over its neighbours, the more the shorter the pixel; a three-tap
+  // inverse of that spread gives the detail back.
+  // Colour differences are left as they are: their short pixels would ring.
+  const double k = sharpenSamples_ > 0.0 && !chroma ? std::min(MAX_SHARPEN, std::pow(sharpenSamples_ / ps, 2.0)) : 0.0;
+  for (int m = 0; m < pixels; ++m) {
+    double v = means_[m];
+    if (k > 0.0 && m > 0 && m + 1 < pixels) v += k * (2.0 * means_[m] - means_[m - 1] - means_[m + 1]);
+    levels[m] = levelOf(v, hedrShiftHz);
   }
 }
 

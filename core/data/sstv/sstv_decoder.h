@@ -78,7 +78,7 @@ class SstvDecoder {
 
  private:
   void measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels, double hedrShiftHz,
-                   std::vector<int>& levels);
+                   std::vector<int>& levels, bool chroma);
   double lowpassCutoffHz(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
                          const SstvMode& mode) const;
   void smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode& mode, double effectiveRate);
@@ -96,6 +96,9 @@ class SstvDecoder {
   std::vector<int> cbRow_;
   bool lastLineEven_ = true;
   std::vector<float> filterScratch_;
+  std::vector<double> means_;     // a scan's mean frequencies, before the sharpening
+  double sharpenSamples_ = 0.0;   // 0: measured levels stay as they are
+  bool averageChroma_ = false;   // a weak recording: colour differences over three pixels
   std::vector<double> lineOffsets_;  // per radio line: start minus the fitted start
   // Robot 36: the luminance of the last even line, whose row is drawn again once the odd
   // line of its pair brings the pair's B−Y.
