@@ -25,6 +25,7 @@ constexpr double NOISY_CUTOFF_HZ = 850.0;
 constexpr double SHARPEN_SAMPLES = 6.45;
 constexpr double MAX_SHARPEN = 0.6;
 constexpr double NOISY_CHROMA_WINDOW_FRACTION = 1.5;
+constexpr double EDGE_PIXEL_SAMPLES = 14.0;  // at 48 000 Hz
 
 std::string hexUpper(int v) {
   static const char* DIGITS = "0123456789ABCDEF";
@@ -415,6 +416,13 @@ void SstvDecoder::measureScan(std::span<const float> freqs, double scanStart, do
     double v = means_[m];
     if (k > 0.0 && m > 0 && m + 1 < pixels) v += k * (2.0 * means_[m] - means_[m - 1] - means_[m + 1]);
     levels[m] = levelOf(v, hedrShiftHz);
+  }
+  // A pixel shorter than the demodulator's response takes, at either end of its scan, as
+  // much of the porch, marker or sync beside it as of itself: the inner neighbour is the
+  // better guess.
+  if (pixels >= 3 && ps * 48000.0 / sampleRate_ < EDGE_PIXEL_SAMPLES) {
+    levels[0] = levels[1];
+    levels[pixels - 1] = levels[pixels - 2];
   }
 }
 
