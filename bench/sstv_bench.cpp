@@ -1,6 +1,7 @@
 // SSTV and HF fax codec figures: full decodes and encodes through the bridges, and the
 // quality of round trips (PSNR of the decoded test card) clean, at 20 dB SNR in 3 kHz and
 // with the sender's clock 0.5 % off. Quality runs once; its figures are counters.
+#include "core/data/sstv/sstv_color.h"
 #include "core/data/sstv/sstv_decoder.h"
 #include "core/data/sstv/sstv_encoder.h"
 #include "core/data/sstv/sstv_mode.h"
@@ -205,6 +206,38 @@ void BM_SstvQuality(benchmark::State& state, SstvModeId id) {
     state.counters["slant_slow"] = slantDown;
   }
 }
+// Every mode with 30 % of its sync pulses lost: the worst row offset and PSNR over the table.
+void BM_SstvLostPulsesEveryMode(benchmark::State& state) {
+  for (auto _ : state) {
+    int worstOffset = 0;
+    double worstPsnr = 99.0;
+    for (const auto& m : SstvMode::entries()) {
+      auto card = velkor::testing::makeTestCard(m.linePixels, m.imageLines);
+      velkor::data::sstv::SstvEncoder enc(RATE);
+      auto audio = enc.encode(velkor::data::sstv::SstvPixelImageSource(m.linePixels, m.imageLines, card), m, 0.0, true);
+      for (float& v : audio) v *= 0.5f;
+      if (m.isMonochrome()) {  // grey modes are judged against the card's luminance
+        namespace SstvColor = velkor::data::sstv::SstvColor;
+        for (auto& c : card) c = SstvColor::rgbToY(SstvColor::redOf(c), SstvColor::greenOf(c), SstvColor::blueOf(c)) * 0x010101;
+      }
+      velkor::data::sstv::SstvDecoder dec(RATE, 0.0, true);
+      const auto o = dec.decode(withoutPulses(audio, m), nullptr);
+      const auto* s = std::get_if<velkor::data::sstv::SstvDecoder::Success>(&o);
+      if (!s) {
+        worstPsnr = 0.0;
+        continue;
+      }
+      const int rows = std::max(1, s->result.decodedLines);
+      const int offset = rowOffset(s->result.pixels, card, m.linePixels, rows);
+      if (std::abs(offset) > std::abs(worstOffset)) worstOffset = offset;
+      worstPsnr = std::min(worstPsnr, velkor::testing::psnr(s->result.pixels, card, m.linePixels, rows));
+    }
+    state.counters["worst_rows_off"] = worstOffset;
+    state.counters["worst_psnr_db"] = worstPsnr;
+  }
+}
+BENCHMARK(BM_SstvLostPulsesEveryMode)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_SstvQuality, Martin1, SstvModeId::MARTIN_1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SstvQuality, Scottie1, SstvModeId::SCOTTIE_1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SstvQuality, Robot36, SstvModeId::ROBOT_36)->Iterations(1)->Unit(benchmark::kMillisecond);
