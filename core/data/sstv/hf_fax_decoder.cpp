@@ -34,6 +34,9 @@ constexpr double MIN_PULSE_SHARE = 0.5;
 constexpr double MAX_PULSE_SHARE = 2.0;
 constexpr double PULSE_SPACING_TOLERANCE = 0.02;
 constexpr int MIN_PHASING_PULSES = 3;
+// A phasing line is black but for its pulse: more white than this share of a line after
+// the pulse makes it a picture line.
+constexpr double MAX_PHASING_BRIGHT_SHARE = 0.1;
 // Phasing must begin within this many lines after the start signal.
 constexpr int PHASING_SEARCH_LINES = 120;
 // The stop signal must alternate for this long (in blocks) before it ends the picture.
@@ -94,7 +97,7 @@ HfFaxDecoder::HfFaxDecoder(int sampleRate, int maxLines, double startToneSeconds
   columnProfile_.assign(width_, 0.0);
   recent_.assign(static_cast<std::size_t>(endGapSamples_) + 2, 0.0f);
   pulseSamples_ = std::max(1, roundHalfUp(lineSamples_ * HfFaxSpec::PHASING_PULSE_FRACTION));
-  recentLevels_.assign(static_cast<std::size_t>(pulseSamples_) * 3 + 2, 0.0f);
+  recentLevels_.assign(static_cast<std::size_t>(lineSamples_) + static_cast<std::size_t>(pulseSamples_) * 3 + 2, 0.0f);
 }
 
 void HfFaxDecoder::reset() {
@@ -118,6 +121,7 @@ void HfFaxDecoder::reset() {
   whiteStart_ = -1;
   firstPulse_ = pulseGridSum_ = 0;
   pulseCount_ = 0;
+  lineBright_ = 0;
   stopped_ = false;
   stopLevel_ = stopBlockFill_ = stopTransitions_ = stopHigh_ = stopLow_ = stopBlocks_ = 0;
   linesAtBlockStart_ = linesAtStopStart_ = 0;
@@ -251,8 +255,19 @@ void HfFaxDecoder::watchPhasing(double level) {
         pulseGridSum_ = 0;
         pulseCount_ = 1;
       }
+      lineBright_ = 0;
     }
     whiteStart_ = -1;
+  }
+  if (white && whiteStart_ >= 0 && now - whiteStart_ > MAX_PULSE_SHARE * pulseSamples_) ++lineBright_;
+  if (white && whiteStart_ < 0) ++lineBright_;
+  if (pulseCount_ >= MIN_PHASING_PULSES && lineBright_ > MAX_PHASING_BRIGHT_SHARE * lineSamples_) {
+    // A pulse but a bright line after it: the picture itself (a chart with a white margin)
+    // began at that pulse.
+    const std::int64_t start = firstPulse_ + pulseGridSum_ / pulseCount_ +
+                               static_cast<std::int64_t>(pulseCount_ - 1) * lineSamples_;
+    beginPictureAt(start, now);
+    return;
   }
   if (pulseCount_ >= MIN_PHASING_PULSES) {
     // The next line start of the grid; no pulse there once two pulse lengths have passed
@@ -262,21 +277,25 @@ void HfFaxDecoder::watchPhasing(double level) {
     const bool pulseUnderway = whiteStart_ >= 0 && std::abs(whiteStart_ - next) <= PULSE_SPACING_TOLERANCE * lineSamples_ &&
                                now - whiteStart_ <= MAX_PULSE_SHARE * pulseSamples_;
     if (now >= next + 2 * pulseSamples_ && !pulseUnderway) {
-      watchPhasing_ = false;
-      phased_ = true;
-      // Everything so far was start and phasing: the picture begins again at `next`.
-      decodedLines_ = 0;
-      profileLines_ = 0;
-      linesAtBlockStart_ = linesAtStopStart_ = 0;
-      lineFill_ = 0;
-      const auto ring = static_cast<std::int64_t>(recentLevels_.size());
-      for (std::int64_t k = std::max(next, now - ring + 1); k <= now; ++k) {
-        lineBuffer_[lineFill_++] = recentLevels_[static_cast<std::size_t>(k % ring)];
-      }
+      beginPictureAt(next, now);
       return;
     }
   }
   if (decodedLines_ >= PHASING_SEARCH_LINES && pulseCount_ < MIN_PHASING_PULSES) watchPhasing_ = false;
+}
+
+void HfFaxDecoder::beginPictureAt(std::int64_t start, std::int64_t now) {
+  watchPhasing_ = false;
+  phased_ = true;
+  // Everything so far was start signal and phasing: the picture begins again at `start`.
+  decodedLines_ = 0;
+  profileLines_ = 0;
+  linesAtBlockStart_ = linesAtStopStart_ = 0;
+  lineFill_ = 0;
+  const auto ring = static_cast<std::int64_t>(recentLevels_.size());
+  for (std::int64_t k = std::max(start, now - ring + 1); k <= now && lineFill_ < lineSamples_; ++k) {
+    lineBuffer_[lineFill_++] = recentLevels_[static_cast<std::size_t>(k % ring)];
+  }
 }
 
 void HfFaxDecoder::watchStopSignal(double f) {

@@ -78,6 +78,7 @@ class HfFaxDecoder {
  private:
   bool decodeSample(double f);  // false once the line limit or the stop signal is reached
   void watchPhasing(double level);
+  void beginPictureAt(std::int64_t start, std::int64_t now);
   void watchStopSignal(double f);
   void watchStartSignal(double f);
   void endBlock();
@@ -129,7 +130,8 @@ class HfFaxDecoder {
   std::int64_t pulseGridSum_ = 0;
   int pulseCount_ = 0;
   int pulseSamples_ = 0;
-  std::vector<float> recentLevels_;  // the last levels, replayed from the found line start
+  int lineBright_ = 0;  // white samples since the last pulse, outside pulses
+  std::vector<float> recentLevels_;  // the last line of levels, replayed from the found line start
 
   // Stop signal (black/white at 450 Hz): the picture ends where it began.
   bool stopped_ = false;

@@ -150,3 +150,20 @@ TEST(HfFaxDecoder, AlignmentNeedsAClearEdge) {
   EXPECT_FALSE(img.aligned);
   EXPECT_EQ(img.shiftPixels, 0);
 }
+
+// The stop signal (450 alternations a second) ends the picture: neither it nor the black
+// after it become rows, whether or not phasing lines set the line start.
+TEST(HfFaxDecoder, StopSignalEndsThePicture) {
+  for (int phasing : {0, 5}) {
+    FaxSignal s;
+    s.startSignal(5.0);
+    s.phasing(phasing);
+    for (int k = 0; k < 7; ++k) s.line([](double x) { return x < 0.5 ? 0.25 : 0.75; });
+    s.startSignal(5.0, 450.0);
+    s.hold(1500, 10.0);
+    auto d = makeDecoder();
+    d.feed(s.track(), 0);
+    EXPECT_EQ(d.snapshot().height, 7) << phasing;
+    EXPECT_EQ(d.feed(s.track(), 0), 0);  // nothing more after the stop
+  }
+}
