@@ -307,7 +307,9 @@ void HfFaxDecoder::watchStopSignal(double f) {
   stopLevel_ = side;
   if (side > 0) ++stopHigh_;
   if (side < 0) ++stopLow_;
-  if (stopBlockFill_ == 0) linesAtBlockStart_ = decodedLines_;
+  // A block alternates at the stop rate only when the signal filled most of it: lines
+  // finished in its first fifth are still the picture's.
+  if (stopBlockFill_ == blockSamples_ / 5) linesAtBlockStart_ = decodedLines_;
   if (++stopBlockFill_ < blockSamples_) return;
   const double rate = stopTransitions_ / (2.0 * blockSamples_ / sampleRate_);
   const int minSide = static_cast<int>(blockSamples_ * MIN_SIDE_SHARE);
