@@ -45,7 +45,8 @@ void writeBits(Payload77& p, int start, int len, std::uint64_t v) {
     for (int i = 0; i < len; ++i) {
         if ((v >> (len - 1 - i)) & 1u) {
             const int bit = start + i;
-            p[static_cast<std::size_t>(bit / 8)] = static_cast<std::uint8_t>(p[static_cast<std::size_t>(bit / 8)] | (0x80 >> (bit % 8)));
+            auto& byte = p[static_cast<std::size_t>(bit / 8)];
+            byte = static_cast<std::uint8_t>(byte | (0x80 >> (bit % 8)));
         }
     }
 }
@@ -73,6 +74,8 @@ std::optional<Payload77> packNonstandardCq(std::string_view t) {
     const auto [call, rest] = splitWord(shared::text::trim(t.substr(3)));
     if (rest.find(' ') != std::string_view::npos) return std::nullopt;
     if (!rest.empty()) {
+        // Only a locator may follow, and RR73 (which the grid field carries as a locator) is none.
+        if (rest == "RR73") return std::nullopt;
         const int g = Ft8Protocol::packGridOrReport(rest);
         if (g < 0 || g > Ft8Protocol::MAXGRID4) return std::nullopt;
     }

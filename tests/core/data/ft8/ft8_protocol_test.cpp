@@ -111,6 +111,7 @@ TEST(Ft8ProtocolTest, CqFromNonstandardCalls) {
         {"CQ HELLO", "CQ HELLO", 0},              {"CQ AB/C", "CQ AB/C", 0},
         {"QRZ PJ4/K1ABC", "QRZ PJ4/K1ABC", 0},    {"CQ DX PJ4/K1ABC", nullptr, 0},
         {"CQ PJ4/K1ABC -10", nullptr, 0},         {"CQ PJ4/K1ABC FN42 X", nullptr, 0},
+        {"CQ PJ4/K1ABC RR73", nullptr, 0},
         {"CQ ABCDEFGHIJKL", nullptr, 0},          {"CQ K1ABC R FN42", nullptr, 0},
         {"K1ABC W9XYZ R -10", nullptr, 0},        {"K1ABC W9XYZ R FN42 X", nullptr, 0},
     };
