@@ -1,10 +1,7 @@
 #include "app/cw/morse_player.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
+#include "app/platform/pcm_convert.h"
+
 #include <QPointer>
 #include <QtDebug>
 #include <algorithm>
@@ -14,67 +11,6 @@
 namespace velkor::app {
 
 namespace {
-
-// The system's default output through QAudioSink, fed from an in-memory buffer.
-class SinkToneOutput : public ToneOutput {
-public:
-    ~SinkToneOutput() override { stop(); }
-
-    bool start(const QByteArray& pcm, int sampleRate, std::function<void()> finished,
-               QString* error) override {
-        stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) {
-            *error = QStringLiteral("没有可用的音频输出设备");
-            return false;
-        }
-        QAudioFormat format;
-        format.setSampleRate(sampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format)) {
-            *error = QStringLiteral("音频输出设备不支持单声道 16 位 %1 Hz").arg(sampleRate);
-            return false;
-        }
-        data_ = pcm;
-        buffer_ = std::make_unique<QBuffer>(&data_);
-        buffer_->open(QIODevice::ReadOnly);
-        sink_ = std::make_unique<QAudioSink>(device, format);
-        QAudioSink* sink = sink_.get();
-        QObject::connect(sink, &QAudioSink::stateChanged, sink,
-                         [sink, finished = std::move(finished)](QAudio::State state) {
-                             // Idle: the buffer has run dry, i.e. everything was played.
-                             if (state == QAudio::IdleState ||
-                                 (state == QAudio::StoppedState && sink->error() != QAudio::NoError)) {
-                                 sink->disconnect();
-                                 finished();
-                             }
-                         });
-        sink->start(buffer_.get());
-        if (sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
-            sink->disconnect();
-            *error = QStringLiteral("无法打开音频输出");
-            stop();
-            return false;
-        }
-        return true;
-    }
-
-    void stop() override {
-        if (sink_) {
-            sink_->disconnect();
-            sink_->stop();
-            sink_.reset();
-        }
-        buffer_.reset();
-        data_.clear();
-    }
-
-private:
-    QByteArray data_;
-    std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<QAudioSink> sink_;
-};
 
 qint64 framesOf(double ms) {
     return static_cast<qint64>(ms * MorsePlayer::SAMPLE_RATE / 1000.0);
@@ -87,7 +23,7 @@ MorsePlayer::OutputFactory& outputFactory() {
 
 std::unique_ptr<ToneOutput> defaultOutput() {
     if (outputFactory()) return outputFactory()();
-    return std::make_unique<SinkToneOutput>();
+    return createSystemToneOutput();
 }
 
 }  // namespace
@@ -126,16 +62,7 @@ std::vector<float> MorsePlayer::render(const std::vector<shared::MorseStep>& ste
     return out;
 }
 
-QByteArray MorsePlayer::toPcm16(const std::vector<float>& samples) {
-    QByteArray pcm(static_cast<qsizetype>(samples.size() * 2), Qt::Uninitialized);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double v = std::clamp(static_cast<double>(samples[i]), -1.0, 1.0);
-        const auto s = static_cast<qint16>(v * 32767.0);
-        pcm[static_cast<qsizetype>(2 * i)] = static_cast<char>(s & 0xff);
-        pcm[static_cast<qsizetype>(2 * i + 1)] = static_cast<char>((s >> 8) & 0xff);
-    }
-    return pcm;
-}
+QByteArray MorsePlayer::toPcm16(const std::vector<float>& samples) { return app::toPcm16(samples); }
 
 void MorsePlayer::play(const QString& morse, int wpm, double frequency, std::function<void()> onComplete) {
     stop();

@@ -8,6 +8,7 @@ list(APPEND VELKOR_QML_RESOURCES
   icons/bell.svg
   icons/book-closed.svg
   icons/book.svg
+  icons/checkmark-seal-fill.svg
   icons/checkmark.svg
   icons/chevron-down.svg
   icons/chevron-left.svg
@@ -19,6 +20,7 @@ list(APPEND VELKOR_QML_RESOURCES
   icons/ellipsis-circle.svg
   icons/folder.svg
   icons/gearshape-fill.svg
+  icons/gearshape.svg
   icons/globe.svg
   icons/hand-raised.svg
   icons/house-fill.svg
@@ -35,9 +37,11 @@ list(APPEND VELKOR_QML_RESOURCES
   icons/pencil.svg
   icons/person-crop-circle-fill.svg
   icons/photo-on-rectangle-angled.svg
+  icons/plus.svg
   icons/printer.svg
   icons/scope.svg
   icons/sparkles.svg
+  icons/square-and-arrow-up.svg
   icons/star-fill.svg
   icons/star.svg
   icons/textformat-123.svg

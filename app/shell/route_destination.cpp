@@ -43,9 +43,9 @@ Destination RouteDestination::resolve(const Route& route, QObject* model, QObjec
     case Route::AprsMap: return placeholder(QStringLiteral("APRS 地图"));
     case Route::AprsSymbolPicker: return placeholder(QStringLiteral("APRS 符号"));
     // FT8 and the QSO log.
-    case Route::Ft8Main: return placeholder(QStringLiteral("FT8"));
-    case Route::Ft8Settings: return placeholder(QStringLiteral("FT8 设置"));
-    case Route::QsoLogList: return placeholder(QStringLiteral("QSO 日志"));
+    case Route::Ft8Main: return {screen("ft8/Ft8MainView.qml"), {}};
+    case Route::Ft8Settings: return {screen("ft8/Ft8SettingsView.qml"), {}};
+    case Route::QsoLogList: return {screen("qso/QsoLogListView.qml"), {}};
     // SSTV and HF fax.
     case Route::SstvMain: return placeholder(QStringLiteral("SSTV"));
     case Route::SstvSettings: return placeholder(QStringLiteral("SSTV 设置"));
