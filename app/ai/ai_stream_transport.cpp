@@ -71,7 +71,7 @@ private:
     bool failureStatus() const { return status_ != 0 && (status_ < 200 || status_ > 299); }
 
     void onData() {
-        if (finished_) return;
+        if (finished_ || !reply_->isOpen()) return;
         readStatus();
         const QByteArray piece = reply_->readAll();
         if (piece.isEmpty()) return;
