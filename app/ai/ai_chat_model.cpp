@@ -8,6 +8,10 @@
 #include "core/ai/ai_chat_engine.h"
 #include "core/ai/ai_toolbox.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace velkor::app {
 
 namespace ai = velkor::ai;
@@ -321,5 +325,21 @@ void AiChatModel::resolveConfirmation(bool proceed) {
 }
 
 void AiChatModel::skipPending() { resolveConfirmation(false); }
+
+QVariantList AiChatModel::toolRows() const {
+    const QByteArray json = QByteArray::fromStdString(ai::AiBridge::toolCatalogJson(*tools_));
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    QVariantList rows;
+    if (!doc.isArray()) return rows;
+    const QJsonArray list = doc.array();
+    for (const QJsonValue& v : list) {
+        if (!v.isObject()) return {};
+        const QJsonObject o = v.toObject();
+        rows.append(QVariantMap{{"name", o.value("name").toString()},
+                                {"title", o.value("title").toString()},
+                                {"risk", o.value("risk").isString() ? o.value("risk").toString() : QStringLiteral("READ_ONLY")}});
+    }
+    return rows;
+}
 
 }  // namespace velkor::app

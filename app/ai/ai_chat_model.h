@@ -107,6 +107,9 @@ public:
     Q_INVOKABLE void loadSession(const QString& id);
     // The user's answer to the waiting confirmation (nothing happens when none waits).
     Q_INVOKABLE void resolveConfirmation(bool proceed);
+    // The built-in tools for the settings screen: [{name, title, risk}] in the toolbox's
+    // order, read from the engine's tool catalogue; no tool runs.
+    Q_INVOKABLE QVariantList toolRows() const;
 
     // The engine's events (through EngineListener) and the tool host's request.
     void handleDelta(const QString& text);

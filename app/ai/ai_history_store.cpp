@@ -230,6 +230,23 @@ QString AiHistoryStore::exportMarkdown(const QString& id) {
     return writeAtomically(exportPath(id), text, nullptr) ? exportPath(id) : QString();
 }
 
+QString AiHistoryStore::saveMarkdownAs(const QString& id, const QUrl& target) {
+    const std::vector<AiMessage> list = messages(id);
+    if (list.empty()) return QStringLiteral("这段对话还没有保存");
+    if (!target.isLocalFile()) return QStringLiteral("只能导出到本机文件");
+    const std::string title = AiBridge::conversationTitle(list);
+    QString problem;
+    if (!writeAtomically(target.toLocalFile(), QByteArray::fromStdString(AiBridge::messagesToMarkdown(list, title)),
+                         &problem)) {
+        return QStringLiteral("导出失败：") + problem;
+    }
+    return {};
+}
+
+bool AiHistoryStore::contains(const QString& id) const {
+    return std::any_of(sessions_.begin(), sessions_.end(), [&](const AiSessionMeta& m) { return m.id == id; });
+}
+
 QString AiHistoryStore::subtitle(const AiSessionMeta& meta) {
     static const QLocale chinese(QLocale::Chinese, QLocale::China);
     return QString::number(meta.messageCount) + QStringLiteral(" 条 · ") +

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <optional>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     // Writes the Markdown export of a stored conversation; its path, or "" when nothing is
     // stored under the id or the file could not be written.
     Q_INVOKABLE QString exportMarkdown(const QString& id);
+    // Writes the Markdown export of a stored conversation to a file the user chose; "" when
+    // done, otherwise why not.
+    Q_INVOKABLE QString saveMarkdownAs(const QString& id, const QUrl& target);
+    Q_INVOKABLE bool contains(const QString& id) const;
     // Where the export of a session goes.
     QString exportPath(const QString& id) const;
 

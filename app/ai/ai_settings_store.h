@@ -62,6 +62,7 @@ class AiSettingsStore : public QObject {
     Q_PROPERTY(bool confirmSideEffects READ confirmSideEffects WRITE setConfirmSideEffects NOTIFY settingsChanged)
     Q_PROPERTY(bool saveHistory READ saveHistory WRITE setSaveHistory NOTIFY settingsChanged)
     Q_PROPERTY(QStringList presetModels READ presetModels NOTIFY settingsChanged)
+    Q_PROPERTY(QStringList disabledTools READ disabledTools NOTIFY settingsChanged)
     Q_PROPERTY(bool hasApiKey READ hasApiKey NOTIFY hasApiKeyChanged)
     Q_PROPERTY(bool keyBusy READ keyBusy NOTIFY keyBusyChanged)
     Q_PROPERTY(QString keyMessage READ keyMessage NOTIFY keyMessageChanged)
@@ -90,6 +91,7 @@ public:
     bool confirmSideEffects() const { return settings_.confirmSideEffects; }
     bool saveHistory() const { return settings_.saveHistory; }
     QStringList presetModels() const { return settings_.presetModels(); }
+    QStringList disabledTools() const { return QStringList(settings_.disabledTools.begin(), settings_.disabledTools.end()); }
     void setProtocolName(const QString& v);
     void setBaseUrl(const QString& v);
     void setModel(const QString& v);

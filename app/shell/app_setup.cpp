@@ -1,5 +1,11 @@
 #include "app/shell/app_setup.h"
 
+#include "app/ai/ai_app_facade_impl.h"
+#include "app/ai/ai_chat_model.h"
+#include "app/ai/ai_history_store.h"
+#include "app/ai/ai_settings_store.h"
+#include "app/ai/markdown_lite.h"
+
 #include "app/cw/cw_practice_models.h"
 #include "app/cw/cw_settings_store.h"
 #include "app/platform/background_reminder_scheduler.h"
@@ -80,6 +86,11 @@ void registerAppTypes() {
     registerSatelliteScreenTypes();
     registerShared<CwSettingsStore>("CwSettings", &CwSettingsStore::shared);
     registerCwTypes();
+    registerShared<AiChatModel>("AiChat", &AiChatModel::shared);
+    registerShared<AiSettingsStore>("AiSettings", &AiSettingsStore::shared);
+    registerShared<AiHistoryStore>("AiHistory", &AiHistoryStore::shared);
+    qmlRegisterSingletonType<MarkdownLite>("Velkor", 1, 0, "Markdown",
+                                           [](QQmlEngine*, QJSEngine*) { return new MarkdownLite(); });
     qmlRegisterSingletonType<AppRoot>("Velkor", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
         AppRoot* shell = shellSlot();
         QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);
@@ -102,8 +113,16 @@ AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation
                                              PrivacyConsentStore::shared(),
                                              BackgroundReminderScheduler::shared(), arguments);
     // The list store binds to the window's tracker when the window is first shown.
+    // Then the assistant's facade gets the tracker, a cleared satellite cache and the
+    // navigation onto the home tab; all before the tracker starts.
     QObject::connect(objects.root.get(), &AppRoot::firstAppeared, objects.model.get(),
-                     [model = objects.model.get()] { SatelliteStore::shared().configure(model); });
+                     [model = objects.model.get(), root = objects.root.get()] {
+                         SatelliteStore::shared().configure(model);
+                         AiAppFacadeImpl& facade = AiAppFacadeImpl::shared();
+                         facade.setModel(model);
+                         facade.resetSatelliteCache();
+                         facade.setOnNavigate([root](const Route& route) { root->appendHomeRoute(route); });
+                     });
     return objects;
 }
 
