@@ -230,19 +230,24 @@ ScreenPage {
 
     component MarkdownView: Column {
         id: markdown
-        property string text
+        property alias text: blocks.text
         width: parent ? parent.width : 0
         spacing: 8
+        MarkdownBlocks {
+            id: blocks
+            codeBackground: page.codeBackground
+        }
         Repeater {
-            model: Markdown.segments(markdown.text, page.codeBackground)
+            model: blocks
             Loader {
-                required property var modelData
+                required property bool code
+                required property string content
                 width: markdown.width
-                sourceComponent: modelData.code ? codeBlock : prose
+                sourceComponent: code ? codeBlock : prose
                 Component {
                     id: prose
                     Label {
-                        text: modelData.text
+                        text: content
                         textFormat: Text.RichText
                         wrapMode: Text.Wrap
                         font.pixelSize: 15
@@ -263,7 +268,7 @@ ScreenPage {
                             clip: true
                             Label {
                                 id: codeText
-                                text: modelData.text
+                                text: content
                                 textFormat: Text.PlainText
                                 font.family: "monospace"
                                 font.pixelSize: 12

@@ -18,6 +18,19 @@ namespace ai = velkor::ai;
 
 // ---- ChatMessagesModel ----------------------------------------------------------------------
 
+ChatMessagesModel::ChatMessagesModel() {
+    textNotify_.setSingleShot(true);
+    textNotify_.setInterval(TEXT_NOTIFY_MS);
+    connect(&textNotify_, &QTimer::timeout, this, &ChatMessagesModel::flushText);
+}
+
+void ChatMessagesModel::flushText() {
+    textNotify_.stop();
+    if (dirtyRow_ < 0) return;
+    const int row = std::exchange(dirtyRow_, -1);
+    if (row < rows_.size()) emit dataChanged(index(row), index(row), {TextRole});
+}
+
 int ChatMessagesModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
@@ -53,6 +66,7 @@ int ChatMessagesModel::indexOf(const QString& id) const {
 }
 
 void ChatMessagesModel::append(ChatMessageVM row) {
+    flushText();
     beginInsertRows({}, int(rows_.size()), int(rows_.size()));
     rows_.append(std::move(row));
     endInsertRows();
@@ -60,21 +74,27 @@ void ChatMessagesModel::append(ChatMessageVM row) {
 
 void ChatMessagesModel::appendText(int row, const QString& text) {
     rows_[row].text += text;
-    emit dataChanged(index(row), index(row), {TextRole});
+    if (dirtyRow_ >= 0 && dirtyRow_ != row) flushText();
+    dirtyRow_ = row;
+    if (!textNotify_.isActive()) textNotify_.start();
 }
 
 void ChatMessagesModel::update(int row, const ChatMessageVM& value) {
+    flushText();
     rows_[row] = value;
     emit dataChanged(index(row), index(row));
 }
 
 void ChatMessagesModel::removeAt(int row) {
+    flushText();
     beginRemoveRows({}, row, row);
     rows_.removeAt(row);
     endRemoveRows();
 }
 
 void ChatMessagesModel::reset(QList<ChatMessageVM> rows) {
+    textNotify_.stop();
+    dirtyRow_ = -1;
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
@@ -87,7 +107,7 @@ AiChatModel::AiChatModel(AiSettingsStore& settings, AiHistoryStore& history, ai:
     : QObject(parent),
       settings_(settings),
       history_(history),
-      rows_(this),
+
       tools_(std::make_unique<ai::AiToolbox>(facade)),
       toolHost_(std::make_shared<ConfirmingToolHost>(*tools_, settings)),
       listener_(std::make_shared<EngineListener>()),

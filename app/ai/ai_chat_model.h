@@ -18,6 +18,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,12 +42,11 @@ class ChatMessagesModel : public QAbstractListModel {
 public:
     enum Roles { IdRole = Qt::UserRole + 1, RoleRole, TextRole, ToolNameRole, ToolSummaryRole, IsErrorRole,
                  CardRole, HasCardRole, IsStreamingRole };
-    using QAbstractListModel::QAbstractListModel;
-
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    ChatMessagesModel();
     const QList<ChatMessageVM>& rows() const { return rows_; }
     // Index of the first row with `id`, -1 for none.
     int indexOf(const QString& id) const;
@@ -56,8 +56,15 @@ public:
     void removeAt(int row);
     void reset(QList<ChatMessageVM> rows);
 
+    // Streamed text reaches the rows at once; the screen hears of it at most every
+    // TEXT_NOTIFY_MS, so a fast stream never floods the GUI thread with redraws.
+    static constexpr int TEXT_NOTIFY_MS = 33;
+    void flushText();
+
 private:
     QList<ChatMessageVM> rows_;
+    QTimer textNotify_;
+    int dirtyRow_ = -1;
 };
 
 class AiChatModel : public QObject {

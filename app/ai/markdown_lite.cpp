@@ -121,16 +121,68 @@ QString inlineMarkdownToHtml(const QString& prose, const QString& codeBackground
     return html;
 }
 
-QVariantList MarkdownLite::segments(const QString& text, const QString& codeBackground) const {
-    QVariantList list;
+QList<MarkdownBlocks::Block> MarkdownBlocks::blocksOf(const QString& text, const QString& codeBackground) {
+    QList<Block> blocks;
     for (const MarkdownSegment& s : markdownSegments(text)) {
-        const bool code = s.kind == MarkdownSegment::Kind::Code;
         QString shown = s.text;
         // The segment's own last line feed ends its box, it adds no empty line.
         if (shown.endsWith(QChar('\n'))) shown.chop(1);
-        list.append(QVariantMap{{"code", code}, {"text", code ? shown : inlineMarkdownToHtml(shown, codeBackground)}});
+        if (s.kind == MarkdownSegment::Kind::Code) {
+            blocks.append({true, shown});
+            continue;
+        }
+        for (const QString& paragraph : shown.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+            blocks.append({false, inlineMarkdownToHtml(paragraph, codeBackground)});
+        }
     }
-    return list;
+    return blocks;
 }
+
+void MarkdownBlocks::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    rebuild();
+    emit textChanged();
+}
+
+void MarkdownBlocks::setCodeBackground(const QString& color) {
+    if (color == codeBackground_) return;
+    codeBackground_ = color;
+    rebuild();
+    emit codeBackgroundChanged();
+}
+
+void MarkdownBlocks::rebuild() {
+    const QList<Block> next = blocksOf(text_, codeBackground_);
+    const int common = int(std::min(blocks_.size(), next.size()));
+    int first = 0;
+    while (first < common && blocks_[first] == next[first]) ++first;
+    for (int i = first; i < common; ++i) {
+        if (blocks_[i] == next[i]) continue;
+        blocks_[i] = next[i];
+        emit dataChanged(index(i), index(i));
+    }
+    if (next.size() > blocks_.size()) {
+        beginInsertRows({}, int(blocks_.size()), int(next.size()) - 1);
+        blocks_ = next;
+        endInsertRows();
+    } else if (next.size() < blocks_.size()) {
+        beginRemoveRows({}, int(next.size()), int(blocks_.size()) - 1);
+        blocks_ = next;
+        endRemoveRows();
+    }
+}
+
+int MarkdownBlocks::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(blocks_.size()); }
+
+QVariant MarkdownBlocks::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= blocks_.size()) return {};
+    const Block& b = blocks_[index.row()];
+    if (role == CodeRole) return b.code;
+    if (role == ContentRole) return b.content;
+    return {};
+}
+
+QHash<int, QByteArray> MarkdownBlocks::roleNames() const { return {{CodeRole, "code"}, {ContentRole, "content"}}; }
 
 }  // namespace velkor::app

@@ -4,6 +4,7 @@
 // and the prose's inline Markdown (emphasis, strong, code spans, links) as rich text. Block
 // syntax (headings, lists, quotes) shows as written. Pure functions, GUI-free.
 
+#include <QAbstractListModel>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -28,13 +29,43 @@ QList<MarkdownSegment> markdownSegments(const QString& text);
 // markers show as written.
 QString inlineMarkdownToHtml(const QString& prose, const QString& codeBackground);
 
-// QML side: `Markdown.segments(text)` gives [{code: bool, text: …}], prose already as
-// rich text.
-class MarkdownLite : public QObject {
+// The blocks one answer is drawn as: each code segment, and each paragraph of prose (split
+// at blank lines) as rich text. Setting a longer text keeps the blocks that did not change,
+// so a streaming answer re-lays out only its last paragraph.
+class MarkdownBlocks : public QAbstractListModel {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QString codeBackground READ codeBackground WRITE setCodeBackground NOTIFY codeBackgroundChanged)
 public:
-    using QObject::QObject;
-    Q_INVOKABLE QVariantList segments(const QString& text, const QString& codeBackground) const;
+    enum Roles { CodeRole = Qt::UserRole + 1, ContentRole };
+    struct Block {
+        bool code = false;
+        QString content;  // code as plain text, prose as rich text
+        bool operator==(const Block&) const = default;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    static QList<Block> blocksOf(const QString& text, const QString& codeBackground);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    QString codeBackground() const { return codeBackground_; }
+    void setCodeBackground(const QString& color);
+    const QList<Block>& blocks() const { return blocks_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void textChanged();
+    void codeBackgroundChanged();
+
+private:
+    void rebuild();
+    QString text_;
+    QString codeBackground_;
+    QList<Block> blocks_;
 };
 
 }  // namespace velkor::app

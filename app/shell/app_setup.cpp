@@ -89,8 +89,7 @@ void registerAppTypes() {
     registerShared<AiChatModel>("AiChat", &AiChatModel::shared);
     registerShared<AiSettingsStore>("AiSettings", &AiSettingsStore::shared);
     registerShared<AiHistoryStore>("AiHistory", &AiHistoryStore::shared);
-    qmlRegisterSingletonType<MarkdownLite>("Velkor", 1, 0, "Markdown",
-                                           [](QQmlEngine*, QJSEngine*) { return new MarkdownLite(); });
+    qmlRegisterType<MarkdownBlocks>("Velkor", 1, 0, "MarkdownBlocks");
     qmlRegisterSingletonType<AppRoot>("Velkor", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
         AppRoot* shell = shellSlot();
         QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);

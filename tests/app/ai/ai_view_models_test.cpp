@@ -3,6 +3,7 @@
 #include "app/ai/chat_message_vm.h"
 #include "app/ai/markdown_lite.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace velkor::app;
@@ -79,6 +80,23 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<MarkdownSegment>, expected);
         QCOMPARE(markdownSegments(text), expected);
+    }
+
+    // A growing answer changes only its last block; earlier paragraphs keep their layout.
+    void blocksGrowAtTheEnd() {
+        MarkdownBlocks blocks;
+        blocks.setCodeBackground("#eee");
+        blocks.setText("第一段\n\n第二");
+        QCOMPARE(blocks.rowCount(), 2);
+        QSignalSpy changed(&blocks, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&blocks, &QAbstractItemModel::rowsInserted);
+        blocks.setText("第一段\n\n第二段\n```\ncode");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toModelIndex().row(), 1);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(blocks.blocks(), QList<MarkdownBlocks::Block>({{false, "第一段"}, {false, "第二段"}, {true, "code"}}));
+        blocks.setText("");
+        QCOMPARE(blocks.rowCount(), 0);
     }
 
     void inlineMarkdown_data() {
