@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The assistant's chat: the chat model's rows (questions, streamed Markdown answers, tool
 // rows with their satellite cards), the warning and error banners, and the input bar whose
@@ -48,7 +47,7 @@ ScreenPage {
         parent: page.header
         anchors.right: parent ? parent.right : undefined
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        icon.source: "qrc:/velkor/icons/ellipsis-circle.svg"
+        icon.source: "qrc:/qt-project.org/imports/Velkor/icons/ellipsis-circle.svg"
         icon.color: Theme.accentColor
         Accessible.name: "更多"
         onClicked: menu.popup()
@@ -57,17 +56,17 @@ ScreenPage {
             objectName: "assistantMenu"
             MenuItem {
                 text: "新对话"
-                icon.source: "qrc:/velkor/icons/square-and-pencil.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/square-and-pencil.svg"
                 onTriggered: AiChat.newSession()
             }
             MenuItem {
                 text: "历史对话"
-                icon.source: "qrc:/velkor/icons/clock-arrow-circlepath.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/clock-arrow-circlepath.svg"
                 onTriggered: page.push(Routes.plain(Route.AiHistory))
             }
             MenuItem {
                 text: "AI 设置"
-                icon.source: "qrc:/velkor/icons/gearshape.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/gearshape.svg"
                 onTriggered: page.push(Routes.plain(Route.AiSettings))
             }
             MenuItem {
@@ -76,7 +75,7 @@ ScreenPage {
                 visible: AiHistory.count >= 0 && AiHistory.contains(AiChat.sessionId)
                 height: visible ? implicitHeight : 0
                 text: "导出 Markdown"
-                icon.source: "qrc:/velkor/icons/square-and-arrow-up.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/square-and-arrow-up.svg"
                 onTriggered: exportDialog.open()
             }
         }
@@ -118,7 +117,7 @@ ScreenPage {
             }
             ToolButton {
                 objectName: banner.objectName + "Close"
-                icon.source: "qrc:/velkor/icons/xmark-circle-fill.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/xmark-circle-fill.svg"
                 icon.color: page.secondary
                 Accessible.name: "关闭"
                 onClicked: banner.closed()
@@ -298,7 +297,12 @@ ScreenPage {
             model: AiChat.messages
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             // A new row scrolls to the bottom; text growing in the last row does not.
-            onCountChanged: if (count > 0) Qt.callLater(list.positionViewAtEnd)
+            onCountChanged: if (count > 0) scrollToEnd.restart()
+            Timer {
+                id: scrollToEnd
+                interval: 0
+                onTriggered: list.positionViewAtEnd()
+            }
 
             header: Column {
                 objectName: "emptyState"
@@ -354,7 +358,7 @@ ScreenPage {
                 required property var card
                 required property bool isStreaming
                 width: list.width - 24
-                implicitHeight: content.item ? content.item.implicitHeight : 0
+                implicitHeight: content.implicitHeight
                 Loader {
                     id: content
                     width: parent.width
@@ -463,7 +467,7 @@ ScreenPage {
                 ToolButton {
                     objectName: "sendButton"
                     enabled: page.canSend || AiChat.isStreaming
-                    icon.source: "qrc:/velkor/icons/" + (AiChat.isStreaming ? "stop-circle-fill" : "arrow-up-circle-fill") + ".svg"
+                    icon.source: "qrc:/qt-project.org/imports/Velkor/icons/" + (AiChat.isStreaming ? "stop-circle-fill" : "arrow-up-circle-fill") + ".svg"
                     icon.width: 30
                     icon.height: 30
                     icon.color: page.canSend ? Theme.accentColor : page.tint(page.secondary, 0.5)

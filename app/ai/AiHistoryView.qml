@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The saved conversations, newest first: start a new one, open one, or delete one after a
 // confirmation. Opening or starting a conversation returns to the previous screen.
@@ -13,7 +12,7 @@ ScrollPage {
 
     function dismiss() {
         if (page.StackView.view)
-            page.StackView.view.path.removeLast()
+            page.StackView.view.path.removeLast()  // qmllint disable type
     }
 
     GroupedSection {
@@ -72,7 +71,7 @@ ScrollPage {
                     }
                     ToolButton {
                         objectName: "delete_" + sessionRow.modelData.id
-                        icon.source: "qrc:/velkor/icons/trash.svg"
+                        icon.source: "qrc:/qt-project.org/imports/Velkor/icons/trash.svg"
                         icon.color: Theme.danger
                         Accessible.name: "删除"
                                         onClicked: {

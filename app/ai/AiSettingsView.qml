@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
-import "../cw"
 
 // The assistant's settings: provider, protocol, base URL and model; the API key (kept in
 // the system keyring, never shown again); generation limits; the system prompt; which tools
@@ -23,7 +21,7 @@ ScrollPage {
 
     function dismiss() {
         if (page.StackView.view)
-            page.StackView.view.path.removeLast()
+            page.StackView.view.path.removeLast()  // qmllint disable type
     }
     // Spaces and tabs only: a line break counts as content here.
     function blankDraft(text) {
@@ -128,7 +126,7 @@ ScrollPage {
             }
             ToolButton {
                 objectName: "showKeyButton"
-                icon.source: "qrc:/velkor/icons/" + (page.showKey ? "eye-slash" : "eye") + ".svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/" + (page.showKey ? "eye-slash" : "eye") + ".svg"
                 icon.color: Theme.accentColor
                 onClicked: page.showKey = !page.showKey
             }

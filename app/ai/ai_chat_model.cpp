@@ -4,6 +4,7 @@
 #include "app/ai/ai_history_store.h"
 #include "app/ai/ai_settings_store.h"
 #include "app/ai/ai_stream_transport.h"
+#include "app/platform/qml_shared.h"
 #include "core/ai/ai_bridge.h"
 #include "core/ai/ai_chat_engine.h"
 #include "core/ai/ai_toolbox.h"
@@ -139,6 +140,8 @@ AiChatModel& AiChatModel::shared() {
     }();
     return *instance;
 }
+
+AiChatModel* AiChatModel::create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
 void AiChatModel::setErrorText(const QString& text) {
     if (text == errorText_) return;

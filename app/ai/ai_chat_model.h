@@ -16,12 +16,16 @@
 #include "core/ai/ai_message.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace velkor::ai {
 class AiAppFacade;
@@ -69,6 +73,8 @@ private:
 
 class AiChatModel : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AiChat)
+    QML_SINGLETON
     Q_PROPERTY(QAbstractListModel* messages READ messagesModel CONSTANT)
     Q_PROPERTY(int messageCount READ messageCount NOTIFY messageCountChanged)
     Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY isStreamingChanged)
@@ -89,6 +95,8 @@ public:
     ~AiChatModel() override;
     // Over the shared stores, the app facade and the network; created on first use.
     static AiChatModel& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static AiChatModel* create(QQmlEngine*, QJSEngine*);
 
     QAbstractListModel* messagesModel() { return &rows_; }
     const QList<ChatMessageVM>& messages() const { return rows_.rows(); }

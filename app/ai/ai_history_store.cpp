@@ -1,5 +1,6 @@
 #include "app/ai/ai_history_store.h"
 
+#include "app/platform/qml_shared.h"
 #include "core/ai/ai_bridge.h"
 
 #include <QDir>
@@ -68,6 +69,8 @@ AiHistoryStore& AiHistoryStore::shared() {
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/AI-export"));
     return *instance;
 }
+
+AiHistoryStore* AiHistoryStore::create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
 bool AiHistoryStore::isSessionId(const QString& id) {
     if (id.size() != 36) return false;

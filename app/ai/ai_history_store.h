@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
@@ -21,6 +22,9 @@
 #include <vector>
 
 #include "core/ai/ai_message.h"
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace velkor::app {
 
@@ -34,6 +38,8 @@ struct AiSessionMeta {
 
 class AiHistoryStore : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AiHistory)
+    QML_SINGLETON
     Q_PROPERTY(QVariantList sessions READ sessionsVariant NOTIFY sessionsChanged)
     Q_PROPERTY(int count READ count NOTIFY sessionsChanged)
 
@@ -42,6 +48,8 @@ public:
     AiHistoryStore(QString dir, QString exportDir, QObject* parent = nullptr);
     // AppDataLocation/AI, exports in CacheLocation; created on first use.
     static AiHistoryStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static AiHistoryStore* create(QQmlEngine*, QJSEngine*);
 
     // The app's session id form: a UUID in upper-case hexadecimal with hyphens.
     static bool isSessionId(const QString& id);

@@ -1,5 +1,6 @@
 #include "app/ai/ai_settings_store.h"
 
+#include "app/platform/qml_shared.h"
 #include "app/platform/user_defaults.h"
 #include "core/ai/ai_bridge.h"
 
@@ -95,6 +96,8 @@ AiSettingsStore& AiSettingsStore::shared() {
     static AiSettingsStore* instance = new AiSettingsStore(UserDefaults::standard(), KeychainSecretStore::shared());
     return *instance;
 }
+
+AiSettingsStore* AiSettingsStore::create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
 void AiSettingsStore::setSettings(const AiSettings& settings) {
     if (settings == settings_) return;

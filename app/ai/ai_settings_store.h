@@ -13,12 +13,16 @@
 #include "app/platform/secret_store.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <optional>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace velkor::app {
 
@@ -51,6 +55,8 @@ struct AiSettings {
 
 class AiSettingsStore : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AiSettings)
+    QML_SINGLETON
     Q_PROPERTY(QString preset READ preset NOTIFY settingsChanged)
     Q_PROPERTY(QString protocolName READ protocolName WRITE setProtocolName NOTIFY settingsChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl WRITE setBaseUrl NOTIFY settingsChanged)
@@ -75,6 +81,8 @@ public:
     AiSettingsStore(UserDefaults& defaults, SecretStore& secrets, QObject* parent = nullptr);
     // Over the standard settings and the system secret store, created on first use.
     static AiSettingsStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static AiSettingsStore* create(QQmlEngine*, QJSEngine*);
 
     const AiSettings& settings() const { return settings_; }
     // Publishes and stores the whole JSON (nothing happens for an equal value).

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariantList>
 
@@ -34,6 +35,7 @@ QString inlineMarkdownToHtml(const QString& prose, const QString& codeBackground
 // so a streaming answer re-lays out only its last paragraph.
 class MarkdownBlocks : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString codeBackground READ codeBackground WRITE setCodeBackground NOTIFY codeBackgroundChanged)
 public:
