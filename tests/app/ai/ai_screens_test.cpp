@@ -138,7 +138,7 @@ private slots:
 
         // A refused question stays in the field and the reason shows in the banner.
         QMetaObject::invokeMethod(send, "clicked");
-        QTRY_VERIFY(s->find("errorBanner")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(s->find("errorBanner")->isVisible(), 20000);  // after the keyring answered
         QCOMPARE(input->property("text").toString(), QString("AO-91 的上行和下行频率是多少？"));
         AiChatModel::shared().setPermissionWarning("通知权限被拒绝，提醒不会弹出");
         QTRY_VERIFY(s->find("warningBanner")->isVisible());
