@@ -13,6 +13,7 @@ packages=(
   qt6-positioning-dev qml6-module-qtpositioning libqt6positioning6-plugins
   qtkeychain-qt6-dev qt6-svg-dev libgl-dev fonts-noto-cjk
   xvfb xauth dbus dunst libxml2-utils python3
+  gnome-keyring libsecret-tools
 )
 
 missing=()

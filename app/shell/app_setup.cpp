@@ -1,5 +1,7 @@
 #include "app/shell/app_setup.h"
 
+#include "app/ai/ai_app_facade_impl.h"
+
 #include "app/cw/cw_practice_models.h"
 #include "app/cw/cw_settings_store.h"
 #include "app/platform/background_reminder_scheduler.h"
@@ -73,8 +75,16 @@ AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation
                                              PrivacyConsentStore::shared(),
                                              BackgroundReminderScheduler::shared(), arguments);
     // The list store binds to the window's tracker when the window is first shown.
+    // Then the assistant's facade gets the tracker, a cleared satellite cache and the
+    // navigation onto the home tab; all before the tracker starts.
     QObject::connect(objects.root.get(), &AppRoot::firstAppeared, objects.model.get(),
-                     [model = objects.model.get()] { SatelliteStore::shared().configure(model); });
+                     [model = objects.model.get(), root = objects.root.get()] {
+                         SatelliteStore::shared().configure(model);
+                         AiAppFacadeImpl& facade = AiAppFacadeImpl::shared();
+                         facade.setModel(model);
+                         facade.resetSatelliteCache();
+                         facade.setOnNavigate([root](const Route& route) { root->appendHomeRoute(route); });
+                     });
     return objects;
 }
 

@@ -54,9 +54,9 @@ Destination RouteDestination::resolve(const Route& route, QObject* model, QObjec
     case Route::SstvTx: return placeholder(QStringLiteral("SSTV 发射"));
     case Route::HfFax: return placeholder(QStringLiteral("HF 传真"));
     // The assistant.
-    case Route::AiAssistant: return placeholder(QStringLiteral("AI 助手"));
-    case Route::AiSettings: return placeholder(QStringLiteral("AI 设置"));
-    case Route::AiHistory: return placeholder(QStringLiteral("历史对话"));
+    case Route::AiAssistant: return {screen("ai/AiAssistantView.qml"), {}};
+    case Route::AiSettings: return {screen("ai/AiSettingsView.qml"), {}};
+    case Route::AiHistory: return {screen("ai/AiHistoryView.qml"), {}};
     // CW practice.
     case Route::CwPractice: return {screen("cw/CwPracticeHomeView.qml"), {}};
     case Route::CwFreePractice: return {screen("cw/CwPracticeView.qml"), {}};
