@@ -1,6 +1,9 @@
 #include "app/shell/app_setup.h"
 
 #include "app/ai/ai_app_facade_impl.h"
+#include "app/ai/ai_store_readers.h"
+#include "app/ft8/ft8_log_store.h"
+#include "app/qso/qso_store.h"
 
 #include "app/cw/cw_practice_models.h"
 #include "app/cw/cw_settings_store.h"
@@ -84,6 +87,10 @@ AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation
                          facade.setModel(model);
                          facade.resetSatelliteCache();
                          facade.setOnNavigate([root](const Route& route) { root->appendHomeRoute(route); });
+                         static const Ft8LogStoreReader ft8Log(Ft8LogStore::shared());
+                         static const QsoStoreReader qsoLog(QsoStore::shared());
+                         facade.setFt8Log(&ft8Log);
+                         facade.setQsoLog(&qsoLog);
                      });
     return objects;
 }

@@ -2,6 +2,9 @@
 // a real tracker, the category manager and the read views of the logs: the records it
 // builds, its 5-second satellite cache, screen keys and the pass-reminder switch.
 #include "app/ai/ai_app_facade_impl.h"
+#include "app/ai/ai_store_readers.h"
+#include "app/ft8/ft8_log_store.h"
+#include "app/qso/qso_store.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
@@ -209,6 +212,38 @@ private slots:
         QVERIFY(aprs.connected);
         QVERIFY(aprs.stations ==
                 std::vector<ai::AiAprsStationSummary>({{"BA1ABC-9", 39.9, 116.4, 1'700'000'060'000, "mobile"}}));
+    }
+
+    // The readers over the app's own FT8 and QSO stores, read at the moment of the call.
+    void logsOfTheAppStores() {
+        Fixture f;
+        QTemporaryDir dir;
+        Ft8LogStore ft8Log(nullptr);
+        QsoStore qsoLog(dir.filePath("QSO.json"));
+        const Ft8LogStoreReader ft8Reader(ft8Log);
+        const QsoStoreReader qsoReader(qsoLog);
+        f.facade.setFt8Log(&ft8Reader);
+        f.facade.setQsoLog(&qsoReader);
+        QVERIFY(f.facade.ft8Snapshot()->decoded.empty());
+
+        ft8Log.setDecoding(true);
+        ft8Log.record({"CQ BA1ABC OM89", -12, 0.2, 1234.5, ""});
+        QsoEntry qso;
+        qso.callsign = "BA1ABC";
+        qso.grid = "OM89";
+        qso.bandName = "20m";
+        qso.mode = "FT8";
+        qso.qsoTimeMs = 1'700'000'000'000;
+        QVERIFY(qsoLog.upsert(qso));
+
+        const ai::AiFt8Snapshot ft8 = *f.facade.ft8Snapshot();
+        QVERIFY(ft8.decoding);
+        QCOMPARE(ft8.decoded.size(), size_t(1));
+        QCOMPARE(ft8.decoded[0].message, std::string("CQ BA1ABC OM89"));
+        QCOMPARE(ft8.decoded[0].snrDb, -12.0);
+        QCOMPARE(ft8.qso.size(), size_t(1));
+        QCOMPARE(ft8.qso[0].callsign, std::string("BA1ABC"));
+        QCOMPARE(f.facade.qsoRecords().size(), size_t(1));
     }
 };
 
