@@ -437,6 +437,70 @@ private slots:
         QCOMPARE(kept.readAll(), broken);
     }
 
+    // The packets we send, each read by direwolf's decode_aprs into the committed fixture
+    // (tools/gen_aprs_sent_fixture.py); with VELKOR_APRS_SENT_OUT set, the test writes the
+    // cases for that script instead of comparing.
+    void sentPacketsReadByDirewolf() {
+        struct Case {
+            QString kind, a, b, c, d;
+            bool compressed = false;
+        };
+        const QList<Case> cases = {
+            {"message", "DL2CD", "73 and thanks", {}, {}},
+            {"message", "BLN1", "你好 73 from Beijing", {}, {}},
+            {"message", "bg5zz-15", "one\\r\\ntwo", {}, {}},
+            {"position", "39.9042", "116.4074", "/>", "Velkor"},
+            {"position", "-33.8688", "151.2093", "\\#", "digi", true},
+            {"position", "-0.5", "-0.5", "/-", "QTH 家"},
+            {"position", "64.1466", "-21.9426", "/r", "", true},
+        };
+        AprsIsServer server;
+        Fixture f;
+        AprsConfig c = f.config(server.port(), verifiedPasscode());
+        c.callsign = " bg2abc\t";
+        c.ssid = "9";
+        c.enableTransmit = true;
+        f.store->setConfig(c);
+        f.store->connect();
+        QVERIFY(QTest::qWaitFor([&] { return f.store->statusText() == "已连接并验证"; }));
+        for (const Case& k : cases) {
+            if (k.kind == "message") {
+                QString body = k.b;
+                body.replace("\\r", "\r").replace("\\n", "\n");
+                QVERIFY(f.store->sendMessage(k.a, body));
+            } else {
+                c.symbolTable = k.c.left(1);
+                c.symbolCode = k.c.mid(1);
+                c.comment = k.d;
+                c.useCompression = k.compressed;
+                f.store->setConfig(c);
+                f.store->sendPosition(k.a.toDouble(), k.b.toDouble());
+            }
+        }
+        QVERIFY(QTest::qWaitFor([&] { return server.received().size() == 2 + cases.size(); }));
+        const QList<QByteArray> sent = server.received().mid(2);
+        f.store->disconnect();
+
+        if (const QByteArray out = qgetenv("VELKOR_APRS_SENT_OUT"); !out.isEmpty()) {
+            QFile file(QString::fromLocal8Bit(out));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int i = 0; i < cases.size(); ++i) {
+                const Case& k = cases[i];
+                file.write(QStringList{k.kind, k.a, k.b, k.c, k.d, QString::number(k.compressed)}.join('\t').toUtf8() +
+                           '\t' + sent[i] + '\n');
+            }
+            QSKIP("cases written for the fixture script");
+        }
+        QFile fixture(VELKOR_FIXTURES_DIR "/aprs/sent_direwolf.tsv");
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QList<QByteArray> packets;
+        for (const QByteArray& row : fixture.readAll().split('\n')) {
+            if (row.isEmpty() || row.startsWith('#')) continue;
+            packets << row.split('\t').value(6);
+        }
+        QCOMPARE(sent, packets);
+    }
+
     void filters() {
         Fixture f;
         QCOMPARE(f.store->effectiveFilter(), QString("r/35/105/1000"));
