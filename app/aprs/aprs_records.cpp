@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <cmath>
 #include <cstdint>
 
@@ -177,11 +178,94 @@ std::optional<AprsChatMessage> AprsChatMessage::fromJson(const QJsonObject& o) {
     return m;
 }
 
+namespace {
+
+// A direct writer for the data file: the generic JSON tree costs several times more for
+// 20 000 records, and the file is written while packets keep arriving.
+class JsonWriter {
+public:
+    explicit JsonWriter(QByteArray& out) : out_(out) {}
+    JsonWriter& key(const char* k) {
+        out_ += comma_ ? ",\"" : "\"";
+        out_ += k;
+        out_ += "\":";
+        comma_ = true;
+        return *this;
+    }
+    void string(const QString& s) {
+        const QByteArray u = s.toUtf8();
+        out_ += '"';
+        for (char c : u) {
+            switch (c) {
+            case '"': out_ += "\\\""; break;
+            case '\\': out_ += "\\\\"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    out_ += "\\u00";
+                    out_ += hex[(c >> 4) & 0xF];
+                    out_ += hex[c & 0xF];
+                } else {
+                    out_ += c;
+                }
+            }
+        }
+        out_ += '"';
+    }
+    void number(double d) { out_ += QByteArray::number(d, 'g', QLocale::FloatingPointShortest); }
+    void integer(int i) { out_ += QByteArray::number(i); }
+    void boolean(bool b) { out_ += b ? "true" : "false"; }
+    void open() {
+        out_ += '{';
+        comma_ = false;
+    }
+    void close() { out_ += '}'; }
+
+private:
+    QByteArray& out_;
+    bool comma_ = false;
+};
+
+}  // namespace
+
 QByteArray AprsData::toJson() const {
-    QJsonArray s, m;
-    for (const AprsStation& x : stations) s.append(x.toJson());
-    for (const AprsChatMessage& x : messages) m.append(x.toJson());
-    return QJsonDocument(QJsonObject{{"stations", s}, {"messages", m}}).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve((stations.size() * 280 + messages.size() * 200) + 32);
+    JsonWriter w(out);
+    out += "{\"stations\":[";
+    for (qsizetype i = 0; i < stations.size(); ++i) {
+        const AprsStation& s = stations[i];
+        if (i) out += ',';
+        w.open();
+        w.key("id").string(uuidText(s.id));
+        w.key("callsign").string(s.callsign);
+        w.key("latitude").number(s.latitude);
+        w.key("longitude").number(s.longitude);
+        w.key("symbolTable").string(s.symbolTable);
+        w.key("symbolCode").string(s.symbolCode);
+        w.key("comment").string(s.comment);
+        w.key("altitudeMeters").number(s.altitudeMeters);
+        w.key("course").integer(s.course);
+        w.key("speedKnots").integer(s.speedKnots);
+        w.key("lastHeard").number(referenceSeconds(s.lastHeard));
+        w.close();
+    }
+    out += "],\"messages\":[";
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const AprsChatMessage& m = messages[i];
+        if (i) out += ',';
+        w.open();
+        w.key("id").string(uuidText(m.id));
+        w.key("source").string(m.source);
+        w.key("destination").string(m.destination);
+        w.key("body").string(m.body);
+        w.key("timestamp").number(referenceSeconds(m.timestamp));
+        w.key("isOutgoing").boolean(m.isOutgoing);
+        w.key("isAcknowledged").boolean(m.isAcknowledged);
+        w.close();
+    }
+    out += "]}";
+    return out;
 }
 
 std::optional<AprsData> AprsData::fromJson(const QByteArray& json) {

@@ -1,5 +1,6 @@
 #include "app/aprs/aprs_store.h"
 
+#include "app/aprs/aprs_map_fit.h"
 #include "app/platform/secret_store.h"
 #include "app/platform/user_defaults.h"
 #include "core/shared/aprs.h"
@@ -380,6 +381,15 @@ void AprsStore::appDidBecomeActive() {
     } else {
         client_.reconnectIfNeeded();
     }
+}
+
+QVariantMap AprsStore::fitRegion() const {
+    const std::optional<map::GeoRegion> r = fitStations(stations_.items());
+    if (!r) return {};
+    return {{"latitude", r->center.latitude},
+            {"longitude", r->center.longitude},
+            {"latitudeSpan", r->latitudeSpan},
+            {"longitudeSpan", r->longitudeSpan}};
 }
 
 // --- sending ---------------------------------------------------------------------------

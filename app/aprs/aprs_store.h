@@ -92,6 +92,9 @@ public:
     Q_INVOKABLE bool sendMessage(const QString& destination, const QString& body);
     Q_INVOKABLE void sendPosition(double latitude, double longitude);
     QString effectiveFilter() const;
+    // The map region framing every station ({latitude, longitude, latitudeSpan,
+    // longitudeSpan}), or an empty map when there is none.
+    Q_INVOKABLE QVariantMap fitRegion() const;
 
     void setBackgroundedAt(const QDateTime& t) { backgroundedAt_ = t; }
     void appDidBecomeActive();

@@ -2,6 +2,8 @@
 // messages, sent messages and beacons, the stored forms, and bad input of every kind.
 #include "app/aprs/aprs_store.h"
 
+#include "app/aprs/aprs_map_fit.h"
+
 #include "app/platform/secret_store.h"
 #include "aprs/aprs_is_server.h"
 #include "test_support.h"
@@ -499,6 +501,36 @@ private slots:
             packets << row.split('\t').value(6);
         }
         QCOMPARE(sent, packets);
+    }
+
+    void mapFit_data() {
+        QTest::addColumn<QList<QPointF>>("points");  // (latitude, longitude)
+        QTest::addColumn<QList<double>>("region");  // centre lat, lon, spans; empty: none
+        QTest::newRow("none") << QList<QPointF>{} << QList<double>{};
+        QTest::newRow("one station: half a degree") << QList<QPointF>{{48.1, 11.5}}
+                                                    << QList<double>{48.1, 11.5, 0.5, 0.5};
+        QTest::newRow("two stations: 1.4 times the extent")
+            << QList<QPointF>{{30.0, 120.0}, {31.0, 122.0}} << QList<double>{30.5, 121.0, 1.4, 2.8};
+        QTest::newRow("across the antimeridian: no wrap, spans within the world")
+            << QList<QPointF>{{-80, 179}, {80, -179}} << QList<double>{0, 0, 180, 360};
+    }
+    void mapFit() {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(QList<double>, region);
+        QList<AprsStation> stations;
+        for (QPointF p : points) {
+            AprsStation s;
+            s.latitude = p.x();
+            s.longitude = p.y();
+            stations << s;
+        }
+        const auto r = fitStations(stations);
+        QCOMPARE(r.has_value(), !region.isEmpty());
+        if (!r) return;
+        QCOMPARE(r->center.latitude, region[0]);
+        QCOMPARE(r->center.longitude, region[1]);
+        QVERIFY(qFuzzyCompare(r->latitudeSpan, region[2]));
+        QVERIFY(qFuzzyCompare(r->longitudeSpan, region[3]));
     }
 
     void filters() {
