@@ -43,6 +43,20 @@ AprsData bigData() {
     return data;
 }
 
+// A store opened over a data file of 10 000 stations and 10 000 messages.
+struct BigStore {
+    velkor::test::FreshSettings settings;
+    QTemporaryDir dir;
+    velkor::app::InMemorySecretStore secrets;
+    std::unique_ptr<AprsStore> store;
+    BigStore() {
+        QFile file(dir.filePath("APRS.json"));
+        if (file.open(QIODevice::WriteOnly)) file.write(bigData().toJson());
+        file.close();
+        store = std::make_unique<AprsStore>(*settings.defaults, secrets, dir.filePath("APRS.json"));
+    }
+};
+
 }  // namespace
 
 class AprsBenchTest : public QObject {
@@ -66,14 +80,8 @@ private slots:
     // 1 000 received lines (position reports of known stations, a few new ones and
     // comments) against 10 000 stations: the time is the GUI thread's share of one second.
     void thousandLinesAgainstTenThousandStations() {
-        velkor::test::FreshSettings settings;
-        QTemporaryDir dir;
-        QFile file(dir.filePath("APRS.json"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bigData().toJson());
-        file.close();
-        velkor::app::InMemorySecretStore secrets;
-        AprsStore store(*settings.defaults, secrets, dir.filePath("APRS.json"));
+        BigStore big;
+        AprsStore& store = *big.store;
         QCOMPARE(store.stations().size(), 10000);
         QStringList lines;
         for (int i = 0; i < 1000; ++i) {
@@ -85,19 +93,13 @@ private slots:
     }
 
     void saveTenThousandEach() {
-        velkor::test::FreshSettings settings;
-        QTemporaryDir dir;
-        QFile file(dir.filePath("APRS.json"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bigData().toJson());
-        file.close();
-        velkor::app::InMemorySecretStore secrets;
-        AprsStore store(*settings.defaults, secrets, dir.filePath("APRS.json"));
+        BigStore big;
+        AprsStore& store = *big.store;
         QBENCHMARK {
             store.client().onLine(QString::fromLatin1(positionLine(1)));
             store.flush();
         }
-        QVERIFY(QFileInfo(dir.filePath("APRS.json")).size() > 1000000);
+        QVERIFY(QFileInfo(big.dir.filePath("APRS.json")).size() > 1000000);
     }
 
     void encodeTenThousandEach() {
