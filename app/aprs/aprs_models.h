@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QtQml/qqmlregistration.h>
 
 #include "app/aprs/aprs_records.h"
 
@@ -12,6 +13,7 @@ namespace velkor::app::aprs {
 
 class AprsStationModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { Callsign = Qt::UserRole + 1, Latitude, Longitude, Comment, PositionText, AltitudeText, MotionText, TimeText };
@@ -47,6 +49,7 @@ private:
 
 class AprsMessageModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { Source = Qt::UserRole + 1, Destination, Body, IsOutgoing, DirectionText, TimeText };

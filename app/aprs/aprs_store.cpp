@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QQmlEngine>
 #include <QStandardPaths>
 #include <QTime>
 #include <cmath>
@@ -104,6 +105,12 @@ AprsStore& AprsStore::shared() {
         return store;
     }();
     return *instance;
+}
+
+AprsStore* AprsStore::create(QQmlEngine*, QJSEngine*) {
+    AprsStore* store = &shared();
+    QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
+    return store;
 }
 
 AprsStore* AprsStore::existing() { return sharedSlot(); }

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
@@ -16,6 +17,9 @@
 #include "app/aprs/aprs_client.h"
 #include "app/aprs/aprs_models.h"
 #include "app/aprs/aprs_records.h"
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace velkor::app {
 class SecretStore;
@@ -26,6 +30,8 @@ namespace velkor::app::aprs {
 
 class AprsStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QVariantMap config READ configMap NOTIFY configChanged)
     Q_PROPERTY(QString fullCallsign READ fullCallsign NOTIFY configChanged)
     Q_PROPERTY(bool hasPasscode READ hasPasscode NOTIFY configChanged)
@@ -54,6 +60,7 @@ public:
     AprsStore(UserDefaults& defaults, SecretStore& secrets, QString dataPath, QObject* parent = nullptr);
     ~AprsStore() override;
     static AprsStore& shared();
+    static AprsStore* create(QQmlEngine*, QJSEngine*);
     // The shared store when it has been created, else null (the shell asks without creating it).
     static AprsStore* existing();
 

@@ -1,5 +1,6 @@
 #include "app/shell/app_setup.h"
 
+#include "app/aprs/aprs_store.h"
 #include "app/cw/cw_practice_models.h"
 #include "app/cw/cw_settings_store.h"
 #include "app/platform/background_reminder_scheduler.h"
@@ -23,6 +24,7 @@
 #include "app/shell/route.h"
 #include "app/theme/theme_store.h"
 
+#include <QDateTime>
 #include <QQmlEngine>
 
 static void initAppResources() { Q_INIT_RESOURCE(velkor_app); }
@@ -80,6 +82,9 @@ void registerAppTypes() {
     registerSatelliteScreenTypes();
     registerShared<CwSettingsStore>("CwSettings", &CwSettingsStore::shared);
     registerCwTypes();
+    registerShared<aprs::AprsStore>("AprsStore", &aprs::AprsStore::shared);
+    qmlRegisterAnonymousType<aprs::AprsStationModel>("Velkor", 1);
+    qmlRegisterAnonymousType<aprs::AprsMessageModel>("Velkor", 1);
     qmlRegisterSingletonType<AppRoot>("Velkor", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
         AppRoot* shell = shellSlot();
         QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);
@@ -101,6 +106,13 @@ AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation
     objects.root = std::make_unique<AppRoot>(*objects.model, *objects.location,
                                              PrivacyConsentStore::shared(),
                                              BackgroundReminderScheduler::shared(), arguments);
+    // The APRS store hears of the app's phases only once it exists.
+    QObject::connect(objects.root.get(), &AppRoot::enteredBackground, objects.root.get(), [] {
+        if (auto* aprs = aprs::AprsStore::existing()) aprs->setBackgroundedAt(QDateTime::currentDateTime());
+    });
+    QObject::connect(objects.root.get(), &AppRoot::becameActive, objects.root.get(), [] {
+        if (auto* aprs = aprs::AprsStore::existing()) aprs->appDidBecomeActive();
+    });
     // The list store binds to the window's tracker when the window is first shown.
     QObject::connect(objects.root.get(), &AppRoot::firstAppeared, objects.model.get(),
                      [model = objects.model.get()] { SatelliteStore::shared().configure(model); });

@@ -71,7 +71,7 @@ private slots:
             QVERIFY2(w.isEmpty(), qPrintable(QMetaEnum::fromType<Route::Kind>().valueToKey(route.kind()) +
                                               QString(": ") + w.join("\n")));
         }
-        QCOMPARE(realScreens.size(), 19);
+        QCOMPARE(realScreens.size(), 25);
     }
 
     void windowTabsStacksAndConsent() {
