@@ -332,6 +332,40 @@ private slots:
         f.store->disconnect();
     }
 
+    // Each server fault ends in a status line with a retry, never a stuck "connected", and
+    // bad bytes lose only their own line.
+    void serverFaults_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QStringList>("stations");
+        using F = AprsIsServer::Fault;
+        QTest::newRow("close at accept") << int(F::CloseAtAccept) << QStringList{};
+        QTest::newRow("close after login") << int(F::CloseAfterLogin) << QStringList{};
+        QTest::newRow("half a line then close") << int(F::HalfLineThenClose) << QStringList{};
+        QTest::newRow("stall") << int(F::Stall) << QStringList{};
+        QTest::newRow("70 000 bytes without CR LF") << int(F::Flood) << QStringList{"DL1AB"};
+        QTest::newRow("invalid UTF-8") << int(F::InvalidUtf8) << QStringList{"DL1AB"};
+    }
+    void serverFaults() {
+        QFETCH(int, fault);
+        QFETCH(QStringList, stations);
+        AprsIsServer server(static_cast<AprsIsServer::Fault>(fault));
+        Fixture f;
+        f.store->setConfig(f.config(server.port()));
+        f.store->connect();
+        if (stations.isEmpty()) {
+            QVERIFY(QTest::qWaitFor([&] { return f.store->statusText().contains("秒后自动重连（第 2 次）"); }, 10000));
+            QVERIFY(!f.store->isConnected());
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return !f.store->stations().isEmpty(); }));
+            QTest::qWait(50);
+        }
+        QStringList heard;
+        for (const AprsStation& s : f.store->stations()) heard << s.callsign;
+        QCOMPARE(heard, stations);
+        f.store->disconnect();
+        QCOMPARE(f.store->statusText(), QString("未连接"));
+    }
+
     // Back from the background: a long absence replaces a connection the client still
     // believes in; a short one only reopens a connection that is down; after the operator
     // disconnected, nothing opens.
