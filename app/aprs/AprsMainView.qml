@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // Home of the APRS feature: station and connection summary, connect / disconnect, one
 // position report on demand, the data screens and the tail of the connection log. It is
@@ -14,7 +13,7 @@ ScrollPage {
     property var location
     title: "APRS"
 
-    readonly property bool canSend: AprsStore.config.enableTransmit && AprsStore.hasPasscode
+    readonly property bool canSend: AprsStore.enableTransmit && AprsStore.hasPasscode
 
     function copyPosition() {
         if (!page.model) return
@@ -24,17 +23,18 @@ ScrollPage {
     Component.onCompleted: copyPosition()
     StackView.onActivated: copyPosition()
     // A fix sets the latitude, then the longitude; the copy runs once both are set.
+    Timer { id: positionCopy; interval: 0; onTriggered: page.copyPosition() }
     Connections {
         target: page.model
         enabled: page.model !== null && page.model !== undefined
-        function onLatitudeChanged() { Qt.callLater(page.copyPosition) }
+        function onLatitudeChanged() { positionCopy.restart() }
     }
 
     GroupedSection {
         header: "APRS-IS"
         footer: "本应用不计算、不内置 passcode，只使用你自己持有的验证码；留空即 pass -1 只读连接。"
         ListRow { objectName: "callsignRow"; text: "呼号"; value: AprsStore.fullCallsign !== "" ? AprsStore.fullCallsign : "未设置" }
-        ListRow { objectName: "serverRow"; text: "服务器"; value: AprsStore.config.server + ":" + AprsStore.config.port }
+        ListRow { objectName: "serverRow"; text: "服务器"; value: AprsStore.server + ":" + AprsStore.port }
         ListRow { objectName: "modeRow"; text: "模式"; value: AprsStore.hasPasscode ? "可发送" : "只读（未填 passcode）" }
         ListRow { objectName: "statusRow"; text: "状态"; value: AprsStore.statusText; wrapValue: true }
     }
@@ -73,7 +73,7 @@ ScrollPage {
         }
         ListRow {
             objectName: "symbolRow"
-            text: "APRS 符号"; value: AprsStore.config.symbolTable + AprsStore.config.symbolCode; navigates: true
+            text: "APRS 符号"; value: AprsStore.symbolTable + AprsStore.symbolCode; navigates: true
             onClicked: page.push(Routes.plain(Route.AprsSymbolPicker))
         }
     }

@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // Every heard station as a labelled marker. The map frames all stations the first time it
 // has any to show; after that the view stays where the user puts it, and the scope button
@@ -18,7 +16,7 @@ ScreenPage {
 
     function fit(map) {
         const r = AprsStore.fitRegion()
-        if (r.latitude === undefined) return
+        if (r === undefined) return
         map.setRegion(r.latitude, r.longitude, r.latitudeSpan, r.longitudeSpan, false)
         page.didFit = true
     }
@@ -82,7 +80,7 @@ ScreenPage {
                 anchors.right: parent.right
                 anchors.margins: 16
                 flat: true
-                icon.source: "qrc:/velkor/icons/scope.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/scope.svg"
                 icon.color: Theme.accentColor
                 Accessible.name: "显示全部站点"
                 background: Rectangle { radius: width / 2; color: page.material }

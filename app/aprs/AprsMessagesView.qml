@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // APRS text messages received and sent, oldest first, and the form that sends one. The
 // addressee stays after a send so several messages can go to one station in a row; a

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The APRS settings form. It edits a draft copied from the store when the screen opens;
 // only "保存" hands the whole draft to the store, and going back discards it. Values are
@@ -147,7 +146,7 @@ ScrollPage {
             text: "保存"
             onClicked: {
                 AprsStore.setConfigMap(page.draft)
-                if (page.StackView.view) page.StackView.view.path.removeLast()
+                if (page.StackView.view) page.StackView.view.path.removeLast()  // qmllint disable type
             }
         }
     }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // Every station heard in position packets, in the store's order: a station keeps its row
 // when heard again, new stations come last.

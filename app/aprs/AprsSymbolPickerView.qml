@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // Choosing the symbol of the own position reports from a fixed list. A choice is stored
 // at once and takes effect in the next report; the screen then goes back.
@@ -20,8 +19,8 @@ ScrollPage {
                 required property var modelData
                 required property int index
                 objectName: "symbolRow" + index
-                readonly property bool chosen: AprsStore.config.symbolTable === modelData.table
-                                               && AprsStore.config.symbolCode === modelData.code
+                readonly property bool chosen: AprsStore.symbolTable === modelData.table
+                                               && AprsStore.symbolCode === modelData.code
                 width: parent ? parent.width : 0
                 implicitHeight: 48
                 contentItem: RowLayout {
@@ -32,7 +31,7 @@ ScrollPage {
                 }
                 onClicked: {
                     AprsStore.setSymbol(modelData.table, modelData.code)
-                    if (page.StackView.view) page.StackView.view.path.removeLast()
+                    if (page.StackView.view) page.StackView.view.path.removeLast()  // qmllint disable type
                 }
             }
         }

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QQmlEngine>
 #include <QStandardPaths>
 #include <QTime>
 #include <cmath>
@@ -105,12 +104,6 @@ AprsStore& AprsStore::shared() {
         return store;
     }();
     return *instance;
-}
-
-AprsStore* AprsStore::create(QQmlEngine*, QJSEngine*) {
-    AprsStore* store = &shared();
-    QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
-    return store;
 }
 
 AprsStore* AprsStore::existing() { return sharedSlot(); }
@@ -390,13 +383,13 @@ void AprsStore::appDidBecomeActive() {
     }
 }
 
-QVariantMap AprsStore::fitRegion() const {
+QVariant AprsStore::fitRegion() const {
     const std::optional<map::GeoRegion> r = fitStations(stations_.items());
     if (!r) return {};
-    return {{"latitude", r->center.latitude},
-            {"longitude", r->center.longitude},
-            {"latitudeSpan", r->latitudeSpan},
-            {"longitudeSpan", r->longitudeSpan}};
+    return QVariantMap{{"latitude", r->center.latitude},
+                       {"longitude", r->center.longitude},
+                       {"latitudeSpan", r->latitudeSpan},
+                       {"longitudeSpan", r->longitudeSpan}};
 }
 
 // --- sending ---------------------------------------------------------------------------

@@ -17,9 +17,7 @@
 #include "app/aprs/aprs_client.h"
 #include "app/aprs/aprs_models.h"
 #include "app/aprs/aprs_records.h"
-
-class QJSEngine;
-class QQmlEngine;
+#include "app/platform/qml_shared.h"
 
 namespace velkor::app {
 class SecretStore;
@@ -30,11 +28,16 @@ namespace velkor::app::aprs {
 
 class AprsStore : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(AprsStore)
     QML_SINGLETON
     Q_PROPERTY(QVariantMap config READ configMap NOTIFY configChanged)
     Q_PROPERTY(QString fullCallsign READ fullCallsign NOTIFY configChanged)
     Q_PROPERTY(bool hasPasscode READ hasPasscode NOTIFY configChanged)
+    Q_PROPERTY(QString server READ server NOTIFY configChanged)
+    Q_PROPERTY(int port READ port NOTIFY configChanged)
+    Q_PROPERTY(QString symbolTable READ symbolTable NOTIFY configChanged)
+    Q_PROPERTY(QString symbolCode READ symbolCode NOTIFY configChanged)
+    Q_PROPERTY(bool enableTransmit READ enableTransmit NOTIFY configChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
     Q_PROPERTY(QStringList logTail READ logTail NOTIFY logChanged)
@@ -60,7 +63,7 @@ public:
     AprsStore(UserDefaults& defaults, SecretStore& secrets, QString dataPath, QObject* parent = nullptr);
     ~AprsStore() override;
     static AprsStore& shared();
-    static AprsStore* create(QQmlEngine*, QJSEngine*);
+    static AprsStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
     // The shared store when it has been created, else null (the shell asks without creating it).
     static AprsStore* existing();
 
@@ -73,6 +76,11 @@ public:
     // The callsign as it goes on air: upper case, blanks and control characters removed.
     QString fullCallsign() const;
     bool hasPasscode() const { return config_.hasPasscode(); }
+    QString server() const { return config_.server; }
+    int port() const { return config_.port; }
+    QString symbolTable() const { return config_.symbolTable; }
+    QString symbolCode() const { return config_.symbolCode; }
+    bool enableTransmit() const { return config_.enableTransmit; }
 
     QString statusText() const { return statusText_; }
     bool isConnected() const { return isConnected_; }
@@ -100,8 +108,8 @@ public:
     Q_INVOKABLE void sendPosition(double latitude, double longitude);
     QString effectiveFilter() const;
     // The map region framing every station ({latitude, longitude, latitudeSpan,
-    // longitudeSpan}), or an empty map when there is none.
-    Q_INVOKABLE QVariantMap fitRegion() const;
+    // longitudeSpan}), or nothing (undefined) when there is none.
+    Q_INVOKABLE QVariant fitRegion() const;
 
     void setBackgroundedAt(const QDateTime& t) { backgroundedAt_ = t; }
     void appDidBecomeActive();
