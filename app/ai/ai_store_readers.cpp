@@ -1,5 +1,6 @@
 #include "app/ai/ai_store_readers.h"
 
+#include "app/aprs/aprs_store.h"
 #include "app/ft8/ft8_log_store.h"
 #include "app/qso/qso_store.h"
 
@@ -29,6 +30,15 @@ QList<QsoEntryView> QsoStoreReader::entries() const {
     for (const QsoEntry& e : store_.entries())
         views.append({e.callsign, e.grid, e.bandName, e.mode,
                       QDateTime::fromMSecsSinceEpoch(e.qsoTimeMs, Qt::UTC), e.isComplete});
+    return views;
+}
+
+bool AprsStoreReader::isConnected() const { return aprs::AprsStore::shared().isConnected(); }
+
+QList<AprsStationView> AprsStoreReader::stations() const {
+    QList<AprsStationView> views;
+    for (const aprs::AprsStation& s : aprs::AprsStore::shared().stations())
+        views.append({s.callsign, s.latitude, s.longitude, s.comment, s.lastHeard});
     return views;
 }
 

@@ -28,4 +28,12 @@ private:
     const QsoStore& store_;
 };
 
+// The APRS store is created on the first question about it (it opens APRS.json and the
+// passcode), not at start.
+class AprsStoreReader final : public AprsReader {
+public:
+    bool isConnected() const override;
+    QList<AprsStationView> stations() const override;
+};
+
 }  // namespace velkor::app

@@ -72,7 +72,7 @@ private slots:
             QVERIFY2(w.isEmpty(), qPrintable(QMetaEnum::fromType<Route::Kind>().valueToKey(route.kind()) +
                                               QString(": ") + w.join("\n")));
         }
-        QCOMPARE(realScreens.size(), 22);
+        QCOMPARE(realScreens.size(), 31);
     }
 
     void windowTabsStacksAndConsent() {

@@ -52,10 +52,25 @@ private slots:
         QVERIFY(store.secrets().isEmpty());
     }
 
+    // A real Secret Service (gnome-keyring on the test's private session bus).
+    void keychainRoundTrip() {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) QSKIP("no session bus");
+        KeychainSecretStore store(QStringLiteral("velkor-test"));
+        const SecretResult w = await([&](auto cb) { store.write("aprs.passcode", "12345", cb); });
+        QVERIFY2(w.status == SecretResult::Ok, qPrintable(w.error));
+        const SecretResult r = await([&](auto cb) { store.read("aprs.passcode", cb); });
+        QCOMPARE(r.status, SecretResult::Ok);
+        QCOMPARE(r.value, QString("12345"));
+        QCOMPARE(await([&](auto cb) { store.remove("aprs.passcode", cb); }).status, SecretResult::Ok);
+        QCOMPARE(await([&](auto cb) { store.read("aprs.passcode", cb); }).status, SecretResult::NotFound);
+        QCOMPARE(await([&](auto cb) { store.remove("aprs.passcode", cb); }).status, SecretResult::Ok);
+    }
+
     // With no session bus there is no secret service: every call answers once with a
     // failure and nothing is written anywhere in the clear.
     void keychainWithoutServiceAnswers() {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // Once connected, the process keeps its session bus: this runs only without one.
+        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) QSKIP("a session bus is running");
         KeychainSecretStore store(QStringLiteral("velkor-test"));
         const SecretResult w = await([&](auto cb) { store.write("k", "12345", cb); });
         QVERIFY2(w.status == SecretResult::Unavailable || w.status == SecretResult::Failed, qPrintable(w.error));
