@@ -25,13 +25,14 @@ Card {
             Layout.fillWidth: true
             Label {
                 objectName: "localClock"
-                text: Qt.formatDateTime(card.now, "HH:mm:ss")
+                text: card.now.toLocaleString(Qt.locale(), "HH:mm:ss")
                 font.pixelSize: 34
                 font.weight: Font.DemiBold
             }
             Item { Layout.fillWidth: true }
             Label {
-                text: Qt.formatDateTime(card.now, "ddd  yyyy-MM-dd")
+                objectName: "dateLine"
+                text: card.now.toLocaleString(Qt.locale(), "ddd  yyyy-MM-dd")
                 font.pixelSize: 13
                 opacity: 0.6
             }

@@ -61,7 +61,7 @@ Card {
                         spacing: 2
                         Label {
                             Layout.alignment: Qt.AlignRight
-                            text: "AOS " + Qt.formatDateTime(new Date(passRow.modelData.aosMs), "MM-dd HH:mm")
+                            text: "AOS " + new Date(passRow.modelData.aosMs).toLocaleString(Qt.locale(), "MM-dd HH:mm")
                             font.pixelSize: 12
                         }
                         Label {
