@@ -20,7 +20,9 @@ ScrollPage {
 
     GroupedSection {
         header: "当前定位"
-        ListRow { objectName: "sourceRow"; text: "来源"; value: page.location ? page.location.statusText : ""; wrapValue: true }
+        // Where the station came from; the position source's own state on the next row.
+        ListRow { objectName: "sourceRow"; text: "来源"; value: view.sourceText; wrapValue: true }
+        ListRow { objectName: "statusRow"; text: "定位状态"; value: page.location ? page.location.statusText : ""; wrapValue: true }
         ListRow { objectName: "latitudeRow"; text: "纬度"; value: view.latitudeValue }
         ListRow { objectName: "longitudeRow"; text: "经度"; value: view.longitudeValue }
         ListRow { objectName: "altitudeRow"; text: "海拔"; value: view.altitudeValue }

@@ -15,6 +15,7 @@
 #include "app/satellite/satellite_screen_types.h"
 #include "app/satellite/satellite_screens.h"
 #include "app/satellite/satellite_store.h"
+#include "app/satellite/station_store.h"
 #include "app/satellite/tracker_model.h"
 #include "app/settings/app_info.h"
 #include "app/shell/app_root.h"
@@ -100,7 +101,8 @@ AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation
         useSystemLocation ? LocationProvider::createDefaultSource() : nullptr);
     objects.root = std::make_unique<AppRoot>(*objects.model, *objects.location,
                                              PrivacyConsentStore::shared(),
-                                             BackgroundReminderScheduler::shared(), arguments);
+                                             BackgroundReminderScheduler::shared(), StationStore::shared(),
+                                             arguments);
     // The list store binds to the window's tracker when the window is first shown.
     QObject::connect(objects.root.get(), &AppRoot::firstAppeared, objects.model.get(),
                      [model = objects.model.get()] { SatelliteStore::shared().configure(model); });

@@ -18,6 +18,7 @@
 #include "app/satellite/satellite_detail_view_model.h"
 #include "app/satellite/satellite_map_view_model.h"
 #include "app/satellite/satellite_radar_view_model.h"
+#include "app/satellite/station_store.h"
 #include "app/satellite/station_view_model.h"
 #include "app/satellite/tle_disk_cache.h"
 #include "app/satellite/tracker_model.h"
@@ -502,6 +503,9 @@ class SatelliteScreensTest : public QObject {
     QCOMPARE(view->gridText(), QString::fromStdString(model_->zone()->grid));
     QVERIFY(view->gridText().startsWith("PM01"));
     QCOMPARE(view->cqZoneText(), QString::number(model_->zone()->cqZone));
+    // The screen says the station was typed by hand, and the settings keep it.
+    QTRY_COMPARE(s.child<QQuickItem>("sourceRow")->property("value").toString(), StationStore::SOURCE_MANUAL);
+    QCOMPARE(StationStore::shared().manualStation()->latitude, 31.2304);
 
     // A new editor starts from the station, without the last message.
     QMetaObject::invokeMethod(s.child<QObject>("stationEditor"), "open");
