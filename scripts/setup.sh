@@ -12,7 +12,7 @@ packages=(
   qt6-multimedia-dev qml6-module-qtmultimedia
   qt6-positioning-dev qml6-module-qtpositioning libqt6positioning6-plugins
   qtkeychain-qt6-dev qt6-svg-dev libgl-dev fonts-noto-cjk
-  xvfb xauth dbus dunst libxml2-utils python3
+  xvfb xauth dbus dunst libxml2-utils python3 desktop-file-utils
 )
 
 missing=()
