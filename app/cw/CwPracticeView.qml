@@ -131,7 +131,7 @@ ScrollPage {
                 text: practice.result
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
-                color: practice.result.indexOf("全对") >= 0 ? "#2DA44E" : "#E8871E"
+                color: practice.allCorrect ? "#2DA44E" : "#E8871E"
             }
         }
     }
