@@ -1,6 +1,7 @@
 #include "app/theme/theme_store.h"
 
 #include "app/platform/user_defaults.h"
+#include "app/theme/contrast.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -136,6 +137,38 @@ QColor ThemeStore::background() const {
 QColor ThemeStore::card() const {
     return MiuixTheme::dynamic(MiuixTheme::CARD_LIGHT, MiuixTheme::CARD_DARK, isDark());
 }
+
+QColor ThemeStore::text() const { return pick(MiuixTheme::TEXT_LIGHT, MiuixTheme::TEXT_DARK); }
+QColor ThemeStore::secondaryText() const {
+    return pick(MiuixTheme::SECONDARY_TEXT_LIGHT, MiuixTheme::SECONDARY_TEXT_DARK);
+}
+QColor ThemeStore::tertiary() const { return pick(MiuixTheme::TERTIARY_LIGHT, MiuixTheme::TERTIARY_DARK); }
+QColor ThemeStore::separator() const { return pick(MiuixTheme::SEPARATOR_LIGHT, MiuixTheme::SEPARATOR_DARK); }
+QColor ThemeStore::fill() const { return pick(MiuixTheme::FILL_LIGHT, MiuixTheme::FILL_DARK); }
+
+QColor ThemeStore::readable(const QColor& hue, const QList<QColor>& extra) const {
+    return contrast::readableOn(hue, QList<QColor>{background(), card(), fill()} + extra, !isDark());
+}
+
+QColor ThemeStore::accentTint() const {
+    return contrast::over(accentColor(), card(), MiuixTheme::TINT_OPACITY);
+}
+
+QColor ThemeStore::accentText() const {
+    return readable(accentColor(), {accentTint(), contrast::over(accentColor(), background(), MiuixTheme::TINT_OPACITY)});
+}
+
+QColor ThemeStore::onAccent() const {
+    const QColor accent = accentColor();
+    return contrast::ratio(Qt::white, accent) >= contrast::ratio(Qt::black, accent) ? QColor(Qt::white)
+                                                                                    : QColor(Qt::black);
+}
+
+QColor ThemeStore::destructive() const {
+    return readable(pick(MiuixTheme::DESTRUCTIVE_LIGHT, MiuixTheme::DESTRUCTIVE_DARK));
+}
+QColor ThemeStore::success() const { return readable(pick(MiuixTheme::SUCCESS_LIGHT, MiuixTheme::SUCCESS_DARK)); }
+QColor ThemeStore::warning() const { return readable(pick(MiuixTheme::WARNING_LIGHT, MiuixTheme::WARNING_DARK)); }
 
 QVariantList ThemeStore::appearances() const {
     QVariantList out;
