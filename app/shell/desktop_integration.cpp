@@ -1,6 +1,7 @@
 #include "app/shell/desktop_integration.h"
 
 #include "app/platform/app_locale.h"
+#include "app/shell/key_activation.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -15,6 +16,7 @@ void integrateWithDesktop() {
     QGuiApplication::setDesktopFileName(QStringLiteral("velkor"));
     QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(APP_ICON_RESOURCE)));
     installChineseLocale();
+    KeyActivation::install();
 }
 
 }  // namespace velkor::app
