@@ -49,6 +49,13 @@ constexpr quint32 SUCCESS_LIGHT = 0x1F9D55;
 constexpr quint32 SUCCESS_DARK = 0x4CC38A;
 constexpr quint32 WARNING_LIGHT = 0xE8730C;
 constexpr quint32 WARNING_DARK = 0xFF9F45;
+// The platform's named colours for drawings (tracks, markers, stars), not for text.
+constexpr quint32 ORANGE_LIGHT = 0xFF9500;
+constexpr quint32 ORANGE_DARK = 0xFF9F0A;
+constexpr quint32 BLUE_LIGHT = 0x007AFF;
+constexpr quint32 BLUE_DARK = 0x0A84FF;
+constexpr quint32 YELLOW_LIGHT = 0xFFCC00;
+constexpr quint32 YELLOW_DARK = 0xFFD60A;
 constexpr double TINT_OPACITY = 0.14;  // accent behind badges and chips
 constexpr int RADIUS = 16;        // card corner radius, points
 constexpr int CARD_PADDING = 16;  // card inner padding, points
@@ -91,6 +98,10 @@ class ThemeStore : public QObject {
     Q_PROPERTY(QColor destructive READ destructive NOTIFY styleChanged)
     Q_PROPERTY(QColor success READ success NOTIFY styleChanged)
     Q_PROPERTY(QColor warning READ warning NOTIFY styleChanged)
+    // Named colours for drawings only.
+    Q_PROPERTY(QColor orange READ orange NOTIFY styleChanged)
+    Q_PROPERTY(QColor blue READ blue NOTIFY styleChanged)
+    Q_PROPERTY(QColor yellow READ yellow NOTIFY styleChanged)
     Q_PROPERTY(int radius READ radius CONSTANT)
     Q_PROPERTY(int cardPadding READ cardPadding CONSTANT)
     Q_PROPERTY(QVariantList appearances READ appearances CONSTANT)
@@ -128,6 +139,9 @@ public:
     QColor destructive() const;
     QColor success() const;
     QColor warning() const;
+    QColor orange() const { return pick(MiuixTheme::ORANGE_LIGHT, MiuixTheme::ORANGE_DARK); }
+    QColor blue() const { return pick(MiuixTheme::BLUE_LIGHT, MiuixTheme::BLUE_DARK); }
+    QColor yellow() const { return pick(MiuixTheme::YELLOW_LIGHT, MiuixTheme::YELLOW_DARK); }
     int radius() const { return MiuixTheme::RADIUS; }
     int cardPadding() const { return MiuixTheme::CARD_PADDING; }
     // [{value, name}] for the appearance picker.
