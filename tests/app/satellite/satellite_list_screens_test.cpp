@@ -202,6 +202,14 @@ private slots:
             QTest::qWait(20);
             QCOMPARE(list->property("contentY").toDouble(), top + 1500);
         }
+        // "更新卫星源" shows that it runs, and the list stays where it is.
+        list->setProperty("contentY", top);
+        QCoreApplication::processEvents();
+        click(find(page.get(), "reloadButton"));
+        QVERIFY(objects_.model->isLoadingSatellites());
+        QVERIFY(find(page.get(), "reloadBusy")->isVisible());
+        QVERIFY(!find(page.get(), "reloadButton")->isEnabled());
+        QCOMPARE(list->property("contentY").toDouble(), top);
         expectNoWarnings();
         page.reset();
         window_->hide();

@@ -42,10 +42,29 @@ constexpr qint32 ISS = 25544;
 constexpr qint32 AO7 = 7530;
 constexpr qint32 UNKNOWN = 99999;
 
-// Records every request and never answers: the tracker then runs on its caches alone.
+// Records every request and answers none unless told to: the tracker then runs on its
+// caches alone.
 class HeldTransport : public net::HttpTransport {
  public:
-  void get(const std::string& url, std::int32_t, Callback) override { urls.append(QString::fromStdString(url)); }
+  void get(const std::string& url, std::int32_t, Callback callback) override {
+    urls.append(QString::fromStdString(url));
+    held.emplace_back(QString::fromStdString(url), std::move(callback));
+  }
+  // Answers the first held request whose URL contains `part` with 200 and `body`.
+  bool answer(const QString& part, const std::string& body) {
+    for (auto it = held.begin(); it != held.end(); ++it) {
+      if (!it->first.contains(part)) continue;
+      const Callback callback = std::move(it->second);
+      held.erase(it);
+      net::HttpResponse response;
+      response.status = 200;
+      response.body = body;
+      callback(response);
+      return true;
+    }
+    return false;
+  }
+  std::vector<std::pair<QString, Callback>> held;
   int count(const QString& part) const {
     int n = 0;
     for (const auto& u : urls) n += u.contains(part) ? 1 : 0;
@@ -285,6 +304,29 @@ class SatelliteScreensTest : public QObject {
     QVERIFY(!other.hasPosition());
     QVERIFY(!other.supportsSstv());
     QCOMPARE(other.transmitterEmptyText(), QString("该卫星暂无转发器记录"));
+  }
+
+  void detailKeepsRoomForTransmittersOnTheirWay() {
+    makeModel(false);
+    startModel();
+    QQmlEngine engine;
+    Screen s = open(engine, Route::satellite(Route::SatelliteDetail, AO7));
+    auto* view = s.child<SatelliteDetailViewModel>("detailViewModel");
+    view->appear();
+    QVERIFY(view->transmittersLoading());
+    QTRY_VERIFY(view->hasPosition());
+    QTest::qWait(50);
+    auto* below = s.child<QQuickItem>("sunlightCard");
+    const double before = below->mapToScene(QPointF(0, 0)).y();
+    QVERIFY(transport_->answer("transmitters",
+                               R"([{"norad_cat_id": 7530, "description": "Mode B", "downlink_low": 145950000,
+                                    "uplink_low": 432150000, "mode": "USB", "status": "active", "invert": true},
+                                   {"norad_cat_id": 7530, "description": "Beacon", "downlink_low": 145975000,
+                                    "mode": "CW", "status": "active"}])"));
+    QTRY_COMPARE(view->transmitters().size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(below->mapToScene(QPointF(0, 0)).y(), before);
+    expectNoWarnings("detail transmitters");
   }
 
   void favouriteStarTogglesBack() {
