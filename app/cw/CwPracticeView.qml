@@ -61,7 +61,7 @@ ScrollPage {
                 anchors.margins: 12
                 leftPadding: 4
                 text: "点「生成练习」开始"
-                opacity: 0.6
+                color: Theme.secondaryText
             }
             TextEdit {
                 id: textContent
@@ -75,7 +75,7 @@ ScrollPage {
                 wrapMode: TextEdit.Wrap
                 font.family: "monospace"
                 font.pixelSize: 20
-                color: palette.windowText
+                color: Theme.text
             }
         }
         Item {
@@ -113,6 +113,7 @@ ScrollPage {
                 objectName: "answerField"
                 width: parent.width - 24
                 placeholderText: "输入你听到的内容"
+                placeholderTextColor: Theme.secondaryText
                 text: practice.input
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                 onTextEdited: practice.input = text.toUpperCase()
@@ -131,7 +132,7 @@ ScrollPage {
                 text: practice.result
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
-                color: practice.allCorrect ? "#2DA44E" : "#E8871E"
+                color: practice.allCorrect ? Theme.success : Theme.warning
             }
         }
     }

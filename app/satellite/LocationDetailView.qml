@@ -70,7 +70,7 @@ ScrollPage {
                 icon.color: Theme.accentColor
                 icon.width: 15
                 icon.height: 15
-                background: Rectangle { radius: width / 2; color: Theme.dark ? Qt.rgba(0.12, 0.12, 0.12, 0.85) : Qt.rgba(1, 1, 1, 0.85) }
+                background: Rectangle { radius: width / 2; color: Qt.rgba(Theme.card.r, Theme.card.g, Theme.card.b, 0.92) }
                 onClicked: map.setRegion(view.latitude, view.longitude, map.latitudeSpan, map.longitudeSpan, false)
             }
         }
@@ -92,7 +92,9 @@ ScrollPage {
         enter: Transition {}
         exit: Transition {}
         background: Rectangle { color: Theme.background }
+        focus: true
         onAboutToShow: view.beginEditing()
+        onOpened: contentItem.start()
         contentItem: StationEditView {
             stationModel: view
             onDismissed: editor.close()

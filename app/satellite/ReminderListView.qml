@@ -10,8 +10,6 @@ ScrollPage {
     required property var model
     title: "过境提醒"
 
-    readonly property color secondary: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
-
     ReminderListViewModel {
         id: view
         objectName: "reminderViewModel"
@@ -22,6 +20,7 @@ ScrollPage {
         objectName: "refreshButton"
         parent: page.header
         anchors.right: parent ? parent.right : undefined
+        anchors.rightMargin: page.sideMargin
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         icon.source: "qrc:/velkor/icons/arrow-clockwise.svg"
         icon.color: Theme.accentColor
@@ -37,7 +36,7 @@ ScrollPage {
             width: parent.width
             padding: 16
             text: view.emptyText
-            color: page.secondary
+            color: Theme.secondaryText
         }
         Repeater {
             objectName: "passRows"
@@ -58,6 +57,6 @@ ScrollPage {
         wrapMode: Text.Wrap
         text: view.message
         font.pixelSize: 12
-        color: Theme.accentColor
+        color: Theme.accentText
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velkor
 import "components"
 
 // Stands in for a screen whose feature is not in this build yet.
@@ -12,6 +13,6 @@ ScreenPage {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: "「" + page.title + "」将在后续版本中提供"
-        opacity: 0.6
+        color: Theme.secondaryText
     }
 }

@@ -140,28 +140,30 @@ QColor ThemeStore::card() const {
 
 QColor ThemeStore::text() const { return pick(MiuixTheme::TEXT_LIGHT, MiuixTheme::TEXT_DARK); }
 QColor ThemeStore::secondaryText() const {
-    return pick(MiuixTheme::SECONDARY_TEXT_LIGHT, MiuixTheme::SECONDARY_TEXT_DARK);
+    return readable(pick(MiuixTheme::SECONDARY_TEXT_LIGHT, MiuixTheme::SECONDARY_TEXT_DARK));
 }
 QColor ThemeStore::tertiary() const { return pick(MiuixTheme::TERTIARY_LIGHT, MiuixTheme::TERTIARY_DARK); }
 QColor ThemeStore::separator() const { return pick(MiuixTheme::SEPARATOR_LIGHT, MiuixTheme::SEPARATOR_DARK); }
 QColor ThemeStore::fill() const { return pick(MiuixTheme::FILL_LIGHT, MiuixTheme::FILL_DARK); }
 
-QColor ThemeStore::readable(const QColor& hue, const QList<QColor>& extra) const {
-    return contrast::readableOn(hue, QList<QColor>{background(), card(), fill()} + extra, !isDark());
+QColor ThemeStore::readable(const QColor& hue) const {
+    // Also on chips and badges of its own hue.
+    const QList<QColor> grounds{background(), card(), fill(), contrast::over(hue, card(), MiuixTheme::TINT_OPACITY),
+                                contrast::over(hue, background(), MiuixTheme::TINT_OPACITY)};
+    return contrast::readableOn(hue, grounds, !isDark());
 }
 
 QColor ThemeStore::accentTint() const {
     return contrast::over(accentColor(), card(), MiuixTheme::TINT_OPACITY);
 }
 
-QColor ThemeStore::accentText() const {
-    return readable(accentColor(), {accentTint(), contrast::over(accentColor(), background(), MiuixTheme::TINT_OPACITY)});
-}
+QColor ThemeStore::accentText() const { return readable(accentColor()); }
+QColor ThemeStore::blueText() const { return readable(blue()); }
 
-QColor ThemeStore::onAccent() const {
-    const QColor accent = accentColor();
-    return contrast::ratio(Qt::white, accent) >= contrast::ratio(Qt::black, accent) ? QColor(Qt::white)
-                                                                                    : QColor(Qt::black);
+QColor ThemeStore::onAccent() const { return onColour(accentColor()); }
+
+QColor ThemeStore::onColour(const QColor& fill) {
+    return contrast::ratio(Qt::white, fill) >= contrast::ratio(Qt::black, fill) ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 QColor ThemeStore::destructive() const {
@@ -181,9 +183,11 @@ QVariantList ThemeStore::appearances() const {
 QVariantList ThemeStore::accents() const {
     QVariantList out;
     for (const AccentInfo& info : ACCENTS) {
+        const QColor colour = MiuixTheme::dynamic(info.light, info.dark, isDark());
         out.append(QVariantMap{{"value", QString::fromLatin1(info.rawValue)},
                                {"name", QString::fromUtf8(info.label)},
-                               {"color", MiuixTheme::dynamic(info.light, info.dark, isDark())}});
+                               {"color", colour},
+                               {"onColor", onColour(colour)}});
     }
     return out;
 }

@@ -58,6 +58,7 @@ constexpr quint32 YELLOW_LIGHT = 0xFFCC00;
 constexpr quint32 YELLOW_DARK = 0xFFD60A;
 constexpr double TINT_OPACITY = 0.14;  // accent behind badges and chips
 constexpr int RADIUS = 16;        // card corner radius, points
+constexpr int CONTENT_MAX_WIDTH = 720;  // wider windows centre a column this wide, points
 constexpr int CARD_PADDING = 16;  // card inner padding, points
 
 QColor rgb(quint32 value);
@@ -93,17 +94,20 @@ class ThemeStore : public QObject {
     Q_PROPERTY(QColor accentText READ accentText NOTIFY styleChanged)
     // The accent at TINT_OPACITY over the card, behind badges and chips.
     Q_PROPERTY(QColor accentTint READ accentTint NOTIFY styleChanged)
-    // Text and glyphs on an accent-filled surface.
+    // Text and glyphs on an accent-filled surface. The state colours below are text colours
+    // too, readable also on chips of their own hue.
     Q_PROPERTY(QColor onAccent READ onAccent NOTIFY styleChanged)
     Q_PROPERTY(QColor destructive READ destructive NOTIFY styleChanged)
     Q_PROPERTY(QColor success READ success NOTIFY styleChanged)
     Q_PROPERTY(QColor warning READ warning NOTIFY styleChanged)
+    Q_PROPERTY(QColor blueText READ blueText NOTIFY styleChanged)  // the named blue as text
     // Named colours for drawings only.
     Q_PROPERTY(QColor orange READ orange NOTIFY styleChanged)
     Q_PROPERTY(QColor blue READ blue NOTIFY styleChanged)
     Q_PROPERTY(QColor yellow READ yellow NOTIFY styleChanged)
     Q_PROPERTY(int radius READ radius CONSTANT)
     Q_PROPERTY(int cardPadding READ cardPadding CONSTANT)
+    Q_PROPERTY(int contentMaxWidth READ contentMaxWidth CONSTANT)
     Q_PROPERTY(QVariantList appearances READ appearances CONSTANT)
     Q_PROPERTY(QVariantList accents READ accents NOTIFY styleChanged)
 
@@ -139,14 +143,17 @@ public:
     QColor destructive() const;
     QColor success() const;
     QColor warning() const;
+    QColor blueText() const;
     QColor orange() const { return pick(MiuixTheme::ORANGE_LIGHT, MiuixTheme::ORANGE_DARK); }
     QColor blue() const { return pick(MiuixTheme::BLUE_LIGHT, MiuixTheme::BLUE_DARK); }
     QColor yellow() const { return pick(MiuixTheme::YELLOW_LIGHT, MiuixTheme::YELLOW_DARK); }
     int radius() const { return MiuixTheme::RADIUS; }
     int cardPadding() const { return MiuixTheme::CARD_PADDING; }
+    int contentMaxWidth() const { return MiuixTheme::CONTENT_MAX_WIDTH; }
     // [{value, name}] for the appearance picker.
     QVariantList appearances() const;
-    // [{value, name, color}] for the palette, colours resolved for the current style.
+    // [{value, name, color, onColor}] for the palette, colours resolved for the current
+    // style; onColor reads on color.
     QVariantList accents() const;
 
     // The desktop tells light from dark only through the palette; tests set it directly.
@@ -162,9 +169,11 @@ protected:
 
 private:
     void readSystemPalette();
+    // White or black, whichever reads better on `fill`.
+    static QColor onColour(const QColor& fill);
     QColor pick(quint32 light, quint32 dark) const { return MiuixTheme::dynamic(light, dark, isDark()); }
-    // `hue` made readable as text on the page, the card and `extra`.
-    QColor readable(const QColor& hue, const QList<QColor>& extra = {}) const;
+    // `hue` made readable as text on the page, the card, the fill and its own tint.
+    QColor readable(const QColor& hue) const;
 
     UserDefaults& defaults_;
     MiuixAppearance appearance_ = MiuixAppearance::System;

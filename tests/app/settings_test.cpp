@@ -121,6 +121,12 @@ private slots:
                                  qPrintable(style + " " + theme.accentRaw() + " " + name));
                     }
                 }
+                // On chips of their own hue too.
+                for (const auto& [name, colour] : texts) {
+                    const QColor chip = contrast::over(colour, theme.card(), MiuixTheme::TINT_OPACITY);
+                    QVERIFY2(contrast::ratio(colour, chip) >= contrast::BODY_TEXT,
+                             qPrintable(style + " " + theme.accentRaw() + " chip " + name));
+                }
                 QVERIFY(contrast::ratio(theme.accentText(), theme.accentTint()) >= contrast::BODY_TEXT);
                 QVERIFY(contrast::ratio(theme.onAccent(), theme.accentColor()) >= contrast::BODY_TEXT);
                 QVERIFY(contrast::ratio(theme.tertiary(), theme.card()) >= contrast::LARGE_TEXT);
