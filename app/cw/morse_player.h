@@ -4,6 +4,7 @@
 // rise and fall so keying does not click. The sound goes to a ToneOutput (the default one
 // is a QAudioSink on the system's default output device).
 
+#include <QtQml/qqmlregistration.h>
 #include "core/shared/morse_code.h"
 
 #include <QByteArray>
@@ -28,6 +29,8 @@ public:
 
 class MorsePlayer : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a screen")
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
 

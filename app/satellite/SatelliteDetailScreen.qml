@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // One satellite: header, live panel, countdown, Doppler, transceivers, category link,
 // sunlight, SSTV, and the radar and map buttons. Every text comes from the view model.
@@ -38,6 +37,7 @@ ScrollPage {
             radioRoom = Math.max(radioRoom, transceiverCard.implicitHeight - 2 * transceiverCard.padding)
     }
     onRadiosLoadingChanged: keepRadioRoom()
+    Timer { id: roomTimer; interval: 0; onTriggered: page.keepRadioRoom() }
     Timer {
         interval: 1000
         repeat: true
@@ -124,13 +124,13 @@ ScrollPage {
                 color: chipColor
                 background: Rectangle {
                     radius: height / 2
-                    color: Qt.rgba(parent.chipColor.r, parent.chipColor.g, parent.chipColor.b, 0.15)
+                    color: Qt.rgba(parent.chipColor.r, parent.chipColor.g, parent.chipColor.b, 0.15)  // qmllint disable type
                 }
             }
             ToolButton {
                 objectName: "favoriteButton"
                 Layout.alignment: Qt.AlignTop
-                icon.source: view.isFavorite ? "qrc:/velkor/icons/star-fill.svg" : "qrc:/velkor/icons/star.svg"
+                icon.source: view.isFavorite ? "qrc:/qt-project.org/imports/Velkor/icons/star-fill.svg" : "qrc:/qt-project.org/imports/Velkor/icons/star.svg"
                 icon.color: view.isFavorite ? Theme.yellow : page.secondary
                 onClicked: view.toggleFavorite()
             }
@@ -194,7 +194,8 @@ ScrollPage {
         id: transceiverCard
         objectName: "transceiverCard"
         minimumContentHeight: page.radioRoom
-        onImplicitHeightChanged: Qt.callLater(page.keepRadioRoom)
+        // After the layout settles: keeping the room changes this very height.
+        onImplicitHeightChanged: roomTimer.restart()
         ValueRow {
             objectName: "activeCountRow"
             label: "活跃转发器"

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // Hand entry of the station's coordinates; saving writes them into the tracker and
 // recomputes zone, position, track and passes. Enter in a field saves; Esc and Alt+Left
@@ -10,10 +9,12 @@ import "../shell/components"
 Page {
     id: page
     property var stationModel
+    // The editor is on screen; it comes up ready for typing.
+    property bool shown: false
+    onShownChanged: if (shown) start()
     signal dismissed()
     title: "地面站"
 
-    // The editor comes up ready for typing.
     function start() {
         latitudeField.forceActiveFocus()
         latitudeField.selectAll()
@@ -36,7 +37,7 @@ Page {
             objectName: "editorBack"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            icon.source: "qrc:/velkor/icons/chevron-left.svg"
+            icon.source: "qrc:/qt-project.org/imports/Velkor/icons/chevron-left.svg"
             icon.color: Theme.accentColor
             onClicked: page.dismissed()
         }

@@ -52,7 +52,7 @@ ApplicationWindow {
             TabButton {
                 required property var modelData
                 text: modelData.text
-                icon.source: "qrc:/velkor/icons/" + modelData.icon.split(".").join("-") + ".svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/" + modelData.icon.split(".").join("-") + ".svg"
                 display: AbstractButton.TextUnderIcon
             }
         }
@@ -65,21 +65,21 @@ ApplicationWindow {
             id: homeStack
             objectName: "homeStack"
             path: Shell.homePath
-            rootUrl: "qrc:/velkor/shell/ContentView.qml"
+            rootUrl: "qrc:/qt-project.org/imports/Velkor/shell/ContentView.qml"
             rootProperties: ({ model: Shell.model, location: Shell.location })
         }
         TabStack {
             id: toolsStack
             objectName: "toolsStack"
             path: Shell.toolsPath
-            rootUrl: "qrc:/velkor/shell/ToolsView.qml"
+            rootUrl: "qrc:/qt-project.org/imports/Velkor/shell/ToolsView.qml"
             rootProperties: ({ model: Shell.model })
         }
         TabStack {
             id: settingsStack
             objectName: "settingsStack"
             path: Shell.settingsPath
-            rootUrl: "qrc:/velkor/settings/SettingsView.qml"
+            rootUrl: "qrc:/qt-project.org/imports/Velkor/settings/SettingsView.qml"
             rootProperties: ({ model: Shell.model })
         }
     }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Velkor
-import "components"
 
 // Stands in for a screen whose feature is not in this build yet.
 ScreenPage {

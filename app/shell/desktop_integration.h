@@ -8,7 +8,7 @@ namespace velkor::app {
 
 // The icon inside the program's resource, the same picture that `cmake --install` puts in
 // the hicolor theme.
-inline constexpr const char* APP_ICON_RESOURCE = ":/velkor/resources/velkor.svg";
+inline constexpr const char* APP_ICON_RESOURCE = ":/qt-project.org/imports/Velkor/resources/velkor.svg";
 
 // Call once, after the QGuiApplication exists.
 void integrateWithDesktop();

@@ -181,7 +181,7 @@ private slots:
         setShell(objects_.root.get());
         QDir().mkpath(QString(VELKOR_TEST_OUTPUT_DIR) + "/screens");
         engine_ = std::make_unique<QQmlApplicationEngine>();
-        engine_->load(QUrl("qrc:/velkor/shell/Main.qml"));
+        engine_->load(QUrl("qrc:/qt-project.org/imports/Velkor/shell/Main.qml"));
         QCOMPARE(engine_->rootObjects().size(), 1);
         window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().at(0));
         window_->resize(WINDOW_WIDTH, WINDOW_HEIGHT);

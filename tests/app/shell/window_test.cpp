@@ -60,7 +60,7 @@ private slots:
         setShell(objects_.root.get());
         PrivacyConsentStore::shared().acceptForSession(false);
         engine_ = std::make_unique<QQmlApplicationEngine>();
-        engine_->load(QUrl("qrc:/velkor/shell/Main.qml"));
+        engine_->load(QUrl("qrc:/qt-project.org/imports/Velkor/shell/Main.qml"));
         QCOMPARE(engine_->rootObjects().size(), 1);
         window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().at(0));
         QVERIFY(QTest::qWaitForWindowExposed(window_));
