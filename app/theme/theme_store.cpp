@@ -147,10 +147,15 @@ QColor ThemeStore::separator() const { return pick(MiuixTheme::SEPARATOR_LIGHT, 
 QColor ThemeStore::fill() const { return pick(MiuixTheme::FILL_LIGHT, MiuixTheme::FILL_DARK); }
 
 QColor ThemeStore::readable(const QColor& hue) const {
+    // Every binding of every screen asks again: the answer depends on the hue and the style only.
+    const quint64 key = quint64(hue.rgb()) | (isDark() ? quint64(1) << 32 : 0);
+    if (const auto found = readableCache_.constFind(key); found != readableCache_.constEnd()) return *found;
     // Also on chips and badges of its own hue.
     const QList<QColor> grounds{background(), card(), fill(), contrast::over(hue, card(), MiuixTheme::TINT_OPACITY),
                                 contrast::over(hue, background(), MiuixTheme::TINT_OPACITY)};
-    return contrast::readableOn(hue, grounds, !isDark());
+    const QColor colour = contrast::readableOn(hue, grounds, !isDark());
+    readableCache_.insert(key, colour);
+    return colour;
 }
 
 QColor ThemeStore::accentTint() const {

@@ -6,6 +6,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -185,6 +186,7 @@ private:
     UserDefaults& defaults_;
     MiuixAppearance appearance_ = MiuixAppearance::System;
     MiuixAccent accent_ = MiuixAccent::Blue;
+    mutable QHash<quint64, QColor> readableCache_;  // (hue, dark) → its readable form
     bool systemDark_ = false;
 };
 
