@@ -2,6 +2,7 @@
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/shell/app_root.h"
 #include "app/shell/app_setup.h"
+#include "app/shell/desktop_integration.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -10,17 +11,14 @@
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("velkor"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Velkor"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Velkor"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(VELKOR_APP_VERSION));
+    using namespace velkor::app;
+    registerAppTypes();
+    integrateWithDesktop();
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    using namespace velkor::app;
     // Re-posting of stored reminders is registered before the window exists.
     BackgroundReminderScheduler::shared().registerTask();
 
-    registerAppTypes();
     AppObjects objects = createAppObjects(QGuiApplication::arguments(), true);
     setShell(objects.root.get());
 

@@ -205,7 +205,7 @@ ScreenPage {
                 spacing: 6
                 Icon {
                     symbol: toolRow.failed ? "exclamationmark.circle" : "wrench.and.screwdriver"
-                    color: toolRow.failed ? Theme.danger : page.secondary
+                    color: toolRow.failed ? Theme.destructive : page.secondary
                     size: 14
                 }
                 Label { text: toolRow.title; textFormat: Text.PlainText; font.pixelSize: 12; font.weight: Font.Medium }
@@ -426,7 +426,7 @@ ScreenPage {
             objectName: "errorBanner"
             visible: AiChat.errorText !== ""
             text: AiChat.errorText
-            tone: Theme.danger
+            tone: Theme.destructive
             onClosed: AiChat.errorText = ""
         }
 

@@ -72,7 +72,7 @@ ScrollPage {
                     ToolButton {
                         objectName: "delete_" + sessionRow.modelData.id
                         icon.source: "qrc:/qt-project.org/imports/Velkor/icons/trash.svg"
-                        icon.color: Theme.danger
+                        icon.color: Theme.destructive
                         Accessible.name: "删除"
                                         onClicked: {
                             page.pendingDelete = { id: sessionRow.modelData.id, title: sessionRow.modelData.title }
@@ -98,7 +98,7 @@ ScrollPage {
                 objectName: "confirmDelete"
                 text: "删除"
                 flat: true
-                palette.buttonText: Theme.danger
+                palette.buttonText: Theme.destructive
                 onClicked: {
                     const id = page.pendingDelete ? page.pendingDelete.id : ""
                     if (id !== "") {

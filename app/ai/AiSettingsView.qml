@@ -158,7 +158,7 @@ ScrollPage {
             text: AiSettings.keyMessage
             wrapMode: Text.Wrap
             font.pixelSize: 12
-            color: AiSettings.keyMessage.indexOf("钥匙串") >= 0 ? Theme.danger : palette.windowText
+            color: AiSettings.keyMessage.indexOf("钥匙串") >= 0 ? Theme.destructive : palette.windowText
         }
     }
 
@@ -321,7 +321,7 @@ ScrollPage {
                 objectName: "confirmClearAll"
                 text: "清除"
                 flat: true
-                palette.buttonText: Theme.danger
+                palette.buttonText: Theme.destructive
                 onClicked: {
                     AiHistory.deleteAll()
                     AiChat.newSession()

@@ -53,7 +53,7 @@ Rectangle {
                         wrapMode: TextEdit.Wrap
                         font.family: "monospace"
                         font.pixelSize: 20
-                        color: palette.windowText
+                        color: Theme.text
                     }
                     Button {
                         objectName: "lessonPlayButton"
@@ -74,6 +74,7 @@ Rectangle {
                         objectName: "lessonAnswerField"
                         width: parent.width - 24
                         placeholderText: "输入你听到的内容"
+                        placeholderTextColor: Theme.secondaryText
                         text: lessonModel.input
                         inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                         onTextEdited: lessonModel.input = text.toUpperCase()
@@ -94,7 +95,7 @@ Rectangle {
                     text: lessonModel.text
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
-                    opacity: 0.6
+                    color: Theme.secondaryText
                 }
             }
         }

@@ -14,6 +14,7 @@ ScrollPage {
         property string subtitle
         width: parent ? parent.width : 0
         implicitHeight: Math.max(56, implicitContentHeight + 20)
+        focusPolicy: Qt.StrongFocus
         contentItem: RowLayout {
             spacing: 12
             Icon { symbol: menuRow.iconName; color: Theme.accentColor }
@@ -21,11 +22,11 @@ ScrollPage {
                 spacing: 2
                 Layout.fillWidth: true
                 Label { text: menuRow.text; Layout.fillWidth: true }
-                Label { text: menuRow.subtitle; font.pixelSize: 12; opacity: 0.6; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                Label { text: menuRow.subtitle; font.pixelSize: 12; color: Theme.secondaryText; Layout.fillWidth: true; wrapMode: Text.Wrap }
             }
-            Icon { symbol: "chevron.right"; size: 14; color: palette.windowText; opacity: 0.35 }
+            Icon { symbol: "chevron.right"; size: 14; color: Theme.tertiary }
         }
-        background: Rectangle { color: menuRow.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.15) : "transparent" }
+        background: FocusFrame { control: menuRow }
     }
 
     GroupedSection {

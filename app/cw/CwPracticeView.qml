@@ -60,7 +60,7 @@ ScrollPage {
                 anchors.margins: 12
                 leftPadding: 4
                 text: "点「生成练习」开始"
-                opacity: 0.6
+                color: Theme.secondaryText
             }
             TextEdit {
                 id: textContent
@@ -74,7 +74,7 @@ ScrollPage {
                 wrapMode: TextEdit.Wrap
                 font.family: "monospace"
                 font.pixelSize: 20
-                color: palette.windowText
+                color: Theme.text
             }
         }
         Item {
@@ -112,6 +112,7 @@ ScrollPage {
                 objectName: "answerField"
                 width: parent.width - 24
                 placeholderText: "输入你听到的内容"
+                placeholderTextColor: Theme.secondaryText
                 text: practice.input
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                 onTextEdited: practice.input = text.toUpperCase()
@@ -130,7 +131,7 @@ ScrollPage {
                 text: practice.result
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
-                color: practice.result.indexOf("全对") >= 0 ? "#2DA44E" : "#E8871E"
+                color: practice.allCorrect ? Theme.success : Theme.warning
             }
         }
     }

@@ -18,6 +18,12 @@ ScreenPage {
         if (lessons.depth > 1)
             lessons.pop()
     }
+    function handleBack() {
+        if (lessons.depth <= 1)
+            return false
+        closeLesson()
+        return true
+    }
 
     StackView.onDeactivating: tutorial.stop()
     Component.onDestruction: tutorial.stop()
@@ -96,7 +102,7 @@ ScreenPage {
                             text: courseSection.modelData.detail
                             wrapMode: Text.Wrap
                             font.pixelSize: 13
-                            opacity: 0.6
+                            color: Theme.secondaryText
                         }
                         Repeater {
                             model: courseSection.modelData.lessons

@@ -72,6 +72,7 @@ void CwPracticeModel::generate() {
     setInput(QString());
     result_.clear();
     hasResult_ = false;
+    allCorrect_ = false;
     emit resultChanged();
 }
 
@@ -80,20 +81,22 @@ void CwPracticeModel::togglePlay() {
     togglePlayText(player_, settings_, text_);
 }
 
-QString CwPracticeModel::compare(const QString& text, const QString& answer) {
+CwPracticeModel::Comparison CwPracticeModel::compareCopy(const QString& text, const QString& answer) {
     const QStringList expected = normalisedGraphemes(text);
     const QStringList given = normalisedGraphemes(answer);
-    if (expected == given) return QStringLiteral("全对 %1 个字符").arg(expected.size());
+    if (expected == given) return {true, QStringLiteral("全对 %1 个字符").arg(expected.size())};
     qsizetype correct = 0;
     const qsizetype n = std::min(expected.size(), given.size());
     for (qsizetype i = 0; i < n; ++i)
         if (expected[i] == given[i]) ++correct;
-    return QStringLiteral("正确 %1/%2 个字符\n答案：%3").arg(correct).arg(expected.size()).arg(text);
+    return {false, QStringLiteral("正确 %1/%2 个字符\n答案：%3").arg(correct).arg(expected.size()).arg(text)};
 }
 
 void CwPracticeModel::check() {
     if (text_.isEmpty() || input_.isEmpty()) return;
-    result_ = compare(text_, input_);
+    const Comparison c = compareCopy(text_, input_);
+    result_ = c.text;
+    allCorrect_ = c.allCorrect;
     hasResult_ = true;
     emit resultChanged();
 }

@@ -23,6 +23,8 @@ class CwPracticeModel : public QObject {
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
     Q_PROPERTY(QString result READ result NOTIFY resultChanged)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultChanged)
+    // The copy matched the text exactly.
+    Q_PROPERTY(bool allCorrect READ allCorrect NOTIFY resultChanged)
     Q_PROPERTY(bool generated READ generated NOTIFY textChanged)
     Q_PROPERTY(QVariantList characterSets READ characterSets CONSTANT)
 
@@ -37,6 +39,7 @@ public:
     void setInput(const QString& v);
     QString result() const { return result_; }
     bool hasResult() const { return hasResult_; }
+    bool allCorrect() const { return allCorrect_; }
     bool generated() const { return generated_; }
     // {label, tag} of each picker choice, in order.
     static QVariantList characterSets();
@@ -47,8 +50,14 @@ public:
     Q_INVOKABLE void check();
     Q_INVOKABLE void stop() { player_.stop(); }
 
-    // The comparison text for `answer` against `text` (see check()).
-    static QString compare(const QString& text, const QString& answer);
+    // The comparison of `answer` against `text` (see check()): whether every character
+    // matched, and the text that says so.
+    struct Comparison {
+        bool allCorrect = false;
+        QString text;
+    };
+    static Comparison compareCopy(const QString& text, const QString& answer);
+    static QString compare(const QString& text, const QString& answer) { return compareCopy(text, answer).text; }
 
 signals:
     void textChanged();
@@ -62,6 +71,7 @@ private:
     QString input_;
     QString result_;
     bool hasResult_ = false;
+    bool allCorrect_ = false;
     bool generated_ = false;
 };
 

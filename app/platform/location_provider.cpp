@@ -56,7 +56,8 @@ QGeoPositionInfoSource* LocationProvider::createDefaultSource() {
     return QGeoPositionInfoSource::createDefaultSource(nullptr);
 }
 
-void LocationProvider::requestLocation() {
+void LocationProvider::requestLocation(Origin origin) {
+    lastOrigin_ = origin;
     if (!source_) {
         setStatus(NO_SOURCE);
         return;

@@ -40,7 +40,14 @@ public:
     QString statusText() const { return statusText_; }
     int retryCount() const { return retryCount_; }
 
-    Q_INVOKABLE void requestLocation();
+    // Who asked for a fix: a fix the user asked for replaces a station typed by hand, one the
+    // app requested by itself does not.
+    enum class Origin { User, App };
+    // The user asks (the screens' locate buttons).
+    Q_INVOKABLE void requestLocation() { requestLocation(Origin::User); }
+    void requestLocation(Origin origin);
+    // The origin of the latest request, which its retries and its fix share.
+    bool lastRequestByUser() const { return lastOrigin_ == Origin::User; }
     // Handlers of the source, public for tests.
     void handlePosition(const QGeoPositionInfo& info);
     void handleError(QGeoPositionInfoSource::Error error);
@@ -59,6 +66,7 @@ private:
     QGeoCoordinate coordinate_;
     QString statusText_;
     int retryCount_ = 0;
+    Origin lastOrigin_ = Origin::App;
 };
 
 }  // namespace velkor::app

@@ -10,7 +10,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + 16
     implicitHeight: row.implicitHeight + 10
     radius: 7
-    color: Qt.rgba(0.5, 0.5, 0.5, 0.12)
+    color: Theme.fill
     Row {
         id: row
         anchors.centerIn: parent
@@ -19,13 +19,13 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: badge.title
             font.pixelSize: 11
-            opacity: 0.6
+            color: Theme.secondaryText
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: badge.value
             font.pixelSize: 12
-            color: Theme.accentColor
+            color: Theme.accentText
         }
     }
 }

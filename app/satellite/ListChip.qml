@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import Velkor
 
 // A small capsule label in one colour, on that colour at 14 % opacity; never narrowed.
+// `tint` is a text colour of the theme (readable on its own tint).
 Rectangle {
     id: chip
     property string text
-    property color tint: "#8E8E93"
+    property color tint: Theme.secondaryText
     property int horizontalPadding: 7
     property int verticalPadding: 3
     implicitWidth: label.implicitWidth + 2 * horizontalPadding

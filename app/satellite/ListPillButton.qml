@@ -12,14 +12,17 @@ AbstractButton {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     opacity: enabled ? 1 : 0.45
+    focusPolicy: Qt.StrongFocus
     background: Rectangle {
         radius: 9
         color: Theme.accentColor
         opacity: button.pressed ? 0.75 : 1
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Theme.text
     }
     contentItem: Label {
         text: button.text
-        color: "white"
+        color: Theme.onAccent
         font.pixelSize: 15
         font.weight: Font.Medium
         horizontalAlignment: Text.AlignHCenter

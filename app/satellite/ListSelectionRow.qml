@@ -9,10 +9,11 @@ ItemDelegate {
     property bool selected: false
     width: parent ? parent.width : 0
     implicitHeight: 48
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.StrongFocus
     contentItem: RowLayout {
         Label {
             text: row.text
+            color: Theme.text
             Layout.fillWidth: true
             elide: Text.ElideRight
         }
@@ -23,5 +24,5 @@ ItemDelegate {
             color: Theme.accentColor
         }
     }
-    background: Rectangle { color: row.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.15) : "transparent" }
+    background: FocusFrame { control: row }
 }

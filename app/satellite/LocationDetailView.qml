@@ -19,7 +19,9 @@ ScrollPage {
 
     GroupedSection {
         header: "当前定位"
-        ListRow { objectName: "sourceRow"; text: "来源"; value: page.location ? page.location.statusText : ""; wrapValue: true }
+        // Where the station came from; the position source's own state on the next row.
+        ListRow { objectName: "sourceRow"; text: "来源"; value: view.sourceText; wrapValue: true }
+        ListRow { objectName: "statusRow"; text: "定位状态"; value: page.location ? page.location.statusText : ""; wrapValue: true }
         ListRow { objectName: "latitudeRow"; text: "纬度"; value: view.latitudeValue }
         ListRow { objectName: "longitudeRow"; text: "经度"; value: view.longitudeValue }
         ListRow { objectName: "altitudeRow"; text: "海拔"; value: view.altitudeValue }
@@ -67,7 +69,7 @@ ScrollPage {
                 icon.color: Theme.accentColor
                 icon.width: 15
                 icon.height: 15
-                background: Rectangle { radius: width / 2; color: Theme.dark ? Qt.rgba(0.12, 0.12, 0.12, 0.85) : Qt.rgba(1, 1, 1, 0.85) }
+                background: Rectangle { radius: width / 2; color: Qt.rgba(Theme.card.r, Theme.card.g, Theme.card.b, 0.92) }
                 onClicked: map.setRegion(view.latitude, view.longitude, map.latitudeSpan, map.longitudeSpan, false)
             }
         }
@@ -89,9 +91,11 @@ ScrollPage {
         enter: Transition {}
         exit: Transition {}
         background: Rectangle { color: Theme.background }
+        focus: true
         onAboutToShow: view.beginEditing()
         contentItem: StationEditView {
             stationModel: view
+            shown: editor.opened
             onDismissed: editor.close()
         }
     }

@@ -12,8 +12,6 @@ Item {
     width: parent ? parent.width : 0
     implicitHeight: column.implicitHeight + 20
 
-    readonly property color secondary: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
-    readonly property color green: "#34C759"
 
     ColumnLayout {
         id: column
@@ -23,15 +21,15 @@ Item {
         spacing: 6
         RowLayout {
             Layout.fillWidth: true
-            Label { text: row.pass.timeText; font.pixelSize: 17; font.weight: Font.DemiBold }
+            Label { text: row.pass.timeText; font.pixelSize: 17; font.weight: Font.DemiBold; color: Theme.text }
             Label {
                 objectName: "inPassBadge"
                 visible: row.pass.isCurrentlyVisible
                 text: "在境"
                 font.pixelSize: 11
                 leftPadding: 6; rightPadding: 6; topPadding: 2; bottomPadding: 2
-                color: row.green
-                background: Rectangle { radius: height / 2; color: Qt.rgba(0.2, 0.78, 0.35, 0.15) }
+                color: Theme.success
+                background: Rectangle { radius: height / 2; color: Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.14) }
             }
             Item { Layout.fillWidth: true }
             ToolButton {
@@ -42,7 +40,7 @@ Item {
                 onClicked: row.remind()
             }
         }
-        Label { text: row.pass.detailText; font.pixelSize: 13; color: row.secondary; wrapMode: Text.Wrap; Layout.fillWidth: true }
-        Label { text: row.pass.azimuthText; font.pixelSize: 13; color: row.secondary }
+        Label { text: row.pass.detailText; font.pixelSize: 13; color: Theme.secondaryText; wrapMode: Text.Wrap; Layout.fillWidth: true }
+        Label { text: row.pass.azimuthText; font.pixelSize: 13; color: Theme.secondaryText }
     }
 }

@@ -9,8 +9,6 @@ ScrollPage {
     required property var model
     title: "过境提醒"
 
-    readonly property color secondary: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
-
     ReminderListViewModel {
         id: view
         objectName: "reminderViewModel"
@@ -21,6 +19,7 @@ ScrollPage {
         objectName: "refreshButton"
         parent: page.header
         anchors.right: parent ? parent.right : undefined
+        anchors.rightMargin: page.sideMargin
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         icon.source: "qrc:/qt-project.org/imports/Velkor/icons/arrow-clockwise.svg"
         icon.color: Theme.accentColor
@@ -36,7 +35,7 @@ ScrollPage {
             width: parent.width
             padding: 16
             text: view.emptyText
-            color: page.secondary
+            color: Theme.secondaryText
         }
         Repeater {
             objectName: "passRows"
@@ -57,6 +56,6 @@ ScrollPage {
         wrapMode: Text.Wrap
         text: view.message
         font.pixelSize: 12
-        color: Theme.accentColor
+        color: Theme.accentText
     }
 }

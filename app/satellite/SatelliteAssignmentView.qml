@@ -29,7 +29,7 @@ ScrollPage {
             padding: 16
             text: "还没有分类；先到「分类管理」新建。"
             wrapMode: Text.Wrap
-            color: "#8E8E93"
+            color: Theme.secondaryText
         }
         Repeater {
             objectName: "membershipRows"

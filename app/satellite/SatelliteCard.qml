@@ -31,8 +31,8 @@ Item {
     property SatelliteListState screenState
     signal open(var route)
 
-    readonly property color secondary: "#8E8E93"
-    readonly property color green: "#1F9D55"
+    readonly property color secondary: Theme.secondaryText
+    readonly property color green: Theme.success
     readonly property bool expanded: screenState !== null && screenState.expanded.indexOf(norad) >= 0  // qmllint disable type
 
     // A text with a symbol that opens one of the satellite's screens.
@@ -40,13 +40,18 @@ Item {
         id: link
         property string symbol
         property int kind
-        implicitWidth: implicitContentWidth
-        implicitHeight: implicitContentHeight
+        implicitWidth: implicitContentWidth + 8
+        implicitHeight: implicitContentHeight + 4
+        padding: 2
+        leftPadding: 4
+        rightPadding: 4
+        focusPolicy: Qt.StrongFocus
         onClicked: card.open(Routes.satellite(link.kind, card.norad))
+        background: FocusFrame { control: link; radius: 6 }
         contentItem: Row {
             spacing: 4
-            Icon { symbol: link.symbol; size: 16; color: Theme.accentColor }
-            Label { text: link.text; color: Theme.accentColor; font.pixelSize: 15 }
+            Icon { symbol: link.symbol; size: 16; color: Theme.accentText }
+            Label { text: link.text; color: Theme.accentText; font.pixelSize: 15 }
         }
     }
 
@@ -60,7 +65,8 @@ Item {
         width: card.width - 24
         height: body.implicitHeight + 28
         radius: Theme.radius
-        color: card.categorised ? Qt.rgba(Theme.accentColor.r, Theme.accentColor.g, Theme.accentColor.b, 0.08)
+        color: card.categorised ? Qt.tint(Theme.card, Qt.rgba(Theme.accentColor.r, Theme.accentColor.g,
+                                                              Theme.accentColor.b, 0.08))
                                 : Theme.card
         Rectangle {
             anchors.fill: parent
@@ -80,29 +86,32 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                MouseArea {
+                // The name opens the satellite's details, by pointer or by keyboard.
+                AbstractButton {
+                    id: nameArea
                     objectName: "nameArea"
                     Layout.fillWidth: true
-                    implicitHeight: nameColumn.implicitHeight
+                    implicitHeight: implicitContentHeight
+                    focusPolicy: Qt.StrongFocus
                     onClicked: card.open(Routes.satellite(Route.SatelliteDetail, card.norad))
-                    ColumnLayout {
-                        id: nameColumn
-                        width: parent.width
+                    background: FocusFrame { control: nameArea; radius: 6 }
+                    contentItem: ColumnLayout {
                         spacing: 2
                         RowLayout {
                             spacing: 6
-                            Layout.maximumWidth: nameColumn.width
+                            Layout.maximumWidth: nameArea.availableWidth
                             Label {
                                 text: card.name
                                 font.pixelSize: 17
                                 font.weight: Font.DemiBold
+                                color: Theme.text
                                 maximumLineCount: 1
                                 elide: Text.ElideRight
-                                Layout.maximumWidth: nameColumn.width - 48
+                                Layout.maximumWidth: nameArea.availableWidth - 48
                             }
                             ListChip {
                                 text: card.isAmateur ? "业余" : "目录"
-                                tint: card.isAmateur ? "#2F7BF5" : card.secondary
+                                tint: card.isAmateur ? Theme.blueText : card.secondary
                                 horizontalPadding: 6
                                 verticalPadding: 2
                             }
@@ -118,6 +127,7 @@ Item {
                         text: card.elevationText
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
+                        color: Theme.text
                     }
                     ToolButton {
                         objectName: "reminderButton"
@@ -149,19 +159,19 @@ Item {
                 }
                 Repeater {
                     model: card.categoryChips
-                    ListChip { required property string modelData; text: modelData; tint: Theme.accentColor }
+                    ListChip { required property string modelData; text: modelData; tint: Theme.accentText }
                 }
                 ListChip {
                     visible: card.categoryOverflow !== ""
                     text: card.categoryOverflow
-                    tint: Theme.accentColor
+                    tint: Theme.accentText
                 }
             }
 
             Rectangle {
                 id: countChip
                 visible: card.radioCount > 0
-                readonly property color tint: card.activeRadioCount > 0 ? Theme.accentColor : card.secondary
+                readonly property color tint: card.activeRadioCount > 0 ? Theme.accentText : card.secondary
                 implicitWidth: countRow.implicitWidth + 16
                 implicitHeight: countRow.implicitHeight + 8
                 radius: height / 2
@@ -194,7 +204,7 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: radioList.implicitHeight + 20
                     radius: 9
-                    color: Qt.rgba(0.5, 0.5, 0.5, 0.12)
+                    color: Theme.fill
                     ColumnLayout {
                         id: radioList
                         x: 10
@@ -209,7 +219,7 @@ Item {
                                 ColumnLayout {
                                     spacing: 2
                                     Layout.fillWidth: true
-                                    Label { text: modelData.title; font.pixelSize: 12; font.weight: Font.Medium }
+                                    Label { text: modelData.title; font.pixelSize: 12; font.weight: Font.Medium; color: Theme.text }
                                     Label {
                                         text: modelData.frequencyText
                                         font.pixelSize: 11

@@ -27,7 +27,7 @@ ScrollPage {
         text: CategoryManager.unreadableNotice
         wrapMode: Text.Wrap
         font.pixelSize: 13
-        color: "#E5484D"
+        color: Theme.destructive
     }
 
     GroupedSection {
@@ -40,6 +40,7 @@ ScrollPage {
                 objectName: "newCategoryField"
                 Layout.fillWidth: true
                 placeholderText: "新分类名称"
+                placeholderTextColor: Theme.secondaryText
                 text: editor.newCategoryName
                 onTextEdited: editor.newCategoryName = text
                 onAccepted: editor.createCategory()
@@ -48,6 +49,7 @@ ScrollPage {
                 objectName: "createButton"
                 text: "新建"
                 flat: true
+                Material.foreground: Theme.accentText
                 enabled: editor.canCreate
                 onClicked: editor.createCategory()
             }
@@ -63,7 +65,7 @@ ScrollPage {
             padding: 16
             text: "还没有分类；新建一个把卫星归类，方便浏览与筛选。"
             wrapMode: Text.Wrap
-            color: "#8E8E93"
+            color: Theme.secondaryText
         }
         Repeater {
             objectName: "categoryRows"
@@ -84,11 +86,12 @@ ScrollPage {
                         objectName: "renameField"
                         Layout.fillWidth: true
                         placeholderText: "分类名称"
+                        placeholderTextColor: Theme.secondaryText
                         text: row.renaming ? editor.editingName : ""
                         onTextEdited: editor.editingName = text
                         onAccepted: editor.commitRename()
                     }
-                    Button { objectName: "saveRename"; text: "保存"; flat: true; onClicked: editor.commitRename() }
+                    Button { objectName: "saveRename"; text: "保存"; flat: true; Material.foreground: Theme.accentText; onClicked: editor.commitRename() }
                     Button { objectName: "cancelRename"; text: "取消"; flat: true; onClicked: editor.cancelRename() }
                 }
 
@@ -102,11 +105,11 @@ ScrollPage {
                         spacing: 2
                         RowLayout {
                             spacing: 6
-                            Label { text: row.modelData.name; textFormat: Text.PlainText }
+                            Label { text: row.modelData.name; textFormat: Text.PlainText; color: Theme.text }
                             ListChip {
                                 visible: row.modelData.isBuiltin
                                 text: "内置"
-                                tint: Theme.accentColor
+                                tint: Theme.accentText
                                 horizontalPadding: 5
                                 verticalPadding: 1
                             }
@@ -114,7 +117,7 @@ ScrollPage {
                         Label {
                             text: row.modelData.satelliteCount + " 颗卫星"
                             font.pixelSize: 12
-                            color: "#8E8E93"
+                            color: Theme.secondaryText
                         }
                     }
                     Icon {
@@ -153,7 +156,7 @@ ScrollPage {
                             MenuItem {
                                 text: "删除"
                                 icon.source: "qrc:/qt-project.org/imports/Velkor/icons/trash.svg"
-                                icon.color: "#E5484D"
+                                icon.color: Theme.destructive
                                 enabled: !row.modelData.isBuiltin
                                 onTriggered: editor.askDelete(row.modelData.id)
                             }
@@ -172,7 +175,7 @@ ScrollPage {
             text: "过境提醒是独立的卫星级开关，在「卫星归类」页里逐颗设置；把卫星加入分类不会创建或删除提醒。"
             wrapMode: Text.Wrap
             font.pixelSize: 13
-            color: "#8E8E93"
+            color: Theme.secondaryText
         }
     }
 
@@ -187,6 +190,7 @@ ScrollPage {
         title: "删除分类"
         Label {
             width: parent.width
+            color: Theme.text
             text: editor.deleteMessage
             wrapMode: Text.Wrap
         }
@@ -195,7 +199,7 @@ ScrollPage {
                 objectName: "confirmDelete"
                 text: "删除"
                 flat: true
-                Material.foreground: "#E5484D"
+                Material.foreground: Theme.destructive
                 onClicked: editor.confirmDelete()
             }
             Button {

@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkor
 
 // One satellite: header, live panel, countdown, Doppler, transceivers, category link,
 // sunlight, SSTV, and the radar and map buttons. Every text comes from the view model.
+// Content that arrives late (the position, the transmitter list) lands in space kept for
+// it, so the cards below do not jump.
 ScrollPage {
     id: page
     required property var model
@@ -13,8 +16,8 @@ ScrollPage {
     margins: 12
     rowSpacing: 12
 
-    readonly property color green: "#34C759"
-    readonly property color secondary: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
+    readonly property color green: Theme.success
+    readonly property color secondary: Theme.secondaryText
 
     SatelliteDetailViewModel {
         id: view
@@ -23,6 +26,18 @@ ScrollPage {
         norad: page.norad
     }
     StackView.onActivated: view.appear()
+    // While the transmitter list is on its way the card keeps the room of three rows (most
+    // satellites have at most three), and keeps it once they came: a shorter list leaves
+    // empty room rather than moving the cards below.
+    readonly property real reservedRadioHeight: 3 * 58
+    readonly property bool radiosLoading: view.transmitters.length === 0 && view.transmittersLoading
+    property real radioRoom: 0
+    function keepRadioRoom() {
+        if (radiosLoading)
+            radioRoom = Math.max(radioRoom, transceiverCard.implicitHeight - 2 * transceiverCard.padding)
+    }
+    onRadiosLoadingChanged: keepRadioRoom()
+    Timer { id: roomTimer; interval: 0; onTriggered: page.keepRadioRoom() }
     Timer {
         interval: 1000
         repeat: true
@@ -43,9 +58,9 @@ ScrollPage {
         id: valueRow
         property string label
         property string value
-        property color valueColor: palette.windowText
+        property color valueColor: Theme.text
         Layout.fillWidth: true
-        Label { text: valueRow.label; font.pixelSize: 15 }
+        Label { text: valueRow.label; font.pixelSize: 15; color: Theme.text }
         Item { Layout.fillWidth: true }
         Label {
             objectName: valueRow.objectName + "Value"
@@ -57,8 +72,7 @@ ScrollPage {
     component Divider: Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1
-        color: palette.windowText
-        opacity: 0.12
+        color: Theme.separator
     }
     component NumberBlock: ColumnLayout {
         id: block
@@ -70,6 +84,7 @@ ScrollPage {
             text: block.value
             font.pixelSize: block.big ? 30 : 15
             font.weight: Font.DemiBold
+            color: Theme.text
         }
         Label {
             text: block.label
@@ -77,22 +92,13 @@ ScrollPage {
             color: page.secondary
         }
     }
-    component ActionButton: Button {
-        id: action
-        property string symbol
+    component ActionButton: AccentButton {
         property int buttonPadding: 10
         Layout.fillWidth: true
-        flat: true
         topPadding: buttonPadding
         bottomPadding: buttonPadding
-        contentItem: RowLayout {
-            spacing: 6
-            Item { Layout.fillWidth: true }
-            Icon { visible: action.symbol !== ""; symbol: action.symbol; size: 17; color: "white" }
-            Label { text: action.text; color: "white"; font.pixelSize: 15 }
-            Item { Layout.fillWidth: true }
-        }
-        background: Rectangle { radius: action.buttonPadding; color: Theme.accentColor; opacity: action.pressed ? 0.8 : 1 }
+        radius: buttonPadding
+        font.pixelSize: 15
     }
 
     // 1. Header.
@@ -103,7 +109,7 @@ ScrollPage {
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 spacing: 3
-                Label { objectName: "headerTitle"; text: view.headerTitle; font.pixelSize: 17; font.weight: Font.DemiBold }
+                Label { objectName: "headerTitle"; text: view.headerTitle; font.pixelSize: 17; font.weight: Font.DemiBold; color: Theme.text }
                 Label { objectName: "noradText"; text: view.noradText; font.pixelSize: 11; color: page.secondary }
             }
             Item { Layout.fillWidth: true }
@@ -125,7 +131,7 @@ ScrollPage {
                 objectName: "favoriteButton"
                 Layout.alignment: Qt.AlignTop
                 icon.source: view.isFavorite ? "qrc:/qt-project.org/imports/Velkor/icons/star-fill.svg" : "qrc:/qt-project.org/imports/Velkor/icons/star.svg"
-                icon.color: view.isFavorite ? "#FFCC00" : page.secondary
+                icon.color: view.isFavorite ? Theme.yellow : page.secondary
                 onClicked: view.toggleFavorite()
             }
         }
@@ -133,6 +139,7 @@ ScrollPage {
 
     // 2. Live panel, or the waiting card.
     DetailCard {
+        id: livePanel
         objectName: "livePanel"
         visible: view.hasPosition
         RowLayout {
@@ -151,10 +158,19 @@ ScrollPage {
             NumberBlock { big: false; value: view.altitudeText; label: "高度"; Layout.alignment: Qt.AlignTop }
         }
     }
+    // As tall as the live panel that replaces it.
     DetailCard {
         objectName: "waitingCard"
         visible: !view.hasPosition
-        Label { text: "等待位置解算…"; font.pixelSize: 13; color: page.secondary }
+        implicitHeight: livePanel.implicitHeight
+        Label {
+            width: parent.width
+            height: livePanel.implicitHeight - 28
+            verticalAlignment: Text.AlignVCenter
+            text: "等待位置解算…"
+            font.pixelSize: 13
+            color: page.secondary
+        }
     }
 
     // 3. Countdown.
@@ -175,12 +191,16 @@ ScrollPage {
 
     // 5. Transceivers.
     DetailCard {
+        id: transceiverCard
         objectName: "transceiverCard"
+        minimumContentHeight: page.radioRoom
+        // After the layout settles: keeping the room changes this very height.
+        onImplicitHeightChanged: roomTimer.restart()
         ValueRow {
             objectName: "activeCountRow"
             label: "活跃转发器"
             value: view.activeCountText
-            valueColor: view.hasActiveTransmitter ? Theme.accentColor : page.secondary
+            valueColor: view.hasActiveTransmitter ? Theme.accentText : page.secondary
         }
         Repeater {
             objectName: "transmitterRows"
@@ -196,7 +216,7 @@ ScrollPage {
                     spacing: 3
                     RowLayout {
                         Layout.fillWidth: true
-                        Label { text: radioRow.modelData.title; font.pixelSize: 15; font.weight: Font.Medium; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { text: radioRow.modelData.title; font.pixelSize: 15; font.weight: Font.Medium; color: Theme.text; elide: Text.ElideRight; Layout.fillWidth: true }
                         Label {
                             text: radioRow.modelData.status
                             font.pixelSize: 11
@@ -214,9 +234,11 @@ ScrollPage {
             }
         }
         Divider { visible: view.transmitters.length === 0 }
+        // While the list is on its way, the room of a few transmitter rows is kept.
         RowLayout {
             objectName: "transmittersLoadingRow"
             visible: view.transmitters.length === 0 && view.transmittersLoading
+            Layout.preferredHeight: page.reservedRadioHeight
             spacing: 8
             BusyIndicator { running: parent.visible; implicitWidth: 22; implicitHeight: 22 }
             Label { text: "正在从 SatNOGS 拉取转发器…"; font.pixelSize: 13; color: page.secondary }
@@ -238,6 +260,7 @@ ScrollPage {
                 objectName: "retryButton"
                 text: "重试"
                 flat: true
+                Material.foreground: Theme.accentText
                 font.pixelSize: 13
                 onClicked: view.retryTransmitters()
             }
@@ -247,17 +270,19 @@ ScrollPage {
     // 6. Categories and reminders.
     DetailCard {
         ItemDelegate {
+            id: assignmentLink
             objectName: "assignmentLink"
             Layout.fillWidth: true
-            padding: 0
+            padding: 4
+            focusPolicy: Qt.StrongFocus
             onClicked: page.push(Routes.satellite(Route.SatelliteAssignment, page.norad))
-            background: null
+            background: FocusFrame { control: assignmentLink; radius: 8 }
             contentItem: RowLayout {
                 spacing: 8
-                Icon { symbol: "folder"; size: 18; color: palette.windowText }
-                Label { text: "归类与提醒"; font.pixelSize: 15 }
+                Icon { symbol: "folder"; size: 18; color: Theme.text }
+                Label { text: "归类与提醒"; font.pixelSize: 15; color: Theme.text }
                 Item { Layout.fillWidth: true }
-                Icon { symbol: "chevron.right"; size: 13; color: palette.windowText; opacity: 0.3 }
+                Icon { symbol: "chevron.right"; size: 13; color: Theme.tertiary }
             }
         }
     }
@@ -269,7 +294,7 @@ ScrollPage {
             objectName: "sunlightRow"
             label: "日照状态"
             value: view.eclipsed ? "蚀中（地影）" : "日照中"
-            valueColor: view.eclipsed ? "#FF3B30" : page.green
+            valueColor: view.eclipsed ? Theme.destructive : page.green
         }
         Divider { visible: view.hasPosition }
         ValueRow { visible: view.hasPosition; label: "星下点"; value: view.subpointText }

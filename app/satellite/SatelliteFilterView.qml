@@ -27,6 +27,7 @@ ScrollPage {
             x: 12
             width: parent.width - 24
             placeholderText: "搜索卫星名称或 NORAD"
+            placeholderTextColor: Theme.secondaryText
             text: draft.nameQuery
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             onTextEdited: draft.nameQuery = text
@@ -60,7 +61,7 @@ ScrollPage {
             padding: 16
             text: "还没有分类，先到「分类管理」新建。"
             wrapMode: Text.Wrap
-            color: "#8E8E93"
+            color: Theme.secondaryText
         }
         Repeater {
             model: CategoryManager.sortedCategories

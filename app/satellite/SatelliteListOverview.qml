@@ -10,14 +10,14 @@ ColumnLayout {
     property var model
     property var location
     property SatelliteListState screenState
-    readonly property color secondary: "#8E8E93"
+    readonly property color secondary: Theme.secondaryText
     spacing: 12
 
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: searchRow.implicitHeight + 20
         radius: 10
-        color: Qt.rgba(0.5, 0.5, 0.5, 0.12)
+        color: Theme.fill
         RowLayout {
             id: searchRow
             x: 10
@@ -29,6 +29,7 @@ ColumnLayout {
                 objectName: "searchField"
                 Layout.fillWidth: true
                 placeholderText: "搜索卫星名称或编号"
+                placeholderTextColor: overview.secondary
                 text: SatelliteStore.nameQuery
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 background: null
@@ -77,7 +78,7 @@ ColumnLayout {
                     text: parent.modelData.value
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
-                    color: Theme.accentColor
+                    color: Theme.accentText
                 }
                 Label { text: parent.modelData.caption; font.pixelSize: 12; color: overview.secondary }
             }
@@ -117,23 +118,23 @@ ColumnLayout {
                 onClicked: SatelliteStore.removeCategoryFromFilter(modelData.id)
                 background: Rectangle {
                     radius: height / 2
-                    color: Qt.rgba(Theme.accentColor.r, Theme.accentColor.g, Theme.accentColor.b, 0.15)
+                    color: Theme.accentTint
                 }
                 contentItem: Row {
                     spacing: 4
-                    Label { text: chip.modelData.title; font.pixelSize: 11; color: Theme.accentColor }
+                    Label { text: chip.modelData.title; font.pixelSize: 11; color: Theme.accentText }
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "xmark"
                         size: 9
-                        color: Theme.accentColor
+                        color: Theme.accentText
                     }
                 }
             }
         }
     }
 
-    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0.5, 0.5, 0.5, 0.25) }
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.separator }
 
     RowLayout {
         Layout.fillWidth: true
@@ -151,6 +152,7 @@ ColumnLayout {
                 objectName: "clock"
                 text: overview.screenState ? overview.screenState.clockText : ""
                 font.pixelSize: 15
+                color: Theme.text
             }
             Label {
                 objectName: "placeLine"
@@ -176,9 +178,22 @@ ColumnLayout {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
-                text: overview.model ? overview.model.lastUpdatedText : ""
-                font.pixelSize: 15
+            RowLayout {
+                spacing: 6
+                Label {
+                    text: overview.model ? overview.model.lastUpdatedText : ""
+                    font.pixelSize: 15
+                    color: Theme.text
+                }
+                // The refresh runs: said here, where the user pressed.
+                BusyIndicator {
+                    objectName: "reloadBusy"
+                    visible: running
+                    running: overview.model ? overview.model.isLoadingSatellites : false
+                    implicitWidth: 18
+                    implicitHeight: 18
+                    padding: 0
+                }
             }
             Label {
                 Layout.fillWidth: true

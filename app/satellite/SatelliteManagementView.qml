@@ -33,9 +33,21 @@ ScreenPage {
         model: SatelliteStore.visibleRows
         reuseItems: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        function toTop() { contentY = originY }
 
         header: Column {
             width: list.width
+            // The view opens at its top, search field in view. The header keeps growing while
+            // it lays out: a view at its top follows it there, one the user moved stays put.
+            property real laidHeight: 0
+            onHeightChanged: {
+                // At the top before this change: the view may have moved its origin already.
+                const grown = height - laidHeight
+                const gap = list.contentY - list.originY
+                laidHeight = height
+                if (gap < 1 || Math.abs(gap - grown) < 1)
+                    Qt.callLater(list.toTop)
+            }
             spacing: 12
             topPadding: 6
             bottomPadding: 8
@@ -72,7 +84,7 @@ ScreenPage {
                 x: 28
                 visible: SatelliteStore.visibleCount === 0
                 text: listState.emptyText(SatelliteStore.filterActive)
-                color: "#8E8E93"
+                color: Theme.secondaryText
             }
         }
 

@@ -10,9 +10,12 @@ ScreenPage {
     required property var model
     required property int norad
     title: "轨道地图"
+    // The map uses the whole window, however wide.
+    centred: false
 
-    readonly property color secondary: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
-    readonly property color material: Theme.dark ? Qt.rgba(0.12, 0.12, 0.12, 0.85) : Qt.rgba(1, 1, 1, 0.85)
+    readonly property color secondary: Theme.secondaryText
+    // The card colour, nearly opaque over the map.
+    readonly property color material: Qt.rgba(Theme.card.r, Theme.card.g, Theme.card.b, 0.92)
 
     SatelliteMapViewModel {
         id: view
@@ -32,14 +35,14 @@ ScreenPage {
                 objectName: "groundTrackMap"
                 anchors.fill: parent
                 polylines: view.segments
-                polylineColor: "#FF9500"
+                polylineColor: Theme.orange
                 polylineWidth: 3
                 darkMode: Theme.dark
                 markerVisible: true
                 markerLatitude: view.subLatitude
                 markerLongitude: view.subLongitude
                 markerTitle: view.markerTitle
-                markerColor: "#007AFF"
+                markerColor: Theme.blue
                 // A new map starts on the satellite, without animation.
                 Component.onCompleted: setRegion(view.subLatitude, view.subLongitude, 60, 80, false)
                 Connections {
@@ -63,7 +66,7 @@ ScreenPage {
                     x: 10
                     y: 10
                     spacing: 4
-                    Label { objectName: "subpointText"; text: view.subpointText; font.pixelSize: 12 }
+                    Label { objectName: "subpointText"; text: view.subpointText; font.pixelSize: 12; color: Theme.text }
                     Label { objectName: "coverageText"; text: view.coverageText; font.pixelSize: 11; color: page.secondary }
                 }
             }
@@ -89,7 +92,7 @@ ScreenPage {
         width: parent.width
         spacing: 10
         Icon { Layout.alignment: Qt.AlignHCenter; symbol: "scope"; size: 36; color: page.secondary }
-        Label { Layout.alignment: Qt.AlignHCenter; text: "等待位置解算"; font.pixelSize: 17; font.weight: Font.DemiBold }
+        Label { Layout.alignment: Qt.AlignHCenter; text: "等待位置解算"; font.pixelSize: 17; font.weight: Font.DemiBold; color: Theme.text }
         Label {
             Layout.fillWidth: true
             Layout.leftMargin: 32

@@ -10,7 +10,7 @@ ScreenPage {
     required property int norad
     title: "雷达图"
 
-    readonly property color secondary: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
+    readonly property color secondary: Theme.secondaryText
 
     SatelliteRadarViewModel {
         id: view

@@ -4,12 +4,30 @@ import QtQuick.Layouts
 import Velkor
 
 // Hand entry of the station's coordinates; saving writes them into the tracker and
-// recomputes zone, position, track and passes.
+// recomputes zone, position, track and passes. Enter in a field saves; Esc and Alt+Left
+// leave without saving.
 Page {
     id: page
     property var stationModel
+    // The editor is on screen; it comes up ready for typing.
+    property bool shown: false
+    onShownChanged: if (shown) start()
     signal dismissed()
     title: "地面站"
+
+    function start() {
+        latitudeField.forceActiveFocus()
+        latitudeField.selectAll()
+    }
+    function save() {
+        if (page.stationModel && page.stationModel.save())
+            page.dismissed()
+    }
+    Shortcut {
+        sequences: ["Esc", "Alt+Left", "Back"]
+        enabled: page.visible
+        onActivated: page.dismissed()
+    }
 
     background: Rectangle { color: Theme.background }
     header: Rectangle {
@@ -26,6 +44,7 @@ Page {
         Label {
             anchors.centerIn: parent
             text: page.title
+            color: Theme.text
             font.pixelSize: 17
             font.weight: Font.DemiBold
         }
@@ -36,6 +55,8 @@ Page {
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         inputMethodHints: Qt.ImhFormattedNumbersOnly
+        placeholderTextColor: Theme.secondaryText
+        onAccepted: page.save()
     }
 
     Flickable {
@@ -53,6 +74,7 @@ Page {
                     width: parent.width
                     spacing: 4
                     CoordinateField {
+                        id: latitudeField
                         objectName: "latitudeField"
                         placeholderText: "纬度（-90 ~ 90）"
                         text: page.stationModel ? page.stationModel.latitudeText : ""
@@ -75,7 +97,7 @@ Page {
                     objectName: "errorText"
                     visible: page.stationModel ? page.stationModel.errorMessage !== "" : false
                     text: page.stationModel ? page.stationModel.errorMessage : ""
-                    color: "#FF3B30"
+                    color: Theme.destructive
                     font.pixelSize: 12
                     padding: 16
                 }
@@ -84,7 +106,7 @@ Page {
                 ListRow {
                     objectName: "saveButton"
                     text: "保存并重算"
-                    onClicked: if (page.stationModel.save()) page.dismissed()
+                    onClicked: page.save()
                 }
             }
         }

@@ -1,13 +1,13 @@
 #include "app/satellite/pass_row_texts.h"
 
+#include "app/platform/app_locale.h"
+
 #include <QDateTime>
-#include <QLocale>
 
 namespace velkor::app::satellite {
 
 QString passTimeText(qint64 epochMs, const QTimeZone& zone) {
-  static const QLocale chinese(QLocale::Chinese, QLocale::China);
-  return chinese.toString(QDateTime::fromMSecsSinceEpoch(epochMs, zone), QStringLiteral("MM-dd HH:mm:ss"));
+  return chineseLocale().toString(QDateTime::fromMSecsSinceEpoch(epochMs, zone), QStringLiteral("MM-dd HH:mm:ss"));
 }
 
 QString passDetailText(const shared::PassSnapshot& pass, const QTimeZone& zone) {

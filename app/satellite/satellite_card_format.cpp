@@ -1,9 +1,10 @@
 #include "app/satellite/satellite_card_format.h"
 
+#include "app/platform/app_locale.h"
+#include "app/satellite/tracker_model.h"
 #include "core/shared/text/text.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -43,18 +44,13 @@ QString SatelliteCardFormat::elevationText(double degrees) {
     return QString::number(static_cast<qint64>(std::round(degrees))) + QStringLiteral("°");
 }
 
-QString SatelliteCardFormat::passTimeText(qint64 epochMs) {
-    return QDateTime::fromMSecsSinceEpoch(epochMs).toString(QStringLiteral("MM-dd HH:mm"));
-}
+QString SatelliteCardFormat::passTimeText(qint64 epochMs) { return TrackerModel::formatTime(epochMs); }
 
 QString SatelliteCardFormat::clockText(qint64 epochMs) {
-    return QDateTime::fromMSecsSinceEpoch(epochMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return chineseLocale().toString(QDateTime::fromMSecsSinceEpoch(epochMs), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString SatelliteCardFormat::groupedCount(qint64 count) {
-    const QString text = QLocale().toString(count);
-    return text.isEmpty() ? QString::number(count) : text;
-}
+QString SatelliteCardFormat::groupedCount(qint64 count) { return TrackerModel::formatCount(count); }
 
 QStringList SatelliteCardFormat::categoryNames(const QSet<QString>& ids,
                                                const SatelliteCategoryManager::Snapshot& snapshot) {

@@ -5,6 +5,7 @@
 #include "app/satellite/satellite_store.h"
 
 #include <QVariantMap>
+#include <algorithm>
 
 namespace velkor::app {
 
@@ -31,9 +32,23 @@ SatelliteRowsModel::SatelliteRowsModel(const SatelliteStore& store, QObject* par
     : QAbstractListModel(parent), store_(store) {}
 
 void SatelliteRowsModel::setRows(QList<const SatelliteListItem*> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+    // Rows are added or removed at the end and the rest change in place, never reset: a
+    // reset sends the list view back to its first row, away from what the user is reading.
+    const int oldCount = int(rows_.size());
+    const int newCount = int(rows.size());
+    if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        rows_ = std::move(rows);
+        endRemoveRows();
+    } else if (newCount > oldCount) {
+        beginInsertRows({}, oldCount, newCount - 1);
+        rows_ = std::move(rows);
+        endInsertRows();
+    } else {
+        rows_ = std::move(rows);
+    }
+    const int kept = std::min(oldCount, newCount);
+    if (kept > 0) emit dataChanged(index(0), index(kept - 1));
 }
 
 int SatelliteRowsModel::rowCount(const QModelIndex& parent) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The visible rows of the satellite list as a Qt model: one card's worth of data per row,
 // computed when a delegate asks for it. The rows point into the store's items and are
-// replaced by the store before the items change.
+// replaced by the store before the items change; a replacement keeps the view's place.
 
 #include "app/satellite/satellite_list_item.h"
 

@@ -1,6 +1,7 @@
 #include "app/satellite/station_view_model.h"
 
 #include "app/satellite/station_entry.h"
+#include "app/satellite/station_store.h"
 #include "app/satellite/tracker_model.h"
 
 namespace velkor::app::satellite {
@@ -8,6 +9,19 @@ namespace velkor::app::satellite {
 namespace {
 QString zoneNumber(std::int32_t zone) { return zone > 0 ? QString::number(zone) : QStringLiteral("未知"); }
 }  // namespace
+
+StationViewModel::StationViewModel(QObject* parent) : TrackerScreenModel(parent) {
+  setStationStore(StationStore::shared());
+}
+
+void StationViewModel::setStationStore(StationStore& station) {
+  if (station_) disconnect(station_, nullptr, this, nullptr);
+  station_ = &station;
+  connect(station_, &StationStore::sourceChanged, this, &StationViewModel::sourceChanged);
+  emit sourceChanged();
+}
+
+QString StationViewModel::sourceText() const { return station_->sourceText(); }
 
 double StationViewModel::latitude() const { return model() ? model()->latitude() : 0; }
 double StationViewModel::longitude() const { return model() ? model()->longitude() : 0; }
@@ -68,6 +82,7 @@ bool StationViewModel::save() {
   m.tickPosition();
   m.refreshTrack();
   m.searchNextPass();
+  station_->keepManual(s);
   return true;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
-// The location screen's station and zone texts, and the station editor: its three texts,
-// the message of a refused entry, and the save that writes the station into the tracker
-// and recomputes what depends on it. The station is never stored on the device.
+// The location screen's station, its source and zone texts, and the station editor: its
+// three texts, the message of a refused entry, and the save that writes the station into the
+// tracker, recomputes what depends on it and keeps the typed station for later runs.
 
 #include "app/satellite/tracker_screen_model.h"
 
 #include <QtQml/qqmlregistration.h>
+
+namespace velkor::app {
+class StationStore;
+}
 
 namespace velkor::app::satellite {
 
@@ -16,6 +20,8 @@ class StationViewModel : public velkor::app::satellite::TrackerScreenModel {
   Q_PROPERTY(QString latitudeValue READ latitudeValue NOTIFY changed)    // "%.4f°"
   Q_PROPERTY(QString longitudeValue READ longitudeValue NOTIFY changed)  // "%.4f°"
   Q_PROPERTY(QString altitudeValue READ altitudeValue NOTIFY changed)    // "%.0f m"
+  // Where the station came from: the default, a position fix, or typed by hand.
+  Q_PROPERTY(QString sourceText READ sourceText NOTIFY sourceChanged)
   Q_PROPERTY(QString gridText READ gridText NOTIFY changed)              // "—" without a zone
   Q_PROPERTY(QString cqZoneText READ cqZoneText NOTIFY changed)          // "未知" for none or 0
   Q_PROPERTY(QString ituZoneText READ ituZoneText NOTIFY changed)
@@ -28,7 +34,9 @@ class StationViewModel : public velkor::app::satellite::TrackerScreenModel {
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY editorChanged)  // empty: none
 
  public:
-  using TrackerScreenModel::TrackerScreenModel;
+  // Over the process-wide station store.
+  explicit StationViewModel(QObject* parent = nullptr);
+  void setStationStore(StationStore& station);
 
   QString latitudeValue() const;
   QString longitudeValue() const;
@@ -38,6 +46,7 @@ class StationViewModel : public velkor::app::satellite::TrackerScreenModel {
   QString ituZoneText() const;
   double latitude() const;
   double longitude() const;
+  QString sourceText() const;
 
   QString errorMessage() const { return errorMessage_; }
   void setTexts(const QString& latitude, const QString& longitude, const QString& altitude);
@@ -52,8 +61,10 @@ class StationViewModel : public velkor::app::satellite::TrackerScreenModel {
 
  signals:
   void editorChanged();
+  void sourceChanged();
 
  private:
+  StationStore* station_ = nullptr;
   QString latitudeText_;
   QString longitudeText_;
   QString altitudeText_;

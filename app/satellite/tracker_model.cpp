@@ -1,6 +1,7 @@
 #include "app/satellite/tracker_model.h"
 
 
+#include "app/platform/app_locale.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/core_services.h"
 #include "app/platform/notification_manager.h"
@@ -13,7 +14,6 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QLocale>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -121,14 +121,10 @@ const TleRecord& TrackerModel::fallbackTle() {
 }
 
 QString TrackerModel::formatTime(qint64 epochMs) {
-    static const QLocale chinese(QLocale::Chinese, QLocale::China);
-    return chinese.toString(QDateTime::fromMSecsSinceEpoch(epochMs), QStringLiteral("MM-dd HH:mm"));
+    return chineseLocale().toString(QDateTime::fromMSecsSinceEpoch(epochMs), QStringLiteral("MM-dd HH:mm"));
 }
 
-QString TrackerModel::formatCount(qint64 count) {
-    const QString text = QLocale().toString(count);
-    return text.isEmpty() ? QString::number(count) : text;
-}
+QString TrackerModel::formatCount(qint64 count) { return chineseLocale().toString(count); }
 
 // ---- Observer -------------------------------------------------------------------------------
 

@@ -148,7 +148,7 @@ public:
     static const TleRecord& fallbackTle();
     // "MM-dd HH:mm" in the local time zone, Chinese locale.
     static QString formatTime(qint64 epochMs);
-    // A count with the current locale's digit grouping.
+    // A count with Chinese digit grouping ("12,345").
     static QString formatCount(qint64 count);
 
     // ---- Observer ------------------------------------------------------------------------

@@ -43,7 +43,7 @@ ScrollPage {
             padding: 16
             wrapMode: Text.Wrap
             font.pixelSize: 13
-            opacity: 0.6
+            color: Theme.secondaryText
             text: "界面只是一层薄壳：分区定位、SGP4/SDP4 过境计算与多普勒等全部计算都由共享内核完成。"
         }
     }

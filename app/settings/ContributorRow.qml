@@ -8,6 +8,8 @@ ItemDelegate {
     id: row
     required property var contributor
     width: parent ? parent.width : 0
+    focusPolicy: Qt.StrongFocus
+    background: FocusFrame { control: row }
     onClicked: Qt.openUrlExternally(AppInfo.profileUrl(row.contributor.githubId))
 
     contentItem: RowLayout {
@@ -19,8 +21,7 @@ ItemDelegate {
                 anchors.fill: parent
                 symbol: "person.crop.circle.fill"
                 size: 36
-                color: palette.windowText
-                opacity: 0.3
+                color: Theme.tertiary
             }
             Image {
                 anchors.fill: parent
@@ -32,15 +33,15 @@ ItemDelegate {
         }
         ColumnLayout {
             spacing: 2
-            Label { text: row.contributor.name }
+            Label { text: row.contributor.name; color: Theme.text }
             Label {
                 visible: row.contributor.callsign !== undefined && row.contributor.callsign !== ""
                 text: row.contributor.callsign || ""
                 font.pixelSize: 12
-                opacity: 0.6
+                color: Theme.secondaryText
             }
         }
         Item { Layout.fillWidth: true }
-        Label { text: "@" + row.contributor.githubId; font.pixelSize: 12; opacity: 0.4 }
+        Label { text: "@" + row.contributor.githubId; font.pixelSize: 12; color: Theme.secondaryText }
     }
 }

@@ -12,21 +12,22 @@ Flickable {
 
     Column {
         id: column
-        x: 16
+        width: Math.min(flick.width - 32, Theme.contentMaxWidth - 32)
+        x: (flick.width - width) / 2
         y: 16
-        width: flick.width - 32
         spacing: 12
         Label {
             text: "Velkor 隐私政策"
             font.pixelSize: 20
             font.weight: Font.DemiBold
+            color: Theme.text
         }
         Label {
             objectName: "policyText"
             width: parent.width
             text: AppInfo.privacyPolicyText
             font.pixelSize: 15
-            opacity: 0.7
+            color: Theme.secondaryText
             wrapMode: Text.Wrap
         }
     }

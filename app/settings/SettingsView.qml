@@ -58,7 +58,13 @@ ScrollPage {
                 anchors.fill: parent
                 anchors.leftMargin: 16
                 anchors.rightMargin: 8
-                Label { text: "提前量"; Layout.fillWidth: true; opacity: leadBox.enabled ? 1 : 0.4 }
+                Label {
+                    text: "提前量"
+                    Layout.fillWidth: true
+                    enabled: leadBox.enabled
+                    color: Theme.text
+                    opacity: enabled ? 1 : 0.4
+                }
                 ComboBox {
                     id: leadBox
                     objectName: "leadPicker"

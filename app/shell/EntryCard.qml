@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
 
-// A home-screen entry: icon, title, one-line summary; a tap opens `route`.
+// A home-screen entry: icon, title, one-line summary; a tap (or Space/Enter once it has the
+// keyboard focus) opens `route`.
 ItemDelegate {
     id: entry
     property string title
@@ -13,6 +14,7 @@ ItemDelegate {
     signal open(var route)
     width: parent ? parent.width : 0
     padding: 14
+    focusPolicy: Qt.StrongFocus
     onClicked: entry.open(entry.route)
 
     contentItem: RowLayout {
@@ -26,19 +28,20 @@ ItemDelegate {
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
-            Label { text: entry.title; font.pixelSize: 16 }
+            Label { text: entry.title; font.pixelSize: 16; color: Theme.text }
             Label {
                 text: entry.summary
                 font.pixelSize: 13
-                opacity: 0.6
+                color: Theme.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
         }
-        Icon { symbol: "chevron.right"; size: 13; color: palette.windowText; opacity: 0.35 }
+        Icon { symbol: "chevron.right"; size: 13; color: Theme.tertiary }
     }
-    background: Rectangle {
+    background: FocusFrame {
+        control: entry
+        restColor: Theme.card
         radius: 14
-        color: entry.pressed ? Qt.darker(Theme.card, 1.06) : Theme.card
     }
 }

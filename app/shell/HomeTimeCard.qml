@@ -24,41 +24,42 @@ Card {
             Layout.fillWidth: true
             Label {
                 objectName: "localClock"
-                text: Qt.formatDateTime(card.now, "HH:mm:ss")
+                text: card.now.toLocaleString(Qt.locale(), "HH:mm:ss")
                 font.pixelSize: 34
                 font.weight: Font.DemiBold
             }
             Item { Layout.fillWidth: true }
             Label {
-                text: Qt.formatDateTime(card.now, "ddd  yyyy-MM-dd")
+                objectName: "dateLine"
+                text: card.now.toLocaleString(Qt.locale(), "ddd  yyyy-MM-dd")
                 font.pixelSize: 13
-                opacity: 0.6
+                color: Theme.secondaryText
             }
         }
         Rectangle {
             implicitWidth: badge.implicitWidth + 16
             implicitHeight: badge.implicitHeight + 6
             radius: height / 2
-            color: Qt.rgba(Theme.accentColor.r, Theme.accentColor.g, Theme.accentColor.b, 0.14)
+            color: Theme.accentTint
             RowLayout {
                 id: badge
                 anchors.centerIn: parent
                 spacing: 5
-                Icon { symbol: "globe"; size: 11; color: Theme.accentColor }
+                Icon { symbol: "globe"; size: 11; color: Theme.accentText }
                 Label {
                     objectName: "utcClock"
                     text: card.utcHoursMinutes(card.now)
-                    color: Theme.accentColor
+                    color: Theme.accentText
                     font.pixelSize: 13
                 }
-                Label { text: "UTC"; color: Theme.accentColor; font.pixelSize: 11; font.weight: Font.DemiBold }
+                Label { text: "UTC"; color: Theme.accentText; font.pixelSize: 11; font.weight: Font.DemiBold }
             }
         }
         Label {
             objectName: "weatherLine"
             text: Weather.summary
             font.pixelSize: 12
-            opacity: 0.6
+            color: Theme.secondaryText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -66,7 +67,7 @@ Card {
             objectName: "quoteLine"
             text: Quote.displayText
             font.pixelSize: 11
-            opacity: 0.4
+            color: Theme.secondaryText
             maximumLineCount: 2
             elide: Text.ElideRight
             wrapMode: Text.Wrap

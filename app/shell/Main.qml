@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Velkor
 
 // The one window: three tabs, each a stack mirroring its path, and the consent screen
-// over everything while no consent is given.
+// over everything while no consent is given. Esc and Alt+Left go back one screen.
 ApplicationWindow {
     id: window
     width: 400
@@ -18,11 +18,31 @@ ApplicationWindow {
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.accent: Theme.accentColor
     Material.primary: Theme.accentColor
+    Material.foreground: Theme.text
+    Material.background: Theme.background
+
+    readonly property var stacks: [homeStack, toolsStack, settingsStack]
+    function goBack() {
+        const stack = stacks[tabs.currentIndex]
+        const page = stack.currentItem
+        if (page && page.handleBack && page.handleBack())
+            return
+        if (stack.path.count > 0)
+            stack.path.removeLast()
+    }
+    Shortcut {
+        objectName: "backShortcut"
+        sequences: ["Esc", "Alt+Left", "Back"]
+        enabled: !consentLayer.active
+        onActivated: window.goBack()
+    }
 
     footer: TabBar {
         id: tabs
         objectName: "tabBar"
         Material.background: Theme.card
+        // The selected tab's name is text in the accent: its readable form.
+        Material.accent: Theme.accentText
         Repeater {
             model: [
                 { text: "首页", icon: "house.fill" },
@@ -42,18 +62,21 @@ ApplicationWindow {
         anchors.fill: parent
         currentIndex: tabs.currentIndex
         TabStack {
+            id: homeStack
             objectName: "homeStack"
             path: Shell.homePath
             rootUrl: "qrc:/qt-project.org/imports/Velkor/shell/ContentView.qml"
             rootProperties: ({ model: Shell.model, location: Shell.location })
         }
         TabStack {
+            id: toolsStack
             objectName: "toolsStack"
             path: Shell.toolsPath
             rootUrl: "qrc:/qt-project.org/imports/Velkor/shell/ToolsView.qml"
             rootProperties: ({ model: Shell.model })
         }
         TabStack {
+            id: settingsStack
             objectName: "settingsStack"
             path: Shell.settingsPath
             rootUrl: "qrc:/qt-project.org/imports/Velkor/settings/SettingsView.qml"

@@ -18,14 +18,14 @@ Card {
         spacing: 10
         RowLayout {
             Layout.fillWidth: true
-            Label { text: "附近过境卫星"; font.pixelSize: 17; font.weight: Font.DemiBold }
+            Label { text: "附近过境卫星"; font.pixelSize: 17; font.weight: Font.DemiBold; color: Theme.text }
             Item { Layout.fillWidth: true }
             Button {
                 objectName: "manageLink"
                 text: "管理"
                 flat: true
                 font.pixelSize: 15
-                Material.foreground: Theme.accentColor
+                Material.foreground: Theme.accentText
                 onClicked: card.open(Routes.plain(Route.SatelliteManagement))
             }
         }
@@ -33,7 +33,7 @@ Card {
             visible: card.searching && card.passes.length === 0
             spacing: 8
             BusyIndicator { running: parent.visible; implicitWidth: 24; implicitHeight: 24 }
-            Label { text: "正在计算过境…"; opacity: 0.6 }
+            Label { text: "正在计算过境…"; color: Theme.secondaryText }
         }
         Repeater {
             objectName: "passRows"
@@ -43,16 +43,17 @@ Card {
                 required property var modelData
                 Layout.fillWidth: true
                 padding: 4
+                focusPolicy: Qt.StrongFocus
                 onClicked: card.open(Routes.satellite(Route.SatelliteDetail, modelData.norad))
+                background: FocusFrame { control: passRow; radius: 8 }
                 contentItem: RowLayout {
                     ColumnLayout {
                         spacing: 2
-                        Label { text: passRow.modelData.name; font.pixelSize: 15; font.weight: Font.Medium }
+                        Label { text: passRow.modelData.name; font.pixelSize: 15; font.weight: Font.Medium; color: Theme.text }
                         Label {
                             text: passRow.modelData.isCurrentlyVisible ? "在境" : "即将过境"
                             font.pixelSize: 12
-                            color: passRow.modelData.isCurrentlyVisible ? "#1F9D55" : palette.windowText
-                            opacity: passRow.modelData.isCurrentlyVisible ? 1 : 0.6
+                            color: passRow.modelData.isCurrentlyVisible ? Theme.success : Theme.secondaryText
                         }
                     }
                     Item { Layout.fillWidth: true }
@@ -60,14 +61,15 @@ Card {
                         spacing: 2
                         Label {
                             Layout.alignment: Qt.AlignRight
-                            text: "AOS " + Qt.formatDateTime(new Date(passRow.modelData.aosMs), "MM-dd HH:mm")
+                            text: "AOS " + new Date(passRow.modelData.aosMs).toLocaleString(Qt.locale(), "MM-dd HH:mm")
                             font.pixelSize: 12
+                            color: Theme.text
                         }
                         Label {
                             Layout.alignment: Qt.AlignRight
                             text: "最大仰角 " + passRow.modelData.maxElevationDeg.toFixed(0) + "°"
                             font.pixelSize: 12
-                            opacity: 0.6
+                            color: Theme.secondaryText
                         }
                     }
                 }
@@ -77,14 +79,14 @@ Card {
             objectName: "noPasses"
             visible: !(card.searching && card.passes.length === 0) && card.passes.length === 0
             text: "48 小时内暂无过境"
-            opacity: 0.6
+            color: Theme.secondaryText
         }
         Button {
             objectName: "detailLink"
             text: "查看雷达与详情"
             flat: true
             font.pixelSize: 15
-            Material.foreground: Theme.accentColor
+            Material.foreground: Theme.accentText
             onClicked: {
                 const norad = card.model && card.model.selectedNorad !== undefined
                         && card.model.selectedNorad !== null ? card.model.selectedNorad : 0

@@ -12,6 +12,6 @@ ScreenPage {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: "「" + page.title + "」将在后续版本中提供"
-        opacity: 0.6
+        color: Theme.secondaryText
     }
 }

@@ -22,22 +22,23 @@ Rectangle {
 
         ColumnLayout {
             id: column
-            x: 22
+            width: Math.min(flick.width - 44, Theme.contentMaxWidth - 44)
+            x: (flick.width - width) / 2
             y: 22
-            width: flick.width - 44
             spacing: 16
 
             Label {
                 text: "隐私政策与个人信息保护"
                 font.pixelSize: 22
                 font.weight: Font.DemiBold
+                color: Theme.text
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Label {
                 text: "Velkor 需要处理位置、麦克风和音频等信息才能提供分区定位、地图、卫星、APRS、FT8 与 SSTV 等功能。请先阅读并同意下面的说明；不同意时我们不会收集任何个人信息。"
                 font.pixelSize: 15
-                opacity: 0.6
+                color: Theme.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -51,17 +52,17 @@ Rectangle {
                     required property var modelData
                     spacing: 4
                     Layout.fillWidth: true
-                    Label { text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold }
+                    Label { text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.text }
                     Label {
                         text: modelData.text
                         font.pixelSize: 12
-                        opacity: 0.6
+                        color: Theme.secondaryText
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
                 }
             }
-            Rectangle { height: 1; color: palette.mid; opacity: 0.4; Layout.fillWidth: true }
+            Rectangle { height: 1; color: Theme.separator; Layout.fillWidth: true }
             SwitchRow { id: policySwitch; objectName: "policyRow"; text: "我已阅读并同意《隐私政策》"; Layout.fillWidth: true }
             SwitchRow { id: locationSwitch; objectName: "locationRow"; text: "我同意处理我的精确位置信息（敏感个人信息）"; Layout.fillWidth: true }
             SwitchRow { id: aprsSwitch; objectName: "aprsRow"; text: "我同意在开启 APRS 上报时公开我的位置（可选）"; Layout.fillWidth: true }
@@ -70,12 +71,13 @@ Rectangle {
                 text: "查看完整隐私政策"
                 flat: true
                 font.pixelSize: 15
+                Material.foreground: Theme.accentText
                 onClicked: policySheet.open()
             }
-            Button {
+            AccentButton {
                 objectName: "agreeButton"
                 text: "同意并继续"
-                highlighted: true
+                font.pixelSize: 15
                 enabled: policySwitch.checked && locationSwitch.checked
                 Layout.fillWidth: true
                 onClicked: root.agree(aprsSwitch.checked)
@@ -85,6 +87,7 @@ Rectangle {
                 text: "不同意"
                 flat: true
                 font.pixelSize: 15
+                Material.foreground: Theme.accentText
                 onClicked: root.declined = true
             }
             Label {
@@ -92,14 +95,14 @@ Rectangle {
                 visible: root.declined
                 text: "不同意将无法使用需要位置与音频的功能。你可以直接关闭 Velkor，我们不会在同意前收集任何个人信息。"
                 font.pixelSize: 13
-                opacity: 0.6
+                color: Theme.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Label {
                 text: "你可以随时在系统设置中关闭定位/麦克风权限，也可以在「设置 → 关于 → 隐私政策」中查看本政策。若需撤回同意、删除数据或有疑问，请联系 " + AppInfo.contactEmail + "。"
                 font.pixelSize: 12
-                opacity: 0.6
+                color: Theme.secondaryText
                 wrapMode: Text.Wrap
                 topPadding: 4
                 Layout.fillWidth: true
@@ -125,6 +128,7 @@ Rectangle {
                     objectName: "closePolicy"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "关闭"
+                    Material.foreground: Theme.accentText
                     onClicked: policySheet.close()
                 }
             }

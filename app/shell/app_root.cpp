@@ -2,6 +2,7 @@
 
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/location_provider.h"
+#include "app/satellite/station_store.h"
 #include "app/satellite/tracker_model.h"
 #include "app/shell/privacy_consent_store.h"
 #include "app/shell/route_destination.h"
@@ -13,16 +14,19 @@
 namespace velkor::app {
 
 AppRoot::AppRoot(TrackerModel& model, LocationProvider& location, PrivacyConsentStore& consent,
-                 BackgroundReminderScheduler& scheduler, QStringList arguments, QObject* parent)
+                 BackgroundReminderScheduler& scheduler, StationStore& station, QStringList arguments,
+                 QObject* parent)
     : QObject(parent),
       model_(model),
       location_(location),
       consent_(consent),
       scheduler_(scheduler),
+      station_(station),
       arguments_(std::move(arguments)) {
     // `fixed` fires for real fixes only, so the provider's initial empty value never
     // reaches the tracker.
     connect(&location_, &LocationProvider::fixed, this, &AppRoot::onLocationFix);
+    station_.restore(model_);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
@@ -47,17 +51,17 @@ QVariantMap AppRoot::destination(const QVariant& route) const {
 void AppRoot::firstAppearance() {
     emit firstAppeared();
     model_.start();
-    if (consent_.accepted()) location_.requestLocation();
+    if (consent_.accepted()) location_.requestLocation(LocationProvider::Origin::App);
     runLaunchScenario();
 }
 
 void AppRoot::agreeToPrivacy(bool aprsPublic) {
     consent_.accept(aprsPublic);
-    location_.requestLocation();
+    location_.requestLocation(LocationProvider::Origin::App);
 }
 
 void AppRoot::onLocationFix() {
-    if (!location_.hasCoordinate()) return;
+    if (!location_.hasCoordinate() || !station_.acceptFix(location_.lastRequestByUser())) return;
     model_.setLatitude(location_.latitude());
     model_.setLongitude(location_.longitude());
     model_.refreshZone();

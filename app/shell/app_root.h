@@ -1,7 +1,7 @@
 #pragma once
 // The top of the app: owns the window's tracker, location provider and the three tabs'
 // navigation paths; runs the first-appearance steps, turns each location fix into a
-// tracker refresh, reacts to the app going to the background and coming back, and runs
+// tracker refresh (unless a station typed by hand holds and the user did not ask for the fix), reacts to the app going to the background and coming back, and runs
 // the "-smoke…" launch-argument scenario. QML reaches it as the `Shell` singleton.
 //
 // Features that must act on these moments connect to `firstAppeared`, `enteredBackground`
@@ -24,6 +24,7 @@ namespace velkor::app {
 class BackgroundReminderScheduler;
 class LocationProvider;
 class PrivacyConsentStore;
+class StationStore;
 class TrackerModel;
 
 class AppRoot : public QObject {
@@ -39,8 +40,9 @@ class AppRoot : public QObject {
 public:
     enum class Phase { Active, Inactive, Background };
 
+    // Puts the station typed by hand in an earlier run into the tracker.
     AppRoot(TrackerModel& model, LocationProvider& location, PrivacyConsentStore& consent,
-            BackgroundReminderScheduler& scheduler, QStringList arguments,
+            BackgroundReminderScheduler& scheduler, StationStore& station, QStringList arguments,
             QObject* parent = nullptr);
     // The QML singleton `Shell`: the window's root as set by setShell, owned by C++.
     static AppRoot* create(QQmlEngine*, QJSEngine*);
@@ -77,6 +79,7 @@ private:
     LocationProvider& location_;
     PrivacyConsentStore& consent_;
     BackgroundReminderScheduler& scheduler_;
+    StationStore& station_;
     QStringList arguments_;
     NavigationPath homePath_;
     NavigationPath toolsPath_;

@@ -19,6 +19,7 @@
 #include "app/satellite/satellite_category_manager.h"
 #include "app/satellite/satellite_screens.h"
 #include "app/satellite/satellite_store.h"
+#include "app/satellite/station_store.h"
 #include "app/satellite/tracker_model.h"
 #include "app/settings/app_info.h"
 #include "app/shell/app_root.h"
@@ -77,7 +78,8 @@ AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation
         useSystemLocation ? LocationProvider::createDefaultSource() : nullptr);
     objects.root = std::make_unique<AppRoot>(*objects.model, *objects.location,
                                              PrivacyConsentStore::shared(),
-                                             BackgroundReminderScheduler::shared(), arguments);
+                                             BackgroundReminderScheduler::shared(), StationStore::shared(),
+                                             arguments);
     // The APRS store hears of the app's phases only once it exists.
     QObject::connect(objects.root.get(), &AppRoot::enteredBackground, objects.root.get(), [] {
         if (auto* aprs = aprs::AprsStore::existing()) aprs->setBackgroundedAt(QDateTime::currentDateTime());

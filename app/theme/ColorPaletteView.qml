@@ -17,15 +17,26 @@ ScrollPage {
             Repeater {
                 model: Theme.appearances
                 Button {
+                    id: segment
                     required property var modelData
                     objectName: "appearance_" + modelData.value
                     text: modelData.name
                     checkable: true
                     checked: Theme.appearance === modelData.value
-                    flat: !checked
-                    highlighted: checked
                     Layout.fillWidth: true
                     onClicked: Theme.appearance = modelData.value
+                    contentItem: Label {
+                        text: segment.text
+                        horizontalAlignment: Text.AlignHCenter
+                        color: segment.checked ? Theme.onAccent : Theme.accentText
+                    }
+                    background: Rectangle {
+                        implicitHeight: 36
+                        radius: 8
+                        color: segment.checked ? Theme.accentColor : "transparent"
+                        border.width: segment.visualFocus ? 2 : 0
+                        border.color: Theme.text
+                    }
                 }
             }
         }
@@ -55,6 +66,8 @@ ScrollPage {
                         width: (grid.width - (grid.columns - 1) * grid.columnSpacing) / grid.columns
                         implicitHeight: implicitContentHeight
                         Accessible.name: modelData.name
+                        focusPolicy: Qt.StrongFocus
+                        background: FocusFrame { control: cell; radius: 8 }
                         onClicked: Theme.accent = modelData.value
                         contentItem: ColumnLayout {
                             spacing: 6
@@ -70,14 +83,15 @@ ScrollPage {
                                     radius: width / 2
                                     color: "transparent"
                                     border.width: 2
-                                    border.color: Qt.rgba(1, 1, 1, 0.85)
+                                    border.color: Qt.rgba(cell.modelData.onColor.r, cell.modelData.onColor.g,
+                                                          cell.modelData.onColor.b, 0.85)
                                     opacity: cell.chosen ? 1 : 0
                                 }
                                 Icon {
                                     anchors.centerIn: parent
                                     symbol: "checkmark"
                                     size: 13
-                                    color: "white"
+                                    color: cell.modelData.onColor
                                     opacity: cell.chosen ? 1 : 0
                                 }
                             }
@@ -85,8 +99,7 @@ ScrollPage {
                                 Layout.alignment: Qt.AlignHCenter
                                 text: cell.modelData.name
                                 font.pixelSize: 11
-                                color: cell.chosen ? Theme.accentColor : palette.windowText
-                                opacity: cell.chosen ? 1 : 0.6
+                                color: cell.chosen ? Theme.accentText : Theme.secondaryText
                             }
                         }
                     }
@@ -103,7 +116,7 @@ ScrollPage {
             Label {
                 text: "示例：导航返回箭头、开关、链接都会跟随主题色"
                 font.pixelSize: 13
-                opacity: 0.6
+                color: Theme.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
                 topPadding: 14

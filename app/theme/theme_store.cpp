@@ -1,6 +1,7 @@
 #include "app/theme/theme_store.h"
 
 #include "app/platform/user_defaults.h"
+#include "app/theme/contrast.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -137,8 +138,44 @@ QColor ThemeStore::card() const {
     return MiuixTheme::dynamic(MiuixTheme::CARD_LIGHT, MiuixTheme::CARD_DARK, isDark());
 }
 
-QColor ThemeStore::danger() const { return MiuixTheme::dynamic(0xD93036, 0xFF6369, isDark()); }
-QColor ThemeStore::warning() const { return MiuixTheme::dynamic(0xC2570C, 0xFF9F45, isDark()); }
+QColor ThemeStore::text() const { return pick(MiuixTheme::TEXT_LIGHT, MiuixTheme::TEXT_DARK); }
+QColor ThemeStore::secondaryText() const {
+    return readable(pick(MiuixTheme::SECONDARY_TEXT_LIGHT, MiuixTheme::SECONDARY_TEXT_DARK));
+}
+QColor ThemeStore::tertiary() const { return pick(MiuixTheme::TERTIARY_LIGHT, MiuixTheme::TERTIARY_DARK); }
+QColor ThemeStore::separator() const { return pick(MiuixTheme::SEPARATOR_LIGHT, MiuixTheme::SEPARATOR_DARK); }
+QColor ThemeStore::fill() const { return pick(MiuixTheme::FILL_LIGHT, MiuixTheme::FILL_DARK); }
+
+QColor ThemeStore::readable(const QColor& hue) const {
+    // Every binding of every screen asks again: the answer depends on the hue and the style only.
+    const quint64 key = quint64(hue.rgb()) | (isDark() ? quint64(1) << 32 : 0);
+    if (const auto found = readableCache_.constFind(key); found != readableCache_.constEnd()) return *found;
+    // Also on chips and badges of its own hue.
+    const QList<QColor> grounds{background(), card(), fill(), contrast::over(hue, card(), MiuixTheme::TINT_OPACITY),
+                                contrast::over(hue, background(), MiuixTheme::TINT_OPACITY)};
+    const QColor colour = contrast::readableOn(hue, grounds, !isDark());
+    readableCache_.insert(key, colour);
+    return colour;
+}
+
+QColor ThemeStore::accentTint() const {
+    return contrast::over(accentColor(), card(), MiuixTheme::TINT_OPACITY);
+}
+
+QColor ThemeStore::accentText() const { return readable(accentColor()); }
+QColor ThemeStore::blueText() const { return readable(blue()); }
+
+QColor ThemeStore::onAccent() const { return onColour(accentColor()); }
+
+QColor ThemeStore::onColour(const QColor& fill) {
+    return contrast::ratio(Qt::white, fill) >= contrast::ratio(Qt::black, fill) ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor ThemeStore::destructive() const {
+    return readable(pick(MiuixTheme::DESTRUCTIVE_LIGHT, MiuixTheme::DESTRUCTIVE_DARK));
+}
+QColor ThemeStore::success() const { return readable(pick(MiuixTheme::SUCCESS_LIGHT, MiuixTheme::SUCCESS_DARK)); }
+QColor ThemeStore::warning() const { return readable(pick(MiuixTheme::WARNING_LIGHT, MiuixTheme::WARNING_DARK)); }
 
 QVariantList ThemeStore::appearances() const {
     QVariantList out;
@@ -151,9 +188,11 @@ QVariantList ThemeStore::appearances() const {
 QVariantList ThemeStore::accents() const {
     QVariantList out;
     for (const AccentInfo& info : ACCENTS) {
+        const QColor colour = MiuixTheme::dynamic(info.light, info.dark, isDark());
         out.append(QVariantMap{{"value", QString::fromLatin1(info.rawValue)},
                                {"name", QString::fromUtf8(info.label)},
-                               {"color", MiuixTheme::dynamic(info.light, info.dark, isDark())}});
+                               {"color", colour},
+                               {"onColor", onColour(colour)}});
     }
     return out;
 }

@@ -2,10 +2,12 @@
 // window's tabs, stacks and consent layer behave as the shell says. Saves a picture of
 // the home screen next to the test binary.
 #include "app/ai/ai_app_facade_impl.h"
+#include "app/platform/app_locale.h"
 #include "app/platform/location_provider.h"
 #include "app/satellite/tracker_model.h"
 #include "app/shell/app_root.h"
 #include "app/shell/app_setup.h"
+#include "app/shell/desktop_integration.h"
 #include "app/shell/privacy_consent_store.h"
 #include "app/shell/route_destination.h"
 #include "test_support.h"
@@ -47,6 +49,9 @@ private slots:
         UserDefaults::resetStandard(dir_.filePath("settings.ini"));
         QQuickStyle::setStyle("Material");
         registerAppTypes();
+        // As the program starts, on a machine whose own locale is German.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        integrateWithDesktop();
         objects_ = createAppObjects({}, false);
         setShell(objects_.root.get());
     }
@@ -82,6 +87,8 @@ private slots:
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().at(0));
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(objects_.model->isStarted());
+        // The window carries the program's icon, drawn from its SVG.
+        QVERIFY(!QGuiApplication::windowIcon().pixmap(64).isNull());
 
         // No consent yet: the consent screen covers everything.
         QQuickItem* consent = find(window, "consentLayer");
@@ -144,6 +151,10 @@ private slots:
         model.setNearbyPasses({});
         model.setSearchingNearby(false);
         QVERIFY(find(item, "noPasses")->isVisible());
+        // The weekday and the pass times in Chinese whatever the machine's locale.
+        const QString date = find(item, "dateLine")->property("text").toString();
+        const QString weekday = chineseLocale().dayName(QDate::currentDate().dayOfWeek(), QLocale::ShortFormat);
+        QVERIFY2(date.startsWith(weekday + "  ") && weekday.startsWith(QString("周")), qPrintable(date));
         std::vector<NearbyPass> passes;
         for (int i = 0; i < 7; ++i) {
             NearbyPass entry{"SAT-" + std::to_string(i), i, {}};

@@ -4,6 +4,7 @@
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
 #include "app/shell/privacy_consent_store.h"
+#include "app/theme/contrast.h"
 #include "app/theme/theme_store.h"
 #include "test_support.h"
 
@@ -100,6 +101,44 @@ private slots:
         ThemeStore next(*s.defaults);
         QCOMPARE(next.accent(), MiuixAccent::Teal);
         QCOMPARE(MiuixTheme::rgb(0x8B5CF6), QColor::fromRgbF(0x8B / 255.0, 0x5C / 255.0, 0xF6 / 255.0));
+    }
+
+    void themeTextColoursAreReadableForEveryAccentAndStyle() {
+        FreshSettings s;
+        ThemeStore theme(*s.defaults);
+        for (const QString style : {"light", "dark"}) {
+            theme.setAppearanceRaw(style);
+            for (const QVariant& a : theme.accents()) {
+                theme.setAccentRaw(a.toMap().value("value").toString());
+                const QList<QColor> grounds{theme.background(), theme.card(), theme.fill()};
+                const QList<std::pair<const char*, QColor>> texts{
+                    {"text", theme.text()},           {"secondaryText", theme.secondaryText()},
+                    {"accentText", theme.accentText()}, {"destructive", theme.destructive()},
+                    {"success", theme.success()},     {"warning", theme.warning()}};
+                for (const auto& [name, colour] : texts) {
+                    for (const QColor& ground : grounds) {
+                        QVERIFY2(contrast::ratio(colour, ground) >= contrast::BODY_TEXT,
+                                 qPrintable(style + " " + theme.accentRaw() + " " + name));
+                    }
+                }
+                // On chips of their own hue too.
+                for (const auto& [name, colour] : texts) {
+                    const QColor chip = contrast::over(colour, theme.card(), MiuixTheme::TINT_OPACITY);
+                    QVERIFY2(contrast::ratio(colour, chip) >= contrast::BODY_TEXT,
+                             qPrintable(style + " " + theme.accentRaw() + " chip " + name));
+                }
+                QVERIFY(contrast::ratio(theme.accentText(), theme.accentTint()) >= contrast::BODY_TEXT);
+                QVERIFY(contrast::ratio(theme.onAccent(), theme.accentColor()) >= contrast::BODY_TEXT);
+                QVERIFY(contrast::ratio(theme.tertiary(), theme.card()) >= contrast::LARGE_TEXT);
+            }
+        }
+        // The accent itself stays the chosen one; only its text form moves.
+        theme.setAppearanceRaw("light");
+        theme.setAccentRaw("blue");
+        QCOMPARE(theme.accentColor(), MiuixTheme::rgb(0x3482FF));
+        QVERIFY(theme.accentText() != theme.accentColor());
+        theme.setAccentRaw("gray");
+        QCOMPARE(theme.accentText(), theme.accentColor());  // already readable
     }
 
     void reminderSettingsDefaultsAndWrongTypes() {

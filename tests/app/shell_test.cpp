@@ -4,6 +4,8 @@
 #include "app/platform/location_provider.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
+#include "app/satellite/station_store.h"
+#include "app/satellite/station_view_model.h"
 #include "app/satellite/tracker_model.h"
 #include "app/shell/app_root.h"
 #include "app/shell/privacy_consent_store.h"
@@ -52,18 +54,21 @@ public:
     void fail(Error e) { emit errorOccurred(e); }
 };
 
+// One run of the app's root over a settings file, which later runs may share.
 struct Fixture {
-    FreshSettings s;
+    std::shared_ptr<FreshSettings> s;
     NotificationManager notifications{QDBusConnection(QString()), "org.velkor.test.none"};
-    ReminderSettingsStore reminders{*s.defaults};
-    BackgroundReminderScheduler scheduler{*s.defaults, notifications};
-    PrivacyConsentStore consent{*s.defaults};
+    ReminderSettingsStore reminders{*s->defaults};
+    BackgroundReminderScheduler scheduler{*s->defaults, notifications};
+    PrivacyConsentStore consent{*s->defaults};
+    StationStore station{*s->defaults};
     RecordingTracker model{reminders, notifications, scheduler};
     ManualSource* source = new ManualSource;
     LocationProvider location{source};
     std::unique_ptr<AppRoot> root;
-    explicit Fixture(QStringList args = {}) {
-        root = std::make_unique<AppRoot>(model, location, consent, scheduler, args);
+    explicit Fixture(QStringList args = {}, std::shared_ptr<FreshSettings> settings = std::make_shared<FreshSettings>())
+        : s(std::move(settings)) {
+        root = std::make_unique<AppRoot>(model, location, consent, scheduler, station, args);
         root->setScenarioDelays(100, 50);
     }
 };
@@ -92,6 +97,59 @@ private slots:
         // With consent stored, a later showing asks for the location itself.
         f.root->firstAppearance();
         QCOMPARE(f.source->requests, 2);
+    }
+
+    void typedStationOutlivesARestartUntilTheUserAsksForAFix() {
+        auto settings = std::make_shared<FreshSettings>();
+        {
+            Fixture run(QStringList{}, settings);
+            QCOMPARE(run.station.sourceText(), StationStore::SOURCE_DEFAULT);
+            run.consent.accept(false);
+            run.root->firstAppearance();
+            velkor::app::satellite::StationViewModel editor;
+            editor.setStationStore(run.station);
+            editor.setModel(&run.model);
+            editor.setTexts("31.2300", "121.4700", "12");
+            QVERIFY(editor.save());
+            QCOMPARE(editor.sourceText(), StationStore::SOURCE_MANUAL);
+            // The fix of the app's own request at start does not move a typed station.
+            run.model.steps.clear();
+            run.source->fix(40, 116, 10);
+            QVERIFY(run.model.steps.isEmpty());
+            QCOMPARE(run.model.latitude(), 31.23);
+        }
+        {
+            // The next start begins at the typed station.
+            Fixture run(QStringList{}, settings);
+            QCOMPARE(run.model.latitude(), 31.23);
+            QCOMPARE(run.model.longitude(), 121.47);
+            QCOMPARE(run.model.altitudeM(), 12.0);
+            QCOMPARE(run.station.source(), StationSource::Manual);
+            run.root->firstAppearance();
+            QCOMPARE(run.model.steps, QStringList({"start", "zone 31.23,121.47"}));
+            run.source->fix(40, 116, 10);
+            QCOMPARE(run.model.latitude(), 31.23);
+            // A fix the user asks for replaces it, also for later starts.
+            run.location.requestLocation();
+            run.source->fix(40, 116, 10);
+            QCOMPARE(run.model.latitude(), 40.0);
+            QCOMPARE(run.station.sourceText(), StationStore::SOURCE_FIX);
+            QCOMPARE(run.model.altitudeM(), 12.0);  // a fix carries no altitude
+        }
+        {
+            Fixture run(QStringList{}, settings);
+            QCOMPARE(run.model.latitude(), TrackerModel::DEFAULT_LATITUDE);
+            QCOMPARE(run.station.source(), StationSource::Default);
+        }
+        // A stored value that is no station is ignored and left alone.
+        for (const QString bad : {"{\"latitude\":95,\"longitude\":1,\"altitudeM\":0}",
+                                  "{\"latitude\":\"1\",\"longitude\":1,\"altitudeM\":0}", "[1,2,3]", "{"}) {
+            settings->defaults->setRawText(StationStore::MANUAL_KEY, bad);
+            Fixture run(QStringList{}, settings);
+            QCOMPARE(run.model.latitude(), TrackerModel::DEFAULT_LATITUDE);
+            QCOMPARE(run.station.source(), StationSource::Default);
+            QCOMPARE(settings->defaults->rawText(StationStore::MANUAL_KEY), bad);
+        }
     }
 
     void phases() {
@@ -123,7 +181,7 @@ private slots:
         QVERIFY(!f.consent.aprsPublicAllowed());
         QCOMPARE(f.source->requests, 0);
         // Accepted for this run only.
-        QVERIFY(!f.s.defaults->contains(PrivacyConsentStore::ACCEPTED_KEY));
+        QVERIFY(!f.s->defaults->contains(PrivacyConsentStore::ACCEPTED_KEY));
         QTest::qWait(400);
         QCOMPARE(f.root->homePath()->count(), routes);
         if (routes >= 1) QCOMPARE(f.root->homePath()->routes().at(0), Route::plain(Route::SatelliteManagement));

@@ -16,7 +16,7 @@ Column {
         text: section.header
         leftPadding: 16
         font.pixelSize: 13
-        opacity: 0.6
+        color: Theme.secondaryText
     }
     Rectangle {
         width: parent.width
@@ -36,6 +36,6 @@ Column {
         rightPadding: 16
         wrapMode: Text.Wrap
         font.pixelSize: 12
-        opacity: 0.6
+        color: Theme.secondaryText
     }
 }

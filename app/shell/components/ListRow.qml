@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Velkor
 
 // One row of a grouped list: optional icon, title, optional value on the trailing edge,
-// a chevron when it opens a screen. Rows that act emit `clicked`.
+// a chevron when it opens a screen. Rows that act emit `clicked`; they take the keyboard
+// focus with Tab and act on Space or Enter.
 ItemDelegate {
     id: row
     property string iconName
@@ -15,20 +16,21 @@ ItemDelegate {
     property bool wrapValue: false
     width: parent ? parent.width : 0
     implicitHeight: Math.max(48, implicitContentHeight + 20)
-    hoverEnabled: enabled && (navigates || destructive)
-    focusPolicy: Qt.NoFocus
+    // Rows without a value are actions; rows with one only show it, unless they navigate.
+    property bool acts: navigates || destructive || value === ""
+    hoverEnabled: enabled && acts
+    focusPolicy: acts ? Qt.StrongFocus : Qt.NoFocus
 
     contentItem: RowLayout {
         spacing: 12
         Icon {
             visible: row.iconName !== ""
             symbol: row.iconName
-            color: row.destructive ? "#E5484D" : Theme.accentColor
+            color: row.destructive ? Theme.destructive : Theme.accentColor
         }
         Label {
             text: row.text
-            // The style's foreground follows the light or dark theme; the palette does not.
-            color: row.destructive ? "#E5484D" : Material.foreground
+            color: row.destructive ? Theme.destructive : Theme.text
             Layout.fillWidth: row.value === ""
             wrapMode: Text.Wrap
             opacity: row.enabled ? 1 : 0.4
@@ -40,18 +42,17 @@ ItemDelegate {
             horizontalAlignment: Text.AlignRight
             wrapMode: row.wrapValue ? Text.Wrap : Text.NoWrap
             elide: row.wrapValue ? Text.ElideNone : Text.ElideRight
-            opacity: 0.6
+            color: Theme.secondaryText
         }
         Icon {
             visible: row.navigates
             symbol: "chevron.right"
             size: 14
-            color: palette.windowText
-            opacity: 0.35
+            color: Theme.tertiary
         }
     }
-    background: Rectangle {
-        color: row.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.15) : "transparent"
+    background: FocusFrame {
+        control: row
         radius: Theme.radius - 4
     }
 }

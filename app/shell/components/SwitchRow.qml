@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Velkor
 
 // A row with a title and a switch.
 Item {
@@ -18,6 +19,7 @@ Item {
         Label {
             id: label
             Layout.fillWidth: true
+            color: Theme.text
             wrapMode: Text.Wrap
         }
         Switch {

@@ -139,6 +139,10 @@ private slots:
         practice.setInput(practice.text().toLower());
         practice.check();
         QCOMPARE(practice.result(), QString("全对 25 个字符"));
+        QVERIFY(practice.allCorrect());
+        practice.setInput(practice.text().left(24));
+        practice.check();
+        QVERIFY(!practice.allCorrect());
 
         // Plays at the stored speed and pitch; a new text leaves the sound going but resets
         // the answer and the result.
@@ -150,6 +154,7 @@ private slots:
         QVERIFY(practice.player()->isPlaying());
         QVERIFY(practice.input().isEmpty());
         QVERIFY(!practice.hasResult());
+        QVERIFY(!practice.allCorrect());
         QVERIFY(practice.generated());
         practice.togglePlay();
         QVERIFY(!practice.player()->isPlaying());

@@ -47,9 +47,13 @@ private slots:
         QVERIFY(!F::isHeard("Crew Active"));
     }
 
-    void groupedCountUsesTheLocale() {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    void datesAndCountsAreChineseWhateverTheMachineLocale() {
+        // A machine set to German groups with "." and names the days in German.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QCOMPARE(F::groupedCount(12345), QString("12,345"));
+        const qint64 ms = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)).toMSecsSinceEpoch();
+        QCOMPARE(F::clockText(ms), QString("2026-03-04 05:06:07"));
+        QCOMPARE(F::passTimeText(ms), QString("03-04 05:06"));
         QLocale::setDefault(QLocale::c());
     }
 

@@ -62,6 +62,7 @@ class SatelliteListScreensTest : public QObject {
     AppObjects objects_;
     QQmlEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
+    Rows* rows_ = nullptr;  // owned by the store
 
     SatelliteStore& store() { return SatelliteStore::shared(); }
     SatelliteCategoryManager& manager() { return SatelliteCategoryManager::shared(); }
@@ -103,7 +104,9 @@ private slots:
         setShell(objects_.root.get());
         // Category text from some earlier version that no longer reads.
         UserDefaults::standard().setString(SatelliteCategoryManager::CONFIG_KEY, "{\"categories\":[{\"id\":");
-        store().bindSource(std::make_unique<Rows>());
+        auto rows = std::make_unique<Rows>();
+        rows_ = rows.get();
+        store().bindSource(std::move(rows));
         engine_ = new QQmlEngine(this);
         window_ = new QQuickWindow();
         window_->resize(400, 860);
@@ -168,6 +171,49 @@ private slots:
         click(find(firstCard(), "reminderButton"));
         QTRY_VERIFY(!manager().hasReminder(25544));
         expectNoWarnings();
+    }
+
+    void listOpensAtItsTopAndKeepsItsPlace() {
+        // A catalogue long enough to scroll.
+        const auto original = rows_->sats;
+        const auto catalogue = [&](int count) {
+            rows_->sats = original;
+            for (int i = 0; i < count; ++i) rows_->sats.push_back({"SAT " + std::to_string(i), 40000 + i, "1", "2"});
+            store().rebuild();
+        };
+        catalogue(60);
+        window_->show();
+        std::unique_ptr<QQuickItem> page(open(Route::plain(Route::SatelliteManagement)));
+        auto* list = find(page.get(), "satelliteList");
+        QTRY_COMPARE(list->property("count").toInt(), 63);
+        QTest::qWait(50);
+        // At the top, the search field in view.
+        const double top = list->property("originY").toDouble();
+        QCOMPARE(list->property("contentY").toDouble(), top);
+        auto* field = find(page.get(), "searchField");
+        QVERIFY(field->mapToScene(QPointF(0, 0)).y() >= 0);
+
+        // Scrolled down, a refresh that adds or removes satellites leaves the view where it is.
+        list->setProperty("contentY", top + 1500);
+        QCoreApplication::processEvents();
+        for (const int count : {70, 55, 60}) {
+            catalogue(count);
+            QTRY_COMPARE(list->property("count").toInt(), count + 3);
+            QTest::qWait(20);
+            QCOMPARE(list->property("contentY").toDouble(), top + 1500);
+        }
+        // "更新卫星源" shows that it runs, and the list stays where it is.
+        list->setProperty("contentY", top);
+        QCoreApplication::processEvents();
+        click(find(page.get(), "reloadButton"));
+        QVERIFY(objects_.model->isLoadingSatellites());
+        QVERIFY(find(page.get(), "reloadBusy")->isVisible());
+        QVERIFY(!find(page.get(), "reloadButton")->isEnabled());
+        QCOMPARE(list->property("contentY").toDouble(), top);
+        expectNoWarnings();
+        page.reset();
+        window_->hide();
+        catalogue(0);
     }
 
     void listStateExpandsByNumberAndCountsDown() {

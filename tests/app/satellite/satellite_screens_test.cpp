@@ -18,6 +18,7 @@
 #include "app/satellite/satellite_detail_view_model.h"
 #include "app/satellite/satellite_map_view_model.h"
 #include "app/satellite/satellite_radar_view_model.h"
+#include "app/satellite/station_store.h"
 #include "app/satellite/station_view_model.h"
 #include "app/satellite/tle_disk_cache.h"
 #include "app/satellite/tracker_model.h"
@@ -41,10 +42,29 @@ constexpr qint32 ISS = 25544;
 constexpr qint32 AO7 = 7530;
 constexpr qint32 UNKNOWN = 99999;
 
-// Records every request and never answers: the tracker then runs on its caches alone.
+// Records every request and answers none unless told to: the tracker then runs on its
+// caches alone.
 class HeldTransport : public net::HttpTransport {
  public:
-  void get(const std::string& url, std::int32_t, Callback) override { urls.append(QString::fromStdString(url)); }
+  void get(const std::string& url, std::int32_t, Callback callback) override {
+    urls.append(QString::fromStdString(url));
+    held.emplace_back(QString::fromStdString(url), std::move(callback));
+  }
+  // Answers the first held request whose URL contains `part` with 200 and `body`.
+  bool answer(const QString& part, const std::string& body) {
+    for (auto it = held.begin(); it != held.end(); ++it) {
+      if (!it->first.contains(part)) continue;
+      const Callback callback = std::move(it->second);
+      held.erase(it);
+      net::HttpResponse response;
+      response.status = 200;
+      response.body = body;
+      callback(response);
+      return true;
+    }
+    return false;
+  }
+  std::vector<std::pair<QString, Callback>> held;
   int count(const QString& part) const {
     int n = 0;
     for (const auto& u : urls) n += u.contains(part) ? 1 : 0;
@@ -286,6 +306,29 @@ class SatelliteScreensTest : public QObject {
     QCOMPARE(other.transmitterEmptyText(), QString("该卫星暂无转发器记录"));
   }
 
+  void detailKeepsRoomForTransmittersOnTheirWay() {
+    makeModel(false);
+    startModel();
+    QQmlEngine engine;
+    Screen s = open(engine, Route::satellite(Route::SatelliteDetail, AO7));
+    auto* view = s.child<SatelliteDetailViewModel>("detailViewModel");
+    view->appear();
+    QVERIFY(view->transmittersLoading());
+    QTRY_VERIFY(view->hasPosition());
+    QTest::qWait(50);
+    auto* below = s.child<QQuickItem>("sunlightCard");
+    const double before = below->mapToScene(QPointF(0, 0)).y();
+    QVERIFY(transport_->answer("transmitters",
+                               R"([{"norad_cat_id": 7530, "description": "Mode B", "downlink_low": 145950000,
+                                    "uplink_low": 432150000, "mode": "USB", "status": "active", "invert": true},
+                                   {"norad_cat_id": 7530, "description": "Beacon", "downlink_low": 145975000,
+                                    "mode": "CW", "status": "active"}])"));
+    QTRY_COMPARE(view->transmitters().size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(below->mapToScene(QPointF(0, 0)).y(), before);
+    expectNoWarnings("detail transmitters");
+  }
+
   void favouriteStarTogglesBack() {
     makeModel(false);
     SatelliteDetailViewModel view;
@@ -502,6 +545,9 @@ class SatelliteScreensTest : public QObject {
     QCOMPARE(view->gridText(), QString::fromStdString(model_->zone()->grid));
     QVERIFY(view->gridText().startsWith("PM01"));
     QCOMPARE(view->cqZoneText(), QString::number(model_->zone()->cqZone));
+    // The screen says the station was typed by hand, and the settings keep it.
+    QTRY_COMPARE(s.child<QQuickItem>("sourceRow")->property("value").toString(), StationStore::SOURCE_MANUAL);
+    QCOMPARE(StationStore::shared().manualStation()->latitude, 31.2304);
 
     // A new editor starts from the station, without the last message.
     QMetaObject::invokeMethod(s.child<QObject>("stationEditor"), "open");
