@@ -18,8 +18,8 @@ ScreenPage {
         "帮我看看现在有哪些卫星正在过境"
     ]
     readonly property bool canSend: input.text.trim() !== ""
-    readonly property color secondary: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.6)
-    readonly property color codeBackground: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.06)
+    readonly property color secondary: Theme.secondaryText
+    readonly property color codeBackground: tint(Theme.text, 0.06)
 
     function tint(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha) }
     function sendOrStop() {
@@ -131,7 +131,7 @@ ScreenPage {
         width: parent ? parent.width : 0
         implicitHeight: cardColumn.implicitHeight + 16
         radius: 8
-        color: page.tint(palette.windowText, 0.06)
+        color: page.tint(Theme.text, 0.06)
         Column {
             id: cardColumn
             x: 8
@@ -193,7 +193,7 @@ ScreenPage {
         width: parent ? parent.width : 0
         implicitHeight: toolColumn.implicitHeight + 20
         radius: 10
-        color: page.tint(palette.windowText, 0.05)
+        color: page.tint(Theme.text, 0.05)
         Column {
             id: toolColumn
             x: 10
@@ -330,7 +330,7 @@ ScreenPage {
                             Icon { symbol: "sparkles"; color: Theme.accentColor; size: 14 }
                             Label { text: modelData; font.pixelSize: 13; wrapMode: Text.Wrap; Layout.fillWidth: true }
                         }
-                        background: Rectangle { radius: 10; color: page.tint(palette.windowText, 0.06) }
+                        background: Rectangle { radius: 10; color: page.tint(Theme.text, 0.06) }
                         onClicked: {
                             input.text = modelData
                             input.forceActiveFocus()
@@ -453,7 +453,7 @@ ScreenPage {
                         rightPadding: 12
                         topPadding: 9
                         bottomPadding: 9
-                        background: Rectangle { radius: 18; color: page.tint(palette.windowText, 0.08) }
+                        background: Rectangle { radius: 18; color: page.tint(Theme.text, 0.08) }
                         // A line break is text; Ctrl+Enter sends.
                         Keys.onPressed: (event) => {
                             if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkor
 
@@ -98,7 +99,7 @@ ScrollPage {
                 objectName: "confirmDelete"
                 text: "删除"
                 flat: true
-                palette.buttonText: Theme.destructive
+                Material.foreground: Theme.destructive
                 onClicked: {
                     const id = page.pendingDelete ? page.pendingDelete.id : ""
                     if (id !== "") {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkor
 
@@ -158,7 +159,7 @@ ScrollPage {
             text: AiSettings.keyMessage
             wrapMode: Text.Wrap
             font.pixelSize: 12
-            color: AiSettings.keyMessage.indexOf("钥匙串") >= 0 ? Theme.destructive : palette.windowText
+            color: AiSettings.keyMessage.indexOf("钥匙串") >= 0 ? Theme.destructive : Theme.text
         }
     }
 
@@ -321,7 +322,7 @@ ScrollPage {
                 objectName: "confirmClearAll"
                 text: "清除"
                 flat: true
-                palette.buttonText: Theme.destructive
+                Material.foreground: Theme.destructive
                 onClicked: {
                     AiHistory.deleteAll()
                     AiChat.newSession()

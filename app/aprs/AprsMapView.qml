@@ -11,7 +11,7 @@ ScreenPage {
     title: "APRS 地图"
 
     property bool didFit: false
-    readonly property color material: Theme.dark ? Qt.rgba(0.12, 0.12, 0.12, 0.85) : Qt.rgba(1, 1, 1, 0.85)
+    readonly property color material: Qt.rgba(Theme.card.r, Theme.card.g, Theme.card.b, 0.92)
     readonly property bool hasStations: AprsStore.stations.count > 0
 
     function fit(map) {

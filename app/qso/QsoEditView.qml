@@ -105,7 +105,7 @@ ScrollPage {
                 objectName: "timeField"
                 Layout.fillWidth: true
                 placeholderText: "yyyy-MM-dd HH:mm"
-                text: Qt.formatDateTime(form.draft.qsoTime, "yyyy-MM-dd HH:mm")
+                text: form.draft.qsoTime.toLocaleString(Qt.locale(), "yyyy-MM-dd HH:mm")
                 // Only a complete date and time replaces the stored one.
                 onTextEdited: {
                     var m = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2})$/.exec(text.trim())

@@ -64,7 +64,7 @@ ScrollPage {
                 required property string freqText
                 width: parent ? parent.width : 0
                 onClicked: sheet.show(QsoStore.entryAt(index))
-                background: Rectangle { color: row.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.15) : Theme.card; radius: Theme.radius - 4 }
+                background: Rectangle { color: row.pressed ? Theme.fill : Theme.card; radius: Theme.radius - 4 }
                 swipe.right: Button {
                     objectName: "deleteButton"
                     anchors.right: parent.right
