@@ -8,6 +8,7 @@
 #include "app/platform/map/geo_map_item.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
+#include "app/platform/settings_notice.h"
 #include "app/platform/weather_store.h"
 #include "app/satellite/radar_plot_item.h"
 #include "app/satellite/satellite_card_format.h"
@@ -74,6 +75,7 @@ void registerAppTypes() {
     registerShared<WeatherStore>("Weather", &WeatherStore::shared);
     registerShared<DailyQuoteStore>("Quote", &DailyQuoteStore::shared);
     registerShared<AppInfo>("AppInfo", &AppInfo::shared);
+    registerShared<SettingsNotice>("SettingsNotice", &SettingsNotice::shared);
     registerShared<SatelliteStore>("SatelliteStore", &SatelliteStore::shared);
     registerShared<SatelliteCategoryManager>("CategoryManager", &SatelliteCategoryManager::shared);
     registerShared<SatelliteCardFormat>("SatelliteFormat", &SatelliteCardFormat::shared);
