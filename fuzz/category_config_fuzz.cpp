@@ -1,10 +1,12 @@
 // Stored category texts (any bytes) through the reader, the writer and every edit: nothing
-// throws, and every text an edit writes reads back to itself.
+// throws, and every valid UTF-8 text an edit writes reads back to itself (the reader
+// replaces broken UTF-8, which the screens never send).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/shared/text/text.h"
 #include "core/shared/velkor_api.h"
 #include "fuzz_input.h"
 
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 4: json = VelkorApi::categoryToggleAssignment(json, number, arg); break;
       default: json = VelkorApi::categoryToggleReminder(json, number); break;
     }
+    if (velkor::shared::text::isValidUtf8(json) && VelkorApi::categoryConfigToJson(json) != json) __builtin_trap();
     (void)VelkorApi::categoryIdsOf(json, number);
     (void)VelkorApi::categorySatelliteCount(json, arg);
   }
