@@ -3,8 +3,11 @@
 // read or written, a configuration file that was ignored), each said once, in the window.
 // `report` may be called from any thread and before the window exists.
 
+#include "app/platform/qml_shared.h"
+
 #include <QMutex>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QStringList>
 
@@ -12,10 +15,14 @@ namespace velkor::app {
 
 class SettingsNotice : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString message READ message NOTIFY changed)
 
 public:
     static SettingsNotice& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static SettingsNotice* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     // Adds `text` unless it was said already in this run.
     static void report(const QString& text);
