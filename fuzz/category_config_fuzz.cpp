@@ -1,6 +1,7 @@
 // Stored category texts (any bytes) through the reader, the writer and every edit: nothing
 // throws, and every valid UTF-8 text an edit writes reads back to itself (the reader
 // replaces broken UTF-8, which the screens never send).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using velkor::shared::VelkorApi;
   // The first part is the stored text; later parts drive edits: the first byte picks the
   // edit, the rest is the name or id, and its length the catalogue number.
-  const auto parts = velkor::fuzz::parts(data, size);
+  // A real configuration is a few KB; longer inputs only make each run slower.
+  const auto parts = velkor::fuzz::parts(data, std::min<std::size_t>(size, 8192));
   std::string json = VelkorApi::categoryConfigToJson(parts[0]);
   for (std::size_t i = 1; i < parts.size() && i < 16; ++i) {
     const std::string_view part = parts[i];
