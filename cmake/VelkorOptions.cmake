@@ -8,7 +8,9 @@ if(VELKOR_SANITIZE)
   target_link_options(velkor_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(VELKOR_BUILD_FUZZ)
-  target_compile_options(velkor_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_compile_options(velkor_options INTERFACE -fsanitize=fuzzer-no-link
+    -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt
+    -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/sanitize_ignore.txt)
 endif()
 
 # velkor_add_test_dir(<dir> <name> <libs...>): one GoogleTest executable from every

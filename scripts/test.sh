@@ -28,16 +28,18 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DVELKOR_SANITIZE=ON -DVELKOR_BUILD_FUZZ=ON -DVELKOR_BUILD_APP=OFF -DVELKOR_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 
-echo "== fuzz targets (short runs over the committed corpus)"
+echo "== fuzz targets (short runs over the committed corpus; executions per second)"
 for f in build-asan/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
   name=$(basename "$f" _fuzz)
   work=$(mktemp -d)
   corpus=fuzz/corpus/$name
   [ -d "$corpus" ] || corpus=""
-  "$f" -max_total_time="${VELKOR_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 "$work" $corpus 2> "$work.log" \
-    || { tail -n 40 "$work.log"; exit 1; }
-  echo "$name: $(grep -o 'Done [0-9]* runs' "$work.log" || echo ok)"
+  "$f" -max_total_time="${VELKOR_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 -print_final_stats=1 "$work" $corpus \
+    2> "$work.log" || { tail -n 40 "$work.log"; exit 1; }
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work.log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work.log")
+  echo "$name: ${runs:-?} runs, ${rate:-?} exec/s"
   rm -rf "$work" "$work.log"
 done
 

@@ -1,5 +1,10 @@
 #include "app/platform/service_config.h"
 
+#include "app/platform/settings_notice.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,14 +14,14 @@ namespace velkor::app {
 
 namespace {
 
+constexpr qint64 MAX_CONFIG_BYTES = 1 << 20;
+
 QJsonObject readConfigFile() {
     QString path = qEnvironmentVariable("VELKOR_CONFIG");
     if (path.isEmpty()) {
         path = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/config.json";
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(file.read(1 << 20)).object();
+    return ServiceConfig::readFile(path);
 }
 
 QString orDefault(const QString& value, const char* fallback) {
@@ -24,6 +29,28 @@ QString orDefault(const QString& value, const char* fallback) {
 }
 
 }  // namespace
+
+QJsonObject ServiceConfig::readFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};  // nothing configured: the defaults hold
+    const QString where = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        SettingsNotice::report(QStringLiteral("配置文件无法读取：%1，已按未配置处理。").arg(where));
+        return {};
+    }
+    if (file.size() > MAX_CONFIG_BYTES) {
+        SettingsNotice::report(QStringLiteral("配置文件超过 1 MiB：%1，已按未配置处理。").arg(where));
+        return {};
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(MAX_CONFIG_BYTES + 1), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        SettingsNotice::report(QStringLiteral("配置文件不是有效的 JSON 对象：%1，已按未配置处理。").arg(where));
+        return {};
+    }
+    return doc.object();
+}
 
 const ServiceConfig& ServiceConfig::current() {
     static const ServiceConfig config(readConfigFile(), true);

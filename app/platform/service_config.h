@@ -30,6 +30,9 @@ public:
     static const ServiceConfig& current();
     // A configuration from an explicit object and environment (tests).
     ServiceConfig(QJsonObject file, bool readEnvironment);
+    // The object in the file at `path`; empty when there is no file, and also, said once
+    // through SettingsNotice, when it cannot be read, is over 1 MiB or is no JSON object.
+    static QJsonObject readFile(const QString& path);
 
     // Trimmed text of a setting: environment first, then the file; non-text gives "".
     QString text(const char* fileKey, const char* envName) const;

@@ -1,34 +1,34 @@
 #include "app/platform/url_session_transport.h"
 
 #include "app/platform/service_config.h"
+#include "core/shared/text/text.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <climits>
+#include <zlib.h>
 
 namespace velkor::app {
 
 namespace {
 
-// Errors below 200 are about the connection; the others come with an HTTP answer.
-bool isConnectionError(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && int(error) < 200;
-}
+// Answers this large are unpacked and checked on a worker, not on the main thread.
+constexpr qsizetype OFF_THREAD_BYTES = 256 * 1024;
 
-std::optional<QString> decodeUtf8(const QByteArray& data) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
-}
+const QString TOO_LARGE = QStringLiteral("响应过大（超过 32 MB），已中止");
 
-}  // namespace
+enum class Abort { None, Deadline, TooLarge };
 
-QString URLSessionTransport::networkErrorText(QNetworkReply::NetworkError error, bool aborted) {
+// A readable text for failures where no HTTP answer arrived. Qt's own error strings can
+// carry the whole URL, so they are never shown.
+QString connectionErrorText(QNetworkReply::NetworkError error, bool aborted) {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError: return QStringLiteral("连接被拒绝");
     case QNetworkReply::RemoteHostClosedError: return QStringLiteral("服务器提前关闭了连接");
@@ -43,9 +43,68 @@ QString URLSessionTransport::networkErrorText(QNetworkReply::NetworkError error,
     case QNetworkReply::TooManyRedirectsError: return QStringLiteral("重定向次数过多");
     case QNetworkReply::InsecureRedirectError: return QStringLiteral("拒绝从 https 重定向到 http");
     case QNetworkReply::ProtocolUnknownError: return QStringLiteral("不支持的网址协议");
+    case QNetworkReply::ProtocolFailure: return QStringLiteral("响应数据损坏，无法读取");
     default: break;
     }
     return QStringLiteral("网络错误（代码 %1）").arg(int(error));
+}
+
+// The errors Qt derives from an HTTP status outside 2xx: the answer itself is fine.
+bool isStatusError(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError: return true;
+    default: return false;
+    }
+}
+
+bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
+
+enum class Inflate { Ok, Corrupt, Truncated, TooLarge };
+
+// gzip (one or more members), never more than MAX_BODY_BYTES out: a small bomb stops there.
+Inflate gunzip(const QByteArray& in, QByteArray& out) {
+    z_stream zs{};
+    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) return Inflate::Corrupt;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    zs.avail_in = uInt(in.size());
+    Inflate result = Inflate::Ok;
+    char chunk[64 * 1024];
+    for (;;) {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk);
+        zs.avail_out = sizeof chunk;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(chunk, qsizetype(sizeof chunk - zs.avail_out));
+        if (out.size() > URLSessionTransport::MAX_BODY_BYTES) { result = Inflate::TooLarge; break; }
+        if (rc == Z_STREAM_END) {
+            if (zs.avail_in == 0) break;
+            inflateReset(&zs);  // another member follows
+            continue;
+        }
+        if (rc == Z_BUF_ERROR || (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)) {
+            result = Inflate::Truncated;  // the input ended inside a member
+            break;
+        }
+        if (rc != Z_OK) { result = Inflate::Corrupt; break; }
+    }
+    inflateEnd(&zs);
+    return result;
+}
+
+}  // namespace
+
+QString URLSessionTransport::networkErrorText(QNetworkReply::NetworkError error, bool aborted) {
+    return connectionErrorText(error, aborted);
 }
 
 URLSessionTransport::URLSessionTransport(QObject* parent)
@@ -80,60 +139,139 @@ QString URLSessionTransport::redactUrl(const QString& url) {
 }
 
 void URLSessionTransport::request(const QString& url, int timeoutMs, AnswerCallback callback) {
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.isRelative() || parsed.host().isEmpty()) {
-        callback({0, std::nullopt, QStringLiteral("URL 非法：") + redactUrl(url)});
-        return;
-    }
-    if (QThread::currentThread() == thread()) {
-        start(url, timeoutMs, std::move(callback));
-    } else {
-        QMetaObject::invokeMethod(
-            this, [this, url, timeoutMs, cb = std::move(callback)]() mutable { start(url, timeoutMs, std::move(cb)); },
-            Qt::QueuedConnection);
-    }
+    submit(url, timeoutMs, [cb = std::move(callback)](Unpacked u) -> std::function<void()> {
+        HttpAnswer answer{u.status, std::nullopt, std::move(u.error)};
+        if (u.utf8) answer.body = QString::fromUtf8(*u.utf8);
+        return [cb, answer = std::move(answer)] { cb(answer); };
+    });
 }
 
 void URLSessionTransport::get(const std::string& url, std::int32_t timeoutMs,
                               HttpTransport::Callback callback) {
-    request(QString::fromStdString(url), timeoutMs, [cb = std::move(callback)](const HttpAnswer& a) {
+    submit(QString::fromStdString(url), timeoutMs, [cb = std::move(callback)](Unpacked u) -> std::function<void()> {
         shared::net::HttpResponse response;
-        response.status = a.status;
-        if (a.body) response.body = a.body->toStdString();
-        if (a.error) response.error = a.error->toStdString();
-        cb(response);
+        response.status = u.status;
+        if (u.utf8) response.body = std::string(u.utf8->constData(), std::size_t(u.utf8->size()));
+        if (u.error) response.error = u.error->toStdString();
+        return [cb, response = std::move(response)] { cb(response); };
     });
 }
 
-void URLSessionTransport::start(const QString& url, int timeoutMs, AnswerCallback callback) {
+void URLSessionTransport::submit(const QString& url, int timeoutMs, Finisher finisher) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.isRelative() || parsed.host().isEmpty()) {
+        finisher({0, std::nullopt, QStringLiteral("URL 非法：") + redactUrl(url)})();
+        return;
+    }
+    if (QThread::currentThread() == thread()) {
+        start(url, timeoutMs, std::move(finisher));
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, url, timeoutMs, f = std::move(finisher)]() mutable { start(url, timeoutMs, std::move(f)); },
+            Qt::QueuedConnection);
+    }
+}
+
+void URLSessionTransport::start(const QString& url, int timeoutMs, Finisher finisher) {
+    timeoutMs = std::max(timeoutMs, 1);
     QNetworkRequest req{QUrl(url, QUrl::StrictMode)};
     req.setHeader(QNetworkRequest::UserAgentHeader, userAgent_);
-    req.setTransferTimeout(std::max(timeoutMs, 1));
+    // Asked for explicitly, so Qt hands over the compressed bytes and the unpacking here
+    // can tell a broken or cut-off stream from a complete one.
+    req.setRawHeader("Accept-Encoding", "gzip");
+    req.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = network_->get(req);
     inFlight_.insert(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, cb = std::move(callback)] {
+    auto abort = std::make_shared<Abort>(Abort::None);
+    auto stop = [reply, abort](Abort why) {
+        if (*abort != Abort::None || reply->isFinished()) return;
+        *abort = why;
+        reply->abort();
+    };
+
+    // The total deadline: the transfer time-out alone restarts with every byte.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    deadline->callOnTimeout(reply, [stop] { stop(Abort::Deadline); });
+    deadline->start(int(std::min<qint64>(qint64(timeoutMs) * DEADLINE_FACTOR, INT_MAX)));
+    // `total` is the declared length: an answer announced too large stops at its head.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [stop](qint64 received, qint64 total) {
+        if (received > MAX_BODY_BYTES || total > MAX_BODY_BYTES) stop(Abort::TooLarge);
+    });
+
+    connect(reply, &QNetworkReply::finished, this, [this, reply, abort, f = std::move(finisher)] {
         inFlight_.remove(reply);
-        HttpAnswer answer = answerFor(reply, shuttingDown_);
+        Transfer transfer;
+        const QNetworkReply::NetworkError error = reply->error();
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = statusAttr.toInt();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > MAX_BODY_BYTES) *abort = Abort::TooLarge;
+        if (*abort == Abort::TooLarge) {
+            transfer.error = TOO_LARGE;
+        } else if (*abort == Abort::Deadline) {
+            transfer.error = QStringLiteral("请求超时（服务器响应过慢）");
+        } else if (!statusAttr.isValid()) {
+            transfer.error = error != QNetworkReply::NoError ? connectionErrorText(error, shuttingDown_)
+                                                             : QStringLiteral("没有收到 HTTP 响应");
+        } else if (error != QNetworkReply::NoError && (isSuccessStatus(status) || !isStatusError(error))) {
+            // Whatever the status: an answer Qt could not take whole is no answer.
+            transfer.error = connectionErrorText(error, shuttingDown_);
+        } else {
+            transfer.status = status;
+            transfer.bytes = reply->readAll();
+            transfer.contentEncoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+            if (transfer.bytes.size() > MAX_BODY_BYTES) {
+                transfer = Transfer{0, {}, {}, TOO_LARGE};  // arrived faster than its progress was told
+            } else if (length.isValid() && transfer.bytes.size() < length.toLongLong()) {
+                transfer = Transfer{0, {}, {}, QStringLiteral("响应不完整：连接在传完之前断开")};
+            }
+        }
         reply->deleteLater();
-        // Answers reach the caller on the main thread, always after `request` returned.
-        QMetaObject::invokeMethod(
-            qApp, [cb, answer = std::move(answer)] { cb(answer); }, Qt::QueuedConnection);
+        const bool large = transfer.bytes.size() > OFF_THREAD_BYTES;
+        auto finish = [f, transfer = std::move(transfer)]() mutable {
+            // Answers reach the caller on the main thread, always after `request` returned.
+            QMetaObject::invokeMethod(qApp, f(unpack(std::move(transfer))), Qt::QueuedConnection);
+        };
+        if (large) {
+            QThreadPool::globalInstance()->start(std::move(finish));
+        } else {
+            finish();
+        }
     });
 }
 
-HttpAnswer URLSessionTransport::answerFor(QNetworkReply* reply, bool aborted) {
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isConnectionError(error) || (!statusAttr.isValid() && error != QNetworkReply::NoError)) {
-        return {0, std::nullopt, networkErrorText(error, aborted)};
+URLSessionTransport::Unpacked URLSessionTransport::unpack(Transfer transfer) {
+    if (transfer.error) return {transfer.status, std::nullopt, std::move(transfer.error)};
+    const int status = transfer.status;
+    const bool success = isSuccessStatus(status);
+    // Outside 2xx the status says what went wrong; an unreadable body just stays away.
+    const auto failed = [&](const QString& why) -> Unpacked {
+        if (!success) return {status, std::nullopt, QStringLiteral("HTTP ") + QString::number(status)};
+        return {0, std::nullopt, why};
+    };
+    QByteArray body;
+    const QByteArray& encoding = transfer.contentEncoding;
+    if (transfer.bytes.isEmpty() || encoding.isEmpty() || encoding == "identity") {
+        body = std::move(transfer.bytes);
+    } else if (encoding == "gzip" || encoding == "x-gzip") {
+        switch (gunzip(transfer.bytes, body)) {
+        case Inflate::Ok: break;
+        case Inflate::TooLarge: return failed(TOO_LARGE);
+        case Inflate::Truncated: return failed(QStringLiteral("响应不完整：压缩数据被截断"));
+        case Inflate::Corrupt: return failed(QStringLiteral("响应数据损坏，无法解压"));
+        }
+    } else {
+        return failed(QStringLiteral("响应使用了无法识别的压缩方式"));
     }
-    if (!statusAttr.isValid()) {
-        return {0, std::nullopt, QStringLiteral("没有收到 HTTP 响应")};
+    if (body.startsWith("\xEF\xBB\xBF")) body.remove(0, 3);
+    if (!shared::text::isValidUtf8(std::string_view(body.constData(), std::size_t(body.size())))) {
+        if (!success) return failed({});
+        return {status, std::nullopt, QStringLiteral("无法读取服务器的响应：内容不是 UTF-8 文本")};
     }
-    const int status = statusAttr.toInt();
-    HttpAnswer answer{status, decodeUtf8(reply->readAll()), std::nullopt};
-    if (status < 200 || status > 299) answer.error = QStringLiteral("HTTP ") + QString::number(status);
-    return answer;
+    std::optional<QString> error;
+    if (!success) error = QStringLiteral("HTTP ") + QString::number(status);
+    return {status, std::move(body), std::move(error)};
 }
 
 }  // namespace velkor::app

@@ -2,9 +2,15 @@
 // The app's HTTP transport: one GET per request over QNetworkAccessManager, every answer
 // delivered once, on the main thread, as status / body / error:
 //   - no HTTP answer (time-out, refused, TLS failure...): status 0, no body, a readable text;
-//   - an HTTP answer: its status, the body as UTF-8 text (none when the bytes are not valid
-//     UTF-8, "" when empty), and "HTTP <code>" outside 2xx;
+//   - an HTTP answer: its status, the body as UTF-8 text ("" when empty), and "HTTP <code>"
+//     outside 2xx;
+//   - a 2xx answer that cannot be read (body not UTF-8): its status, no body, a readable text;
+//   - any transfer fault (cut short, broken or oversized compression, larger than
+//     MAX_BODY_BYTES, slower than the total deadline): status 0, no body, a readable text;
 //   - a URL that cannot be parsed: status 0, answered before `request` returns.
+// `timeoutMs` is the longest silence; a request also ends DEADLINE_FACTOR × `timeoutMs` after
+// it started, however steadily the server trickles. Compressed answers are unpacked here
+// (gzip only), and large ones are unpacked and checked off the main thread.
 // Error texts never repeat a URL's query: service keys travel there. No retries, no cache;
 // redirects are followed unless they lead from https to http.
 
@@ -33,6 +39,11 @@ class URLSessionTransport : public QObject, public shared::net::HttpTransport {
 public:
     using AnswerCallback = std::function<void(HttpAnswer)>;
 
+    // The largest answer taken, as sent and once unpacked; the element-set catalogue, the
+    // largest real answer, is a few MB.
+    static constexpr qint64 MAX_BODY_BYTES = 32 * 1024 * 1024;
+    static constexpr int DEADLINE_FACTOR = 2;
+
     explicit URLSessionTransport(QObject* parent = nullptr);
     ~URLSessionTransport() override;
 
@@ -50,9 +61,26 @@ public:
     // not the transfer time-out (which Qt reports the same way).
     static QString networkErrorText(QNetworkReply::NetworkError error, bool aborted);
 
+    // What a finished transfer carries before its body is unpacked and read as text.
+    struct Transfer {
+        int status = 0;
+        QByteArray bytes;
+        QByteArray contentEncoding;
+        std::optional<QString> error;  // set: the request failed, `bytes` is not used
+    };
+    // The answer's UTF-8 body ready for its reader, or the failure; run on any thread.
+    struct Unpacked {
+        int status = 0;
+        std::optional<QByteArray> utf8;
+        std::optional<QString> error;
+    };
+    static Unpacked unpack(Transfer transfer);
+
 private:
-    void start(const QString& url, int timeoutMs, AnswerCallback callback);
-    static HttpAnswer answerFor(QNetworkReply* reply, bool aborted);
+    // Turns the unpacked answer into the caller's call; runs on a worker for large answers.
+    using Finisher = std::function<std::function<void()>(Unpacked)>;
+    void submit(const QString& url, int timeoutMs, Finisher finisher);
+    void start(const QString& url, int timeoutMs, Finisher finisher);
 
     QNetworkAccessManager* network_;
     QString userAgent_;

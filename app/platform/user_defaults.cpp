@@ -1,6 +1,9 @@
 #include "app/platform/user_defaults.h"
 
+#include "app/platform/settings_notice.h"
+
 #include <QDir>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -36,9 +39,64 @@ std::optional<QJsonValue> fromJsonText(const QString& text) {
 
 }  // namespace
 
-UserDefaults::UserDefaults(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
+UserDefaults::UserDefaults(const QString& filePath) {
+    QMutexLocker lock(&mutex_);
+    open(filePath);
+}
+
+void UserDefaults::open(const QString& filePath) {
+    filePath_ = filePath;
+    writeFailed_ = false;
+    privateCopy_.reset();
     QDir().mkpath(QFileInfo(filePath).absolutePath());
+    auto settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    const QStringList keys = settings->allKeys();  // reads the file now, so status() tells
+    // QSettings keeps a file's parsed content for the process and reports a failure only to
+    // the first reader, so the failure is remembered here for every later one.
+    static QMutex failedMutex;
+    static QSet<QString> failedPaths;
+    const QString canonical = QFileInfo(filePath).absoluteFilePath();
+    bool failed = settings->status() != QSettings::NoError;
+    {
+        QMutexLocker lock(&failedMutex);
+        if (failed) failedPaths.insert(canonical);
+        failed = failedPaths.contains(canonical);
+    }
+    if (!failed) {
+        settings_ = std::move(settings);
+        return;
+    }
+    // Writing would replace what the user had with the little that could be read.
+    privateCopy_ = std::make_unique<QTemporaryDir>();
+    auto copy = std::make_unique<QSettings>(privateCopy_->filePath("settings.ini"), QSettings::IniFormat);
+    for (const QString& key : keys) copy->setValue(key, settings->value(key));
+    settings_ = std::move(copy);
+    SettingsNotice::report(QStringLiteral("设置文件无法读取：%1。原文件保持不变；本次运行中的设置更改不会保存。")
+                               .arg(QDir::toNativeSeparators(filePath)));
+}
+
+void UserDefaults::written() {
+    settings_->sync();
+    if (settings_->status() == QSettings::NoError || writeFailed_) return;
+    writeFailed_ = true;
+    SettingsNotice::report(QStringLiteral("设置无法保存到 %1：本次运行中的设置更改在退出后会丢失。")
+                               .arg(QDir::toNativeSeparators(filePath_)));
+}
+
+bool UserDefaults::isBackedByFile() const {
+    QMutexLocker lock(&mutex_);
+    return !privateCopy_;
+}
+
+void UserDefaults::copyRaw(const QString& from, const QString& to) {
+    QMutexLocker lock(&mutex_);
+    const QVariant raw = settings_->value(from);
+    if (raw.isValid()) {
+        settings_->setValue(to, raw);
+    } else {
+        settings_->remove(to);
+    }
+    written();
 }
 
 UserDefaults& UserDefaults::standard() {
@@ -60,8 +118,7 @@ void UserDefaults::resetStandard(const QString& filePath) {
 
 void UserDefaults::reopen(const QString& filePath) {
     QMutexLocker lock(&mutex_);
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
-    settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    open(filePath);
 }
 
 std::optional<QJsonValue> UserDefaults::value(const QString& key) const {
@@ -106,11 +163,13 @@ std::optional<QString> UserDefaults::stringValue(const QString& key) const {
 void UserDefaults::setValue(const QString& key, const QJsonValue& value) {
     QMutexLocker lock(&mutex_);
     settings_->setValue(key, toJsonText(value));
+    written();
 }
 
 void UserDefaults::remove(const QString& key) {
     QMutexLocker lock(&mutex_);
     settings_->remove(key);
+    written();
 }
 
 bool UserDefaults::contains(const QString& key) const {
@@ -126,11 +185,12 @@ QString UserDefaults::rawText(const QString& key) const {
 void UserDefaults::setRawText(const QString& key, const QString& text) {
     QMutexLocker lock(&mutex_);
     settings_->setValue(key, text);
+    written();
 }
 
 void UserDefaults::sync() {
     QMutexLocker lock(&mutex_);
-    settings_->sync();
+    written();
 }
 
 }  // namespace velkor::app

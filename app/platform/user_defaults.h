@@ -4,11 +4,16 @@
 // a value of the wrong type from a missing one. A reader that finds the wrong type gets
 // nothing and the stored value stays as it is; only writers change what is stored.
 // Safe to use from any thread (one lock per instance).
+//
+// A settings file that cannot be read (not INI, a folder in its place...) is never written:
+// the run goes on with a private copy of whatever could be read, and `SettingsNotice` says
+// so once. Every change is written at once; a write that fails is said once too.
 
 #include <QJsonValue>
 #include <QMutex>
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 #include <optional>
 
@@ -44,11 +49,21 @@ public:
     // The raw stored text (tests check that readers leave it alone).
     QString rawText(const QString& key) const;
     void setRawText(const QString& key, const QString& text);
+    // Copies the stored value as it is, whatever its form, or removes `to` when `from` is absent.
+    void copyRaw(const QString& from, const QString& to);
     void sync();
+    // False when the file could not be read and this run works on a copy of it.
+    bool isBackedByFile() const;
 
 private:
+    void open(const QString& filePath);
+    void written();
+
     mutable QMutex mutex_;
+    QString filePath_;
     std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<QTemporaryDir> privateCopy_;  // set while the file could not be read
+    bool writeFailed_ = false;
 };
 
 }  // namespace velkor::app

@@ -145,10 +145,12 @@ bool SatelliteCategoryManager::isUnreadable(const QString& text) {
 
 SatelliteCategoryManager::SatelliteCategoryManager(UserDefaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults) {
-    configJson_ = defaults_.stringValue(CONFIG_KEY).value_or(QString());
-    if (isUnreadable(configJson_)) {
-        // Keep what the user had before the first edit (or the migration) replaces it.
-        if (defaults_.stringValue(BACKUP_KEY) != configJson_) defaults_.setString(BACKUP_KEY, configJson_);
+    const std::optional<QString> stored = defaults_.stringValue(CONFIG_KEY);
+    configJson_ = stored.value_or(QString());
+    // Not a text (another JSON type, or a line cut short) or a text that is no configuration:
+    // keep it as it was stored before the first edit (or the migration) replaces it.
+    if ((!stored && defaults_.contains(CONFIG_KEY)) || isUnreadable(configJson_)) {
+        defaults_.copyRaw(CONFIG_KEY, BACKUP_KEY);
         unreadableNotice_ = QStringLiteral("已保存的分类数据无法读取，原内容已另存备份；当前从空白分类开始。");
     }
     if (!defaults_.boolValue(MIGRATED_KEY).value_or(false)) {

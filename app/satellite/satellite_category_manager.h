@@ -5,8 +5,9 @@
 // main-loop turn later (so a reader in the same turn still sees the previous snapshot).
 // Edits may come from any thread; the snapshot changes on the manager's thread only.
 //
-// Stored text that no longer reads as a configuration is copied to BACKUP_KEY when the
-// manager is created, before any edit can replace it, and `unreadableNotice` says so.
+// A stored value that does not read back as a configuration, whatever its type, is copied
+// as it is to BACKUP_KEY when the manager is created, before any edit can replace it, and
+// `unreadableNotice` says so.
 
 #include "app/platform/qml_shared.h"
 

@@ -37,6 +37,29 @@ ApplicationWindow {
         onActivated: window.goBack()
     }
 
+    // Settings that could not be read or saved: said once, until dismissed.
+    header: Pane {
+        objectName: "settingsNotice"
+        visible: SettingsNotice.message !== ""
+        Material.background: Theme.card
+        Material.elevation: 2
+        RowLayout {
+            width: parent.width
+            Label {
+                objectName: "settingsNoticeText"
+                Layout.fillWidth: true
+                text: SettingsNotice.message
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+            }
+            Button {
+                text: "知道了"
+                flat: true
+                onClicked: SettingsNotice.dismiss()
+            }
+        }
+    }
+
     footer: TabBar {
         id: tabs
         objectName: "tabBar"

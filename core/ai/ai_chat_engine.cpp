@@ -17,6 +17,7 @@ namespace text = velkor::shared::text;
 
 namespace {
 
+constexpr std::size_t MIN_MASKED_KEY_BYTES = 4;
 constexpr std::int32_t REQUEST_TIMEOUT_SECONDS = 120;
 constexpr std::string_view MISSING_URL_OR_MODEL = "请先在「AI 设置」里填写 Base URL 与模型";
 constexpr std::string_view MISSING_KEY = "请先在「AI 设置」里填写 API Key";
@@ -447,7 +448,12 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
       requestOpen_ = false;
       h->cancel();
     }
-    listener_->onFailed(error);
+    // A provider's error body may quote the request back, key included. A key of a few
+    // letters is no secret, and masking it would garble the message.
+    AiError shown = error;
+    const std::string_view key = text::trim(apiKey_);
+    if (key.size() >= MIN_MASKED_KEY_BYTES) shown.message = text::maskSecret(std::move(shown.message), key);
+    listener_->onFailed(shown);
   }
 
   std::string titleOf(const std::string& name) const {

@@ -16,7 +16,6 @@ using Callback = std::function<void(const WeatherSnapshot&)>;
 
 constexpr std::string_view REGEO_PATH = "/v3/geocode/regeo";
 constexpr std::string_view WEATHER_PATH = "/v3/weather/weatherInfo";
-constexpr std::string_view KEY_MASK = "***";
 
 WeatherSnapshot failure(std::string message) { return {std::nullopt, std::move(message), 0}; }
 
@@ -25,29 +24,6 @@ struct StepError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string percentEncode(std::string_view value) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += HEX[c >> 4];
-      out += HEX[c & 0xF];
-    }
-  }
-  return out;
-}
-
-void replaceAll(std::string& s, std::string_view what, std::string_view with) {
-  if (what.empty()) return;
-  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) {
-    s.replace(at, what.size(), with);
-  }
-}
-
 // Texts from outside (the transport's error, the service's info) may quote the request URL,
 // whose query carries the key: show the URL without its query and mask the key itself.
 struct Redactor {
@@ -55,10 +31,12 @@ struct Redactor {
 
   std::string operator()(std::string message, const std::string& url) const {
     const std::size_t query = url.find('?');
-    if (query != std::string::npos) replaceAll(message, url, std::string_view(url).substr(0, query));
-    replaceAll(message, percentEncode(key), KEY_MASK);
-    replaceAll(message, key, KEY_MASK);
-    return message;
+    if (query != std::string::npos) {
+      for (std::size_t at = message.find(url); at != std::string::npos; at = message.find(url, at + query)) {
+        message.erase(at + query, url.size() - query);
+      }
+    }
+    return text::maskSecret(std::move(message), key);
   }
 };
 
@@ -253,7 +231,7 @@ std::string WeatherApi::buildUrl(std::string_view base, const std::vector<std::p
   url += '?';
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (i > 0) url += '&';
-    url += pairs[i].first + "=" + percentEncode(pairs[i].second);
+    url += pairs[i].first + "=" + text::percentEncode(pairs[i].second);
   }
   return url;
 }

@@ -4,6 +4,7 @@
 #include "app/ai/ai_app_facade_impl.h"
 #include "app/platform/app_locale.h"
 #include "app/platform/location_provider.h"
+#include "app/platform/settings_notice.h"
 #include "app/satellite/tracker_model.h"
 #include "app/shell/app_root.h"
 #include "app/shell/app_setup.h"
@@ -133,6 +134,15 @@ private slots:
         const QImage shot = window->grabWindow();
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(QString(VELKOR_TEST_OUTPUT_DIR) + "/home.png"));
+
+        // A settings problem shows above every tab until it is dismissed.
+        QQuickItem* notice = find(window, "settingsNotice");
+        QVERIFY(!notice->isVisible());
+        SettingsNotice::report("设置文件无法读取：/x/settings.ini。原文件保持不变；本次运行中的设置更改不会保存。");
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY(window->grabWindow().save(QString(VELKOR_TEST_OUTPUT_DIR) + "/settings-notice.png"));
+        SettingsNotice::shared().dismiss();
+        QTRY_VERIFY(!notice->isVisible());
         const QStringList w = warnings_->take();
         QVERIFY2(w.isEmpty(), qPrintable(w.join("\n")));
     }

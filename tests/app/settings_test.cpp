@@ -3,17 +3,30 @@
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
+#include "app/platform/service_config.h"
+#include "app/platform/settings_notice.h"
 #include "app/shell/privacy_consent_store.h"
 #include "app/theme/contrast.h"
 #include "app/theme/theme_store.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace velkor::app;
 using velkor::test::FreshSettings;
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -48,6 +61,95 @@ private slots:
         s.defaults->setRawText("k", "{not json");
         QVERIFY(!s.defaults->value("k"));
         QVERIFY(s.defaults->contains("k"));
+    }
+
+    // A settings file that cannot be read is never written; the run goes on with a copy of
+    // what could be read, and the window says so once.
+    void unreadableSettingsFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder in its place") << "folder";
+        QTest::newRow("not an INI file") << "garbage";
+    }
+    void unreadableSettingsFileIsLeftAlone() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.ini");
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(velkor::test::copySettingsFixture("not_ini.ini", path));
+        }
+        const QByteArray before = readAll(path);
+        SettingsNotice::shared().dismiss();
+        {
+            UserDefaults defaults(path);
+            QVERIFY(!defaults.isBackedByFile());
+            defaults.setBool("velkor.theme.x", true);
+            defaults.sync();
+            QCOMPARE(defaults.boolValue("velkor.theme.x"), std::optional<bool>(true));  // for this run
+            UserDefaults second(path);
+            second.setInt("y", 1);
+        }
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QFileInfo(path).isDir(), kind == "folder");
+        QTRY_COMPARE(SettingsNotice::shared().message().count(QDir::toNativeSeparators(path)), 1);
+        QVERIFY(SettingsNotice::shared().message().startsWith("设置文件无法读取"));
+        SettingsNotice::shared().dismiss();
+        QVERIFY(SettingsNotice::shared().message().isEmpty());
+    }
+
+    void failedWritesAreSaidOnce() {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        // The folder cannot be made: a file has its name.
+        const QString path = dir.filePath("blocker/settings.ini");
+        SettingsNotice::shared().dismiss();
+        UserDefaults defaults(path);
+        QVERIFY(defaults.isBackedByFile());
+        defaults.setBool("a", true);
+        defaults.setBool("b", true);
+        QCOMPARE(defaults.boolValue("b"), std::optional<bool>(true));
+        // Said once, however many writes fail.
+        QTRY_COMPARE(SettingsNotice::shared().message(),
+                     QString("设置无法保存到 %1：本次运行中的设置更改在退出后会丢失。").arg(QDir::toNativeSeparators(path)));
+        SettingsNotice::shared().dismiss();
+    }
+
+    void configFileProblemsAreSaid_data() {
+        QTest::addColumn<QByteArray>("content");  // "" for no file, "/" for a folder
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("missing") << QByteArray() << "";
+        QTest::newRow("valid") << QByteArray("{\"projectSite\":\"https://x.example\"}") << "";
+        QTest::newRow("over 1 MiB") << ("{\"projectSite\":\"" + QByteArray(1 << 20, 'x') + "\"}") << "配置文件超过 1 MiB";
+        QTest::newRow("not JSON") << QByteArray("projectSite = x") << "配置文件不是有效的 JSON 对象";
+        QTest::newRow("array") << QByteArray("[]") << "配置文件不是有效的 JSON 对象";
+        QTest::newRow("folder") << QByteArray("/") << "配置文件无法读取";
+    }
+    void configFileProblemsAreSaid() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, notice);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.json");
+        if (content == "/") {
+            QDir().mkpath(path);
+        } else if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        SettingsNotice::shared().dismiss();
+        const QJsonObject read = ServiceConfig::readFile(path);
+        QCOMPARE(read.isEmpty(), !notice.isEmpty() || content.isEmpty());
+        QTest::qWait(0);
+        const QString said = SettingsNotice::shared().message();
+        if (notice.isEmpty()) {
+            QVERIFY(said.isEmpty());
+        } else {
+            QVERIFY2(said.startsWith(notice) && said.contains(QDir::toNativeSeparators(path)), qPrintable(said));
+        }
+        SettingsNotice::shared().dismiss();
     }
 
     void themeFallsBackWithoutRewriting_data() {

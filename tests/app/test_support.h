@@ -4,6 +4,7 @@
 
 #include "app/platform/user_defaults.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QTcpServer>
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -61,7 +63,8 @@ struct FreshSettings {
 };
 
 // A small HTTP/1.1 server on 127.0.0.1: each request is answered by `handler` from its
-// path (query cut off); a reply with `stall` set is never sent.
+// path (query cut off); a reply with `stall` set is never sent, one with `raw` set is sent
+// as it is (status line, headers and all), and `trickleMs` sends it a byte at a time.
 class LocalHttpServer : public QObject {
 public:
     struct Reply {
@@ -69,6 +72,8 @@ public:
         QByteArray body;
         QByteArray headers;  // extra "Name: value\r\n" lines
         bool stall = false;
+        QByteArray raw;
+        int trickleMs = 0;
     };
     using Handler = std::function<Reply(const QByteArray& path, const QByteArray& query)>;
 
@@ -100,15 +105,46 @@ private:
         }
         const Reply r = handler_(q < 0 ? target : target.left(q), q < 0 ? QByteArray() : target.mid(q + 1));
         if (r.stall) return;
-        QByteArray answer = "HTTP/1.1 " + r.status + "\r\n" + r.headers + "Connection: close\r\n";
-        if (!r.status.startsWith("204")) answer += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-        s->write(answer + "\r\n" + r.body);
+        QByteArray answer = r.raw;
+        if (answer.isEmpty()) {
+            answer = "HTTP/1.1 " + r.status + "\r\n" + r.headers + "Connection: close\r\n";
+            if (!r.status.startsWith("204")) answer += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+            answer += "\r\n" + r.body;
+        }
+        if (r.trickleMs > 0) {
+            trickle(s, answer, r.trickleMs);
+            return;
+        }
+        s->write(answer);
         s->disconnectFromHost();
+    }
+    // The head at once, then the body one byte per tick until it is out or the client hangs up.
+    void trickle(QTcpSocket* s, const QByteArray& answer, int ms) {
+        auto* timer = new QTimer(s);
+        const qsizetype head = answer.indexOf("\r\n\r\n");
+        auto sent = std::make_shared<qsizetype>(head < 0 ? 0 : head + 4);
+        s->write(answer.left(*sent));
+        QObject::connect(timer, &QTimer::timeout, s, [s, timer, answer, sent] {
+            if (*sent >= answer.size() || s->state() != QAbstractSocket::ConnectedState) {
+                timer->stop();
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(answer.mid((*sent)++, 1));
+        });
+        timer->start(ms);
     }
     Handler handler_;
     QTcpServer server_;
     QHash<QTcpSocket*, QByteArray> buffers_;
 };
+
+// Copies a settings file from tests/fixtures/app/settings to `to`, writable like any file
+// the app made itself.
+inline bool copySettingsFixture(const QString& name, const QString& to) {
+    if (!QFile::copy(QStringLiteral(VELKOR_FIXTURES_DIR "/app/settings/") + name, to)) return false;
+    return QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
 
 inline void enterTestMode() {
     QStandardPaths::setTestModeEnabled(true);

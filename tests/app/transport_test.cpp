@@ -7,12 +7,69 @@
 #include <QThread>
 #include <QtConcurrent>
 #include <QtTest>
+#include <zlib.h>
 
 using namespace velkor::app;
 
 namespace {
 
 using velkor::test::LocalHttpServer;
+
+QByteArray gzip(const QByteArray& data) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(data.size()))), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+LocalHttpServer::Reply gzipped(QByteArray body, QByteArray status = "200 OK") {
+    LocalHttpServer::Reply r;
+    r.status = std::move(status);
+    r.body = std::move(body);
+    r.headers = "Content-Encoding: gzip\r\n";
+    return r;
+}
+
+// Answers that go wrong on the way: compression, framing, size, speed.
+LocalHttpServer::Reply faultFor(const QByteArray& path, const QByteArray&) {
+    const QByteArray text = "hello 北京";
+    LocalHttpServer::Reply r;
+    if (path == "/gzip") return gzipped(gzip(text));
+    if (path == "/gzip-two-members") return gzipped(gzip("hello ") + gzip("北京"));
+    if (path == "/gzip-corrupt") return gzipped("this is not gzip at all");
+    if (path == "/gzip-cut") {
+        const QByteArray whole = gzip(QByteArray(4000, 'x') + text);
+        return gzipped(whole.left(whole.size() / 2));
+    }
+    if (path == "/gzip-bomb") return gzipped(gzip(QByteArray(40 * 1024 * 1024, '\0')));
+    if (path == "/404-gzip-corrupt") return gzipped("broken", "404 Not Found");
+    if (path == "/brotli") {
+        r.body = "xx";
+        r.headers = "Content-Encoding: br\r\n";
+    }
+    if (path == "/bom") r.body = "\xEF\xBB\xBF" + text;
+    if (path == "/badutf8") r.body = QByteArray("ok \xff\xfe\xc3", 6);
+    if (path == "/overlong") r.body = QByteArray("\xc0\xaf", 2);
+    if (path == "/cut-short") r.raw = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nonly this";
+    if (path == "/declared-huge") {
+        r.raw = "HTTP/1.1 200 OK\r\nContent-Length: 40000000\r\nConnection: close\r\n\r\nstart";
+    }
+    if (path == "/streamed-huge") {
+        r.raw = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(33 * 1024 * 1024, 'a');
+    }
+    if (path == "/trickle") {
+        r.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" + QByteArray(1000, 'a');
+        r.trickleMs = 40;
+    }
+    return r;
+}
 
 // Recorded answers and faults, by path; "/stall" never answers.
 LocalHttpServer::Reply answerFor(const QByteArray& path, const QByteArray&) {
@@ -69,7 +126,6 @@ private slots:
         QTest::newRow("503") << "/busy503" << 503 << QVariant("busy") << QVariant("HTTP 503");
         QTest::newRow("204 empty body") << "/empty204" << 204 << QVariant("") << QVariant();
         QTest::newRow("200 empty body") << "/empty200" << 200 << QVariant("") << QVariant();
-        QTest::newRow("invalid utf-8") << "/badutf8" << 200 << QVariant() << QVariant();
         QTest::newRow("redirect followed") << "/redirect?key=SECRET" << 200 << QVariant("hello 北京") << QVariant();
     }
     void httpAnswers() {
@@ -87,6 +143,76 @@ private slots:
         QCOMPARE(o.answer.error.has_value(), error.isValid());
         if (error.isValid()) QCOMPARE(*o.answer.error, error.toString());
         QVERIFY(server.lastUserAgent.startsWith("Velkor/"));
+    }
+
+    // Nothing that arrived broken, cut short, too large or too slowly passes for an answer.
+    void faultyTransfersFail_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QVariant>("body");
+        QTest::addColumn<QString>("error");
+        const QString tooLarge = "响应过大（超过 32 MB），已中止";
+        QTest::newRow("gzip") << "/gzip" << 200 << QVariant("hello 北京") << "";
+        QTest::newRow("gzip in two members") << "/gzip-two-members" << 200 << QVariant("hello 北京") << "";
+        QTest::newRow("byte-order mark dropped") << "/bom" << 200 << QVariant("hello 北京") << "";
+        QTest::newRow("corrupt gzip") << "/gzip-corrupt" << 0 << QVariant() << "响应数据损坏，无法解压";
+        QTest::newRow("gzip cut off, framing intact") << "/gzip-cut" << 0 << QVariant() << "响应不完整：压缩数据被截断";
+        QTest::newRow("gzip bomb") << "/gzip-bomb" << 0 << QVariant() << tooLarge;
+        QTest::newRow("unknown compression") << "/brotli" << 0 << QVariant() << "响应使用了无法识别的压缩方式";
+        QTest::newRow("404 keeps its status") << "/404-gzip-corrupt" << 404 << QVariant() << "HTTP 404";
+        QTest::newRow("not utf-8") << "/badutf8" << 200 << QVariant() << "无法读取服务器的响应：内容不是 UTF-8 文本";
+        QTest::newRow("overlong utf-8") << "/overlong" << 200 << QVariant() << "无法读取服务器的响应：内容不是 UTF-8 文本";
+        QTest::newRow("shorter than declared") << "/cut-short" << 0 << QVariant() << "服务器提前关闭了连接";
+        QTest::newRow("declared over the limit") << "/declared-huge" << 0 << QVariant() << tooLarge;
+        QTest::newRow("streamed over the limit") << "/streamed-huge" << 0 << QVariant() << tooLarge;
+        QTest::newRow("trickling past the deadline") << "/trickle" << 0 << QVariant() << "请求超时（服务器响应过慢）";
+    }
+    void faultyTransfersFail() {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QVariant, body);
+        QFETCH(QString, error);
+        LocalHttpServer server(faultFor);
+        URLSessionTransport transport;
+        // The trickle never goes silent for 300 ms, so only the total deadline ends it.
+        const Outcome o = fetch(transport, server.url(path + "?key=SECRET"), path == "/trickle" ? 300 : 5000);
+        QCOMPARE(o.calls, 1);
+        QVERIFY(o.onMainThread);
+        QCOMPARE(o.answer.status, status);
+        QCOMPARE(o.answer.body.has_value(), body.isValid());
+        if (body.isValid()) QCOMPARE(*o.answer.body, body.toString());
+        QCOMPARE(o.answer.error.value_or(""), error);
+    }
+
+    // Large answers are unpacked and checked on a worker and still arrive whole, once, on
+    // the main thread, through both entries.
+    void largeAnswersArriveWholeOnTheMainThread() {
+        QByteArray big;
+        for (int i = 0; big.size() < 3 * 1024 * 1024; ++i) big += "1 25544U 北京 " + QByteArray::number(i) + "\n";
+        LocalHttpServer server([&](const QByteArray& path, const QByteArray&) {
+            LocalHttpServer::Reply r;
+            r.body = big;
+            return path == "/gz" ? gzipped(gzip(big)) : r;
+        });
+        URLSessionTransport transport;
+        for (const QString path : {"/plain", "/gz"}) {
+            const Outcome o = fetch(transport, server.url(path));
+            QCOMPARE(o.calls, 1);
+            QVERIFY(o.onMainThread);
+            QCOMPARE(o.answer.body.value_or("").toUtf8(), big);
+            int calls = 0;
+            bool onMain = false;
+            velkor::shared::net::HttpResponse got;
+            transport.get(server.url(path).toStdString(), 5000, [&](const velkor::shared::net::HttpResponse& r) {
+                ++calls;
+                onMain = QThread::currentThread() == qApp->thread();
+                got = r;
+            });
+            QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+            QVERIFY(onMain);
+            QVERIFY(got.isSuccess());
+            QCOMPARE(QByteArray::fromStdString(*got.body), big);
+        }
     }
 
     void invalidUrlAnswersBeforeReturning() {

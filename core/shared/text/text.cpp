@@ -367,4 +367,39 @@ std::int64_t saturatingToInt64(double x) {
   return static_cast<std::int64_t>(x);
 }
 
+namespace {
+
+void replaceAll(std::string& s, std::string_view what, std::string_view with) {
+  if (what.empty()) return;
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) {
+    s.replace(at, what.size(), with);
+  }
+}
+
+}  // namespace
+
+std::string percentEncode(std::string_view value) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += HEX[c >> 4];
+      out += HEX[c & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string maskSecret(std::string message, std::string_view secret) {
+  if (isBlank(secret)) return message;
+  constexpr std::string_view MASK = "***";
+  replaceAll(message, percentEncode(secret), MASK);
+  replaceAll(message, secret, MASK);
+  return message;
+}
+
 }  // namespace velkor::shared::text

@@ -46,6 +46,14 @@ bool isBlank(std::string_view s);
 // The position of the first code point at or after `pos` that is not whitespace (ASCII fast path).
 std::size_t skipWhitespace(std::string_view s, std::size_t pos);
 
+// ---- Secrets -------------------------------------------------------------------------
+
+// RFC 3986 percent-encoding: everything but the unreserved characters.
+std::string percentEncode(std::string_view value);
+// Every occurrence of `secret`, as it is and percent-encoded, replaced by "***"; a blank
+// secret changes nothing. For texts from outside that may echo a key back.
+std::string maskSecret(std::string message, std::string_view secret);
+
 // ---- Case ------------------------------------------------------------------------------
 
 // Locale-independent full Unicode case mapping ("ß" -> "SS"), unconditional mappings only.

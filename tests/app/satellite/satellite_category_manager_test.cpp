@@ -5,6 +5,9 @@
 #include "test_support.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -223,6 +226,42 @@ private slots:
         QVERIFY(s.defaults->stringValue(Manager::CONFIG_KEY) != stored);
         QCOMPARE(s.defaults->stringValue(Manager::BACKUP_KEY),
                  unreadable ? std::optional<QString>(stored) : std::nullopt);
+    }
+
+    // Settings files as found on disk: a value of another JSON type, a line cut short, an
+    // unquoted value that the settings split into a list. Each is kept as it was stored
+    // before the migration and the first edit replace it.
+    void storedValuesOfAnyFormAreKeptAside_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("JSON object, not a text") << "category_config_object.ini";
+        QTest::newRow("cut mid-line") << "category_config_cut.ini";
+        QTest::newRow("unquoted, read as a list") << "category_config_list.ini";
+    }
+    void storedValuesOfAnyFormAreKeptAside() {
+        QFETCH(QString, fixture);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.ini");
+        QVERIFY(velkor::test::copySettingsFixture(fixture, path));
+        const QVariant original = QSettings(path, QSettings::IniFormat).value(Manager::CONFIG_KEY);
+        QVERIFY(original.isValid());
+        {
+            UserDefaults defaults(path);
+            Manager m(defaults);
+            QVERIFY(!m.unreadableNotice().isEmpty());
+            m.addCategory("new");
+            settle();
+            QCOMPARE(m.snapshot().categories.size(), fixture == "category_config_list.ini" ? 1 : 2);
+        }
+        QSettings after(path, QSettings::IniFormat);
+        QCOMPARE(after.value(Manager::BACKUP_KEY), original);
+        QVERIFY(after.value(Manager::CONFIG_KEY) != original);
+        if (fixture == "category_config_object.ini") {
+            // "Mine" survives in the backup, which still reads as the object it was.
+            UserDefaults again(path);
+            const auto backup = again.value(Manager::BACKUP_KEY);
+            QVERIFY(backup && backup->isObject());
+            QCOMPARE(backup->toObject()["categories"].toArray()[0].toObject()["name"].toString(), QString("Mine"));
+        }
     }
 
     void editsFromSeveralThreadsAllLand() {

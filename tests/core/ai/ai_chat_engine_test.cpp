@@ -307,6 +307,31 @@ TEST_F(EngineTest, ProviderErrorsFailOnceWithoutAnAnswer) {
   EXPECT_EQ(r->errors[0].displayText(), "认证失败：bad key（请检查 API Key）");
 }
 
+// A provider that quotes the request back must not put the key on screen, whether the
+// quote comes in the error body or inside the stream, plain or percent-encoded.
+TEST_F(EngineTest, ErrorTextsNeverShowTheKey) {
+  const std::string key = "sk-SECRET/42";
+  const std::vector<std::function<void(AiStreamListener&)>> failures = {
+      [&](AiStreamListener& l) {
+        l.onFailed(AiError::fromHttp(401, R"({"error":{"message":"Incorrect API key provided: )" + key + R"("}})"));
+      },
+      [&](AiStreamListener& l) { l.onFailed(AiError::fromHttp(400, "bad request ?key=sk-SECRET%2F42 rejected")); },
+      [&](AiStreamListener& l) {
+        l.onChunk("data: {\"error\":{\"message\":\"key " + key + " revoked\",\"code\":403}}\n\n");
+      },
+  };
+  for (const auto& fail : failures) {
+    auto r = std::make_shared<Recorder>();
+    AiChatEngine e(transport, r);
+    e.start(config(), "  " + key + " ", {AiMessage::user("q")}, nullptr);
+    fail(transport->last());
+    ASSERT_EQ(r->errors.size(), 1u);
+    const std::string shown = r->errors[0].displayText();
+    EXPECT_EQ(shown.find("SECRET"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("***"), std::string::npos) << shown;
+  }
+}
+
 // ---- Tool rounds -------------------------------------------------------------------------
 
 TEST_F(EngineTest, SequentialRoundReportsEachResultThenAsksAgain) {
