@@ -4,6 +4,7 @@
 // rise and fall so keying does not click. The sound goes to a ToneOutput (the default one
 // is a QAudioSink on the system's default output device).
 
+#include "app/platform/tone_output.h"
 #include "core/shared/morse_code.h"
 
 #include <QByteArray>
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace velkor::app {
-
-// Where rendered 16-bit mono PCM goes. `start` returns false (and an error text) when the
-// sound cannot be played; otherwise `finished` is called once on the GUI thread when the
-// buffer has played out, never after `stop`.
-class ToneOutput {
-public:
-    virtual ~ToneOutput() = default;
-    virtual bool start(const QByteArray& pcm, int sampleRate, std::function<void()> finished,
-                       QString* error) = 0;
-    virtual void stop() = 0;
-};
 
 class MorsePlayer : public QObject {
     Q_OBJECT

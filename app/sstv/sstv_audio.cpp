@@ -1,0 +1,167 @@
+#include "app/sstv/sstv_audio.h"
+
+#include "core/shared/sstv_bridge.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QtDebug>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace velkor::app {
+
+namespace {
+
+SstvAudio::InputFactory& inputFactory() {
+    static SstvAudio::InputFactory factory;
+    return factory;
+}
+
+std::unique_ptr<MicrophoneInput> defaultInput() {
+    if (inputFactory()) return inputFactory()();
+    return makeSystemMicrophoneInput();
+}
+
+}  // namespace
+
+SstvAudio::SstvAudio(QObject* parent) : SstvAudio(defaultInput(), parent) {}
+
+SstvAudio::SstvAudio(std::unique_ptr<MicrophoneInput> input, QObject* parent)
+    : QObject(parent), input_(std::move(input)) {
+    timer_.setInterval(TICK_MS);
+    connect(&timer_, &QTimer::timeout, this,
+            [this] { setElapsed(static_cast<double>(clock_.elapsed()) / 1000.0); });
+}
+
+SstvAudio::~SstvAudio() { input_->stop(); }
+
+void SstvAudio::setDefaultInputFactory(InputFactory factory) { inputFactory() = std::move(factory); }
+
+bool SstvAudio::start() {
+    if (isRecording_) return true;
+    {
+        QMutexLocker lock(&mutex_);
+        samples_.clear();
+        capped_ = false;
+        accepting_ = true;
+    }
+    QString error;
+    if (!input_->start([this](std::span<const float> s) { append(s); }, &error)) {
+        QMutexLocker lock(&mutex_);
+        accepting_ = false;
+        lastError_ = error.isEmpty() ? QStringLiteral("无法打开音频输入设备") : error;
+        qInfo().noquote() << "SSTV recorder:" << lastError_;
+        return false;
+    }
+    const double rate = input_->sampleRate();
+    inputRate_ = rate > 0 ? rate : DEFAULT_INPUT_RATE;
+    lastError_.clear();
+    isRecording_ = true;
+    clock_.start();
+    timer_.start();
+    emit isRecordingChanged();
+    return true;
+}
+
+void SstvAudio::append(std::span<const float> samples) {
+    QMutexLocker lock(&mutex_);
+    if (!accepting_) return;
+    std::size_t room = samples.size();
+    if (maxSeconds_ > 0) {
+        const auto cap = static_cast<std::size_t>(maxSeconds_ * inputRate_);
+        room = cap > samples_.size() ? std::min(room, cap - samples_.size()) : 0;
+        if (room < samples.size() && !capped_) {
+            capped_ = true;
+            QMetaObject::invokeMethod(this, &SstvAudio::limitReached, Qt::QueuedConnection);
+        }
+    }
+    samples_.insert(samples_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(room));
+}
+
+void SstvAudio::halt() {
+    timer_.stop();
+    input_->stop();
+    {
+        QMutexLocker lock(&mutex_);
+        accepting_ = false;
+    }
+    if (isRecording_) {
+        isRecording_ = false;
+        emit isRecordingChanged();
+    }
+}
+
+QByteArray SstvAudio::stop() {
+    halt();
+    std::vector<float> taken;
+    {
+        QMutexLocker lock(&mutex_);
+        taken.swap(samples_);
+    }
+    setElapsed(0.0);
+    return converted(std::move(taken));
+}
+
+void SstvAudio::cancel() {
+    halt();
+    {
+        QMutexLocker lock(&mutex_);
+        std::vector<float>().swap(samples_);
+    }
+    setElapsed(0.0);
+}
+
+std::optional<QByteArray> SstvAudio::snapshotData() {
+    if (!isRecording_) return std::nullopt;
+    std::vector<float> copy;
+    {
+        QMutexLocker lock(&mutex_);
+        if (!(inputRate_ < static_cast<double>(samples_.size()))) return std::nullopt;
+        copy = samples_;
+    }
+    return converted(std::move(copy));
+}
+
+QByteArray SstvAudio::converted(std::vector<float> samples) const {
+    if (samples.empty()) return {};
+    return toPcm16(resample(samples, inputRate_, static_cast<double>(shared::SstvBridge::sampleRate())));
+}
+
+void SstvAudio::setElapsed(double v) {
+    if (elapsed_ == v) return;
+    elapsed_ = v;
+    emit elapsedChanged();
+}
+
+std::vector<float> SstvAudio::resample(std::span<const float> samples, double from, double to) {
+    if (samples.empty() || !(from > 0) || !(to > 0)) return {};
+    if (std::abs(from - to) < 1.0) return {samples.begin(), samples.end()};
+    const double ratio = from / to;
+    const std::size_t count = samples.size();
+    const auto n = static_cast<std::size_t>(static_cast<double>(count) / ratio);
+    std::vector<float> out(n);
+    const std::size_t last = count - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double pos = ratio * static_cast<double>(i);
+        const auto k = static_cast<std::size_t>(pos);
+        const std::size_t lo = std::min(k, last);
+        const std::size_t hi = std::min(k + 1, last);
+        const auto frac = static_cast<float>(pos - static_cast<double>(k));
+        out[i] = samples[lo] + (samples[hi] - samples[lo]) * frac;
+    }
+    return out;
+}
+
+QByteArray SstvAudio::toPcm16(std::span<const float> samples) {
+    QByteArray pcm(static_cast<qsizetype>(samples.size() * 2), Qt::Uninitialized);
+    char* out = pcm.data();
+    for (float s : samples) {
+        const auto v = std::isnan(s) ? qint16{32767} : static_cast<qint16>(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
+        *out++ = static_cast<char>(v & 0xff);
+        *out++ = static_cast<char>((v >> 8) & 0xff);
+    }
+    return pcm;
+}
+
+}  // namespace velkor::app
