@@ -11,10 +11,10 @@ namespace velkor::app {
 
 AudioFileRead readAudioFileAsPcm16(const QString& path, double targetRate, double maxSeconds, qint64 maxBytes) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString()};
+    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, QStringLiteral("无法打开文件")};
     if (file.size() > maxBytes) return {std::nullopt, QStringLiteral("文件过大")};
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return {std::nullopt, file.errorString()};
+    if (file.error() != QFileDevice::NoError) return {std::nullopt, QStringLiteral("读取文件出错")};
     if (const auto seconds = wavDurationSeconds(bytes); seconds && *seconds > maxSeconds) {
         return {std::nullopt, QStringLiteral("音频过长（超过 %1 分钟），请截取包含图像的一段再解码")
                                   .arg(std::lround(maxSeconds / 60.0))};
