@@ -9,7 +9,7 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qttest
-  qt6-multimedia-dev qml6-module-qtmultimedia
+  qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 pulseaudio pulseaudio-utils
   qt6-positioning-dev qml6-module-qtpositioning libqt6positioning6-plugins
   qtkeychain-qt6-dev qt6-svg-dev libgl-dev fonts-noto-cjk
   xvfb xauth dbus dunst libxml2-utils python3
