@@ -1,5 +1,7 @@
 #include "app/cw/morse_player.h"
 
+#include "app/platform/pcm_convert.h"
+
 #include <QPointer>
 #include <QtDebug>
 #include <algorithm>
@@ -21,7 +23,7 @@ MorsePlayer::OutputFactory& outputFactory() {
 
 std::unique_ptr<ToneOutput> defaultOutput() {
     if (outputFactory()) return outputFactory()();
-    return makeSystemToneOutput();
+    return createSystemToneOutput();
 }
 
 }  // namespace
@@ -67,16 +69,7 @@ std::vector<float> MorsePlayer::render(const std::vector<shared::MorseStep>& ste
     return out;
 }
 
-QByteArray MorsePlayer::toPcm16(const std::vector<float>& samples) {
-    QByteArray pcm(static_cast<qsizetype>(samples.size() * 2), Qt::Uninitialized);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double v = std::clamp(static_cast<double>(samples[i]), -1.0, 1.0);
-        const auto s = static_cast<qint16>(v * 32767.0);
-        pcm[static_cast<qsizetype>(2 * i)] = static_cast<char>(s & 0xff);
-        pcm[static_cast<qsizetype>(2 * i + 1)] = static_cast<char>((s >> 8) & 0xff);
-    }
-    return pcm;
-}
+QByteArray MorsePlayer::toPcm16(const std::vector<float>& samples) { return app::toPcm16(samples); }
 
 void MorsePlayer::play(const QString& morse, int wpm, double frequency, std::function<void()> onComplete) {
     stop();

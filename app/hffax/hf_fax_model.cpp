@@ -25,9 +25,8 @@ HfFaxModel::HfFaxModel(QObject* parent)
     audio_.setMaxSeconds(60.0 * shared::HfFaxBridge::MAX_RECORDING_MINUTES);
     connect(&audio_, &SstvAudio::isRecordingChanged, this, &HfFaxModel::recordingChanged);
     connect(&audio_, &SstvAudio::elapsedChanged, this, &HfFaxModel::elapsedTextChanged);
-    connect(&audio_, &SstvAudio::limitReached, this, [this] {
-        if (audio_.isRecording())
-            stopAndDecode(QStringLiteral("（录音已达 %1 分钟上限，已自动停止）").arg(shared::HfFaxBridge::MAX_RECORDING_MINUTES));
+    connect(&audio_, &SstvAudio::endedEarly, this, [this](const QString& reason) {
+        if (audio_.isRecording()) stopAndDecode(QStringLiteral("（%1）").arg(reason));
     });
 }
 

@@ -10,7 +10,7 @@ namespace velkor::app {
 
 namespace {
 
-// The system's default output through QAudioSink, fed from an in-memory buffer.
+// The default output through QAudioSink, fed from an in-memory buffer.
 class SinkToneOutput : public ToneOutput {
 public:
     ~SinkToneOutput() override { stop(); }
@@ -18,6 +18,7 @@ public:
     bool start(const QByteArray& pcm, int sampleRate, std::function<void()> finished,
                QString* error) override {
         stop();
+        failure_.clear();
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull()) {
             *error = QStringLiteral("没有可用的音频输出设备");
@@ -37,10 +38,11 @@ public:
         sink_ = std::make_unique<QAudioSink>(device, format);
         QAudioSink* sink = sink_.get();
         QObject::connect(sink, &QAudioSink::stateChanged, sink,
-                         [sink, finished = std::move(finished)](QAudio::State state) {
+                         [this, sink, finished = std::move(finished)](QAudio::State state) {
                              // Idle: the buffer has run dry, i.e. everything was played.
-                             if (state == QAudio::IdleState ||
-                                 (state == QAudio::StoppedState && sink->error() != QAudio::NoError)) {
+                             const bool failed = state == QAudio::StoppedState && sink->error() != QAudio::NoError;
+                             if (state == QAudio::IdleState || failed) {
+                                 if (failed) failure_ = QStringLiteral("音频输出设备出错或已断开");
                                  sink->disconnect();
                                  finished();
                              }
@@ -65,14 +67,17 @@ public:
         data_.clear();
     }
 
+    QString failure() const override { return failure_; }
+
 private:
     QByteArray data_;
     std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QAudioSink> sink_;
+    QString failure_;
 };
 
 }  // namespace
 
-std::unique_ptr<ToneOutput> makeSystemToneOutput() { return std::make_unique<SinkToneOutput>(); }
+std::unique_ptr<ToneOutput> createSystemToneOutput() { return std::make_unique<SinkToneOutput>(); }
 
 }  // namespace velkor::app

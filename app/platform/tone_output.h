@@ -1,8 +1,8 @@
 #pragma once
-// Where rendered 16-bit mono PCM is played. `start` returns false (and an error text) when
-// the sound cannot be played; otherwise `finished` is called once when the buffer has
-// played out, never after `stop`. The system output plays through the default output
-// device with QAudioSink; tests hand players an output of their own.
+// Where rendered 16-bit mono PCM is played: the CW tone player and the FT8 transmitter.
+// `start` returns false (and an error text) when the sound cannot be played; otherwise
+// `finished` is called once on the GUI thread when the buffer has played out or the device
+// failed (then `failure()` says why), never after `stop`.
 
 #include <QByteArray>
 #include <QString>
@@ -17,9 +17,11 @@ public:
     virtual bool start(const QByteArray& pcm, int sampleRate, std::function<void()> finished,
                        QString* error) = 0;
     virtual void stop() = 0;
+    // Why the last sound ended early; empty when it played out.
+    virtual QString failure() const { return {}; }
 };
 
-// The default output device; lives on the GUI thread.
-std::unique_ptr<ToneOutput> makeSystemToneOutput();
+// The system's default output device through QAudioSink.
+std::unique_ptr<ToneOutput> createSystemToneOutput();
 
 }  // namespace velkor::app

@@ -1,5 +1,6 @@
 #include "app/sstv/sstv_audio.h"
 
+#include "app/platform/pcm_convert.h"
 #include "core/shared/sstv_bridge.h"
 
 #include <QMetaObject>
@@ -18,16 +19,16 @@ SstvAudio::InputFactory& inputFactory() {
     return factory;
 }
 
-std::unique_ptr<MicrophoneInput> defaultInput() {
+std::unique_ptr<PcmInput> defaultInput() {
     if (inputFactory()) return inputFactory()();
-    return makeSystemMicrophoneInput();
+    return createSystemPcmInput();
 }
 
 }  // namespace
 
 SstvAudio::SstvAudio(QObject* parent) : SstvAudio(defaultInput(), parent) {}
 
-SstvAudio::SstvAudio(std::unique_ptr<MicrophoneInput> input, QObject* parent)
+SstvAudio::SstvAudio(std::unique_ptr<PcmInput> input, QObject* parent)
     : QObject(parent), input_(std::move(input)) {
     timer_.setInterval(TICK_MS);
     connect(&timer_, &QTimer::timeout, this,
@@ -43,19 +44,22 @@ bool SstvAudio::start() {
     {
         QMutexLocker lock(&mutex_);
         samples_.clear();
-        capped_ = false;
-        accepting_ = true;
     }
     QString error;
-    if (!input_->start([this](std::span<const float> s) { append(s); }, &error)) {
-        QMutexLocker lock(&mutex_);
-        accepting_ = false;
-        lastError_ = error.isEmpty() ? QStringLiteral("无法打开音频输入设备") : error;
+    // The codec's rate when the device has it, so nothing needs resampling.
+    const int rate = input_->start(
+        shared::SstvBridge::sampleRate(), [this](std::span<const float> s) { append(s); },
+        [this](const QString& reason) { endEarly(reason); }, &error);
+    if (rate <= 0) {
+        lastError_ = error.isEmpty() ? QStringLiteral("无法打开音频输入") : error;
         qInfo().noquote() << "SSTV recorder:" << lastError_;
         return false;
     }
-    const double rate = input_->sampleRate();
-    inputRate_ = rate > 0 ? rate : DEFAULT_INPUT_RATE;
+    {
+        QMutexLocker lock(&mutex_);
+        inputRate_ = rate;
+        accepting_ = true;
+    }
     lastError_.clear();
     isRecording_ = true;
     clock_.start();
@@ -65,18 +69,28 @@ bool SstvAudio::start() {
 }
 
 void SstvAudio::append(std::span<const float> samples) {
-    QMutexLocker lock(&mutex_);
-    if (!accepting_) return;
     std::size_t room = samples.size();
-    if (maxSeconds_ > 0) {
-        const auto cap = static_cast<std::size_t>(maxSeconds_ * inputRate_);
-        room = cap > samples_.size() ? std::min(room, cap - samples_.size()) : 0;
-        if (room < samples.size() && !capped_) {
-            capped_ = true;
-            QMetaObject::invokeMethod(this, &SstvAudio::limitReached, Qt::QueuedConnection);
+    {
+        QMutexLocker lock(&mutex_);
+        if (!accepting_) return;
+        if (maxSeconds_ > 0) {
+            const auto cap = static_cast<std::size_t>(maxSeconds_ * inputRate_);
+            room = cap > samples_.size() ? std::min(room, cap - samples_.size()) : 0;
         }
+        samples_.insert(samples_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(room));
     }
-    samples_.insert(samples_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(room));
+    if (room < samples.size()) {
+        endEarly(QStringLiteral("录音已达 %1 分钟上限，已自动停止").arg(std::lround(maxSeconds_ / 60.0)));
+    }
+}
+
+void SstvAudio::endEarly(const QString& reason) {
+    {
+        QMutexLocker lock(&mutex_);
+        if (!accepting_) return;
+        accepting_ = false;
+    }
+    QMetaObject::invokeMethod(this, [this, reason] { emit endedEarly(reason); }, Qt::QueuedConnection);
 }
 
 void SstvAudio::halt() {
@@ -135,22 +149,7 @@ void SstvAudio::setElapsed(double v) {
 }
 
 std::vector<float> SstvAudio::resample(std::span<const float> samples, double from, double to) {
-    if (samples.empty() || !(from > 0) || !(to > 0)) return {};
-    if (std::abs(from - to) < 1.0) return {samples.begin(), samples.end()};
-    const double ratio = from / to;
-    const std::size_t count = samples.size();
-    const auto n = static_cast<std::size_t>(static_cast<double>(count) / ratio);
-    std::vector<float> out(n);
-    const std::size_t last = count - 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double pos = ratio * static_cast<double>(i);
-        const auto k = static_cast<std::size_t>(pos);
-        const std::size_t lo = std::min(k, last);
-        const std::size_t hi = std::min(k + 1, last);
-        const auto frac = static_cast<float>(pos - static_cast<double>(k));
-        out[i] = samples[lo] + (samples[hi] - samples[lo]) * frac;
-    }
-    return out;
+    return app::resample(samples, from, to);
 }
 
 QByteArray SstvAudio::toPcm16(std::span<const float> samples) {

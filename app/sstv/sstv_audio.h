@@ -3,10 +3,11 @@
 // every input sample in memory at the input's own rate; it hands the recording out as mono
 // 16-bit little-endian PCM at the codecs' 48 000 Hz, once at the end (stop) or as a
 // snapshot while recording goes on. Called on the GUI thread; samples arrive from the
-// input on any thread and are guarded by a mutex. A recording stops taking samples at
-// `maxSeconds` and says so once through `limitReached`.
+// input and are guarded by a mutex. A recording ends early, once, through `endedEarly`
+// with a Chinese reason, when it reaches `maxSeconds` or the input fails; what it holds
+// stays there for stop.
 
-#include "app/platform/microphone_input.h"
+#include "app/platform/pcm_input.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -33,11 +34,11 @@ public:
     // How often `elapsed` is refreshed while recording.
     static constexpr int TICK_MS = 500;
 
-    using InputFactory = std::function<std::unique_ptr<MicrophoneInput>()>;
+    using InputFactory = std::function<std::unique_ptr<PcmInput>()>;
 
     // Records from the default input (see setDefaultInputFactory).
     explicit SstvAudio(QObject* parent = nullptr);
-    SstvAudio(std::unique_ptr<MicrophoneInput> input, QObject* parent = nullptr);
+    SstvAudio(std::unique_ptr<PcmInput> input, QObject* parent = nullptr);
     ~SstvAudio() override;
 
     bool isRecording() const { return isRecording_; }
@@ -70,15 +71,16 @@ public:
 signals:
     void isRecordingChanged();
     void elapsedChanged();
-    void limitReached();
+    void endedEarly(const QString& reason);
 
 private:
     void append(std::span<const float> samples);
+    void endEarly(const QString& reason);
     void halt();
     void setElapsed(double v);
     QByteArray converted(std::vector<float> samples) const;
 
-    std::unique_ptr<MicrophoneInput> input_;
+    std::unique_ptr<PcmInput> input_;
     bool isRecording_ = false;
     double elapsed_ = 0.0;
     double inputRate_ = DEFAULT_INPUT_RATE;
@@ -87,10 +89,9 @@ private:
     QTimer timer_;
     QElapsedTimer clock_;
 
-    QMutex mutex_;  // guards samples_, accepting_ and capped_
+    QMutex mutex_;  // guards samples_ and accepting_
     std::vector<float> samples_;
     bool accepting_ = false;
-    bool capped_ = false;
 };
 
 }  // namespace velkor::app

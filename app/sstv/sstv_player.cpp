@@ -15,7 +15,7 @@ SstvPlayer::OutputFactory& outputFactory() {
 
 std::unique_ptr<ToneOutput> defaultOutput() {
     if (outputFactory()) return outputFactory()();
-    return makeSystemToneOutput();
+    return createSystemToneOutput();
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ SstvPlayer::~SstvPlayer() {
 
 void SstvPlayer::setDefaultOutputFactory(OutputFactory factory) { outputFactory() = std::move(factory); }
 
-bool SstvPlayer::play(const QByteArray& pcm, int sampleRate, std::function<void()> onComplete) {
+bool SstvPlayer::play(const QByteArray& pcm, int sampleRate, Completion onComplete) {
     stop();
     // Whole frames only: a trailing odd byte is not half a sample.
     const QByteArray frames = pcm.size() % 2 ? pcm.left(pcm.size() - 1) : pcm;
@@ -52,7 +52,7 @@ bool SstvPlayer::play(const QByteArray& pcm, int sampleRate, std::function<void(
                 [self, generation] {
                     if (!self || generation != self->generation_ || !self->isPlaying_) return;
                     self->setPlaying(false);
-                    if (auto done = std::exchange(self->completion_, nullptr)) done();
+                    if (auto done = std::exchange(self->completion_, nullptr)) done(self->output_->failure());
                 },
                 Qt::QueuedConnection);
         },

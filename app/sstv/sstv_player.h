@@ -3,7 +3,8 @@
 // a test hands another) and reports once, on the GUI thread, when it has played out. Every
 // play carries a generation number: the end of an earlier, stopped playback never reaches
 // a later one. A play that cannot start leaves the player idle with the reason in
-// lastError and never calls its completion.
+// lastError and never calls its completion; a device that fails while playing ends the
+// playback with the reason handed to the completion (empty when it played out).
 
 #include "app/platform/tone_output.h"
 
@@ -30,7 +31,8 @@ public:
     QString lastError() const { return lastError_; }
 
     // Stops what plays, then plays `pcm` at `sampleRate`; true when the sound started.
-    bool play(const QByteArray& pcm, int sampleRate, std::function<void()> onComplete = {});
+    using Completion = std::function<void(const QString& failure)>;
+    bool play(const QByteArray& pcm, int sampleRate, Completion onComplete = {});
     // Stops at once; the pending completion is dropped.
     void stop();
 
@@ -43,7 +45,7 @@ private:
     void setPlaying(bool v);
 
     std::unique_ptr<ToneOutput> output_;
-    std::function<void()> completion_;
+    Completion completion_;
     bool isPlaying_ = false;
     quint64 generation_ = 0;
     QString lastError_;

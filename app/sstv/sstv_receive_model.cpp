@@ -16,9 +16,8 @@ SstvReceiveModel::SstvReceiveModel(SstvStore& store, QObject* parent)
     connect(&previewTimer_, &QTimer::timeout, this, &SstvReceiveModel::previewTick);
     connect(&audio_, &SstvAudio::isRecordingChanged, this, &SstvReceiveModel::recordingChanged);
     connect(&audio_, &SstvAudio::elapsedChanged, this, &SstvReceiveModel::elapsedTextChanged);
-    connect(&audio_, &SstvAudio::limitReached, this, [this] {
-        if (audio_.isRecording())
-            stopAndDecode(QStringLiteral("（录音已达 %1 分钟上限，已自动停止）").arg(shared::SstvBridge::MAX_RECORDING_MINUTES));
+    connect(&audio_, &SstvAudio::endedEarly, this, [this](const QString& reason) {
+        if (audio_.isRecording()) stopAndDecode(QStringLiteral("（%1）").arg(reason));
     });
 }
 

@@ -187,9 +187,13 @@ void SstvTxModel::finishEncode(quint64 generation, shared::SstvModeInfo mode, QB
     emit cacheChanged();
     const QString name = QString::fromStdString(mode.name);
     QPointer<SstvTxModel> self(this);
-    const bool started = player_.play(pcm, shared::SstvBridge::sampleRate(), [self] {
+    const bool started = player_.play(pcm, shared::SstvBridge::sampleRate(), [self](const QString& failure) {
         if (!self) return;
         self->stopProgress();
+        if (!failure.isEmpty()) {
+            self->setStatus(QStringLiteral("发射中断：") + failure);
+            return;
+        }
         self->setProgress(1.0);
         self->setStatus(QStringLiteral("发射完成"));
     });
@@ -228,8 +232,9 @@ bool SstvTxModel::exportWav(const QUrl& url) {
     if (!lastPcm_ || !lastMode_) return false;
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wavData(*lastPcm_, shared::SstvBridge::sampleRate())) < 0 ||
-        !file.commit()) {
+    // Header and samples written apart: no 28 MB copy of the samples.
+    if (!file.open(QIODevice::WriteOnly) || file.write(wavHeader(lastPcm_->size(), shared::SstvBridge::sampleRate())) < 0 ||
+        file.write(*lastPcm_) < 0 || !file.commit()) {
         setStatus(QStringLiteral("导出失败：") + file.errorString());
         return false;
     }
@@ -237,11 +242,52 @@ bool SstvTxModel::exportWav(const QUrl& url) {
     return true;
 }
 
+namespace {
+
+// Averages fx × fy blocks of premultiplied pixels: a large photo shrinks to near the mode's
+// size in one cheap pass before the smooth scaling, which is slow on large pictures.
+QImage binned(const QImage& image, int fx, int fy) {
+    const int w = image.width() / fx, h = image.height() / fy;
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return {};
+    std::vector<std::uint32_t> acc(static_cast<std::size_t>(w) * 4);
+    const std::uint32_t n = static_cast<std::uint32_t>(fx * fy);
+    for (int y = 0; y < h; ++y) {
+        std::fill(acc.begin(), acc.end(), 0u);
+        for (int sy = y * fy; sy < (y + 1) * fy; ++sy) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t* a = &acc[static_cast<std::size_t>(x) * 4];
+                for (int sx = x * fx; sx < (x + 1) * fx; ++sx) {
+                    const QRgb p = row[sx];
+                    a[0] += qAlpha(p);
+                    a[1] += qRed(p);
+                    a[2] += qGreen(p);
+                    a[3] += qBlue(p);
+                }
+            }
+        }
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t* a = &acc[static_cast<std::size_t>(x) * 4];
+            dst[x] = qRgba(static_cast<int>(a[1] / n), static_cast<int>(a[2] / n), static_cast<int>(a[3] / n),
+                           static_cast<int>(a[0] / n));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::int32_t> SstvTxModel::rgbPixels(const QImage& image, int width, int height) {
     if (width < 1 || height < 1 || image.isNull()) return {};
-    // Premultiplied, so transparent parts carry black once the alpha is dropped.
-    const QImage scaled = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                              .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Premultiplied, so transparent parts carry black once the alpha is dropped; an opaque
+    // photo (RGB32, as decoded JPEGs come) is read as it is, without a copy.
+    QImage source = image.format() == QImage::Format_RGB32 ? image
+                                                           : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int fx = std::max(1, source.width() / width), fy = std::max(1, source.height() / height);
+    if (fx * fy > 1) source = binned(source, fx, fy);
+    const QImage scaled = source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull() || scaled.width() != width || scaled.height() != height) return {};
     std::vector<std::int32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {

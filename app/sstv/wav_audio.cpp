@@ -131,11 +131,13 @@ std::optional<double> wavDurationSeconds(const QByteArray& bytes) {
     return static_cast<double>(layout.frames) / layout.sampleRate;
 }
 
-QByteArray wavData(const QByteArray& pcm, int sampleRate) {
-    const auto n = static_cast<quint32>(pcm.size());
+QByteArray wavData(const QByteArray& pcm, int sampleRate) { return wavHeader(pcm.size(), sampleRate) + pcm; }
+
+QByteArray wavHeader(qsizetype pcmBytes, int sampleRate) {
+    const auto n = static_cast<quint32>(pcmBytes);
     const auto rate = static_cast<quint32>(sampleRate);
     QByteArray out;
-    out.reserve(44 + pcm.size());
+    out.reserve(44);
     out.append("RIFF", 4);
     put32(out, 36 + n);
     out.append("WAVE", 4);
@@ -149,7 +151,6 @@ QByteArray wavData(const QByteArray& pcm, int sampleRate) {
     put16(out, 16);
     out.append("data", 4);
     put32(out, n);
-    out.append(pcm);
     return out;
 }
 

@@ -30,5 +30,7 @@ std::optional<double> wavDurationSeconds(const QByteArray& bytes);
 
 // The file bytes of mono 16-bit PCM at `sampleRate`: the 44-byte header, then `pcm` as is.
 QByteArray wavData(const QByteArray& pcm, int sampleRate);
+// The 44-byte header alone, for `pcmBytes` bytes of samples.
+QByteArray wavHeader(qsizetype pcmBytes, int sampleRate);
 
 }  // namespace velkor::app

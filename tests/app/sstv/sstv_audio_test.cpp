@@ -77,7 +77,7 @@ private slots:
 
     void snapshotNeedsMoreThanOneSecond() {
         auto mic = std::make_shared<FakeMicrophone>();
-        mic->rate = 8000;
+        mic->rate = 8000;  // a device without the codec rate
         SstvAudio audio(std::make_unique<FakeMicrophoneInput>(mic));
         QVERIFY(!audio.snapshotData());
         QVERIFY(audio.start());
@@ -135,13 +135,28 @@ private slots:
         mic->rate = 48000;
         SstvAudio audio(std::make_unique<FakeMicrophoneInput>(mic));
         audio.setMaxSeconds(0.001);  // 48 samples
-        QSignalSpy limit(&audio, &SstvAudio::limitReached);
+        QSignalSpy limit(&audio, &SstvAudio::endedEarly);
         QVERIFY(audio.start());
         mic->push(std::vector<float>(40, 0.1f));
         mic->push(std::vector<float>(40, 0.1f));
         mic->push(std::vector<float>(40, 0.1f));
         QTRY_COMPARE(limit.count(), 1);
+        QCOMPARE(limit[0][0].toString(), QStringLiteral("录音已达 0 分钟上限，已自动停止"));
+        QVERIFY(audio.isRecording());  // the owner stops and takes what fits
         QCOMPARE(audio.stop().size(), qsizetype{2 * 48});
+    }
+
+    void aFailingInputEndsTheRecordingEarly() {
+        auto mic = std::make_shared<FakeMicrophone>();
+        SstvAudio audio(std::make_unique<FakeMicrophoneInput>(mic));
+        QSignalSpy ended(&audio, &SstvAudio::endedEarly);
+        QVERIFY(audio.start());
+        mic->push({0.5f});
+        mic->failure(QStringLiteral("音频输入设备出错或已断开"));
+        mic->push({0.5f});  // nothing after the failure
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended[0][0].toString(), QStringLiteral("音频输入设备出错或已断开"));
+        QCOMPARE(samplesOf(audio.stop()), (QList<qint16>{16383}));
     }
 };
 

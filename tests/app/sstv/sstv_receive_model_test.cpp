@@ -121,11 +121,12 @@ private slots:
     void theLengthCapStopsAndDecodes() {
         Rig rig;
         rig.model->toggleRecording();
+        QCOMPARE(rig.model->audio().maxSeconds(), 20 * 60.0);
         rig.model->audio().setMaxSeconds(0.5);
         rig.mic->push(std::vector<float>(44100, 0.0f));
         QTRY_VERIFY(!rig.model->audio().isRecording());
         QTRY_VERIFY2(rig.model->status().startsWith(QStringLiteral("解码失败：")) &&
-                         rig.model->status().endsWith(QStringLiteral("（录音已达 20 分钟上限，已自动停止）")),
+                         rig.model->status().endsWith(QStringLiteral("分钟上限，已自动停止）")),
                      qPrintable(rig.model->status()));
     }
 

@@ -22,6 +22,13 @@ QImage testPicture() {
     return image;
 }
 
+// An output whose device fails while playing.
+class FailingToneOutput : public FakeToneOutput {
+public:
+    using FakeToneOutput::FakeToneOutput;
+    QString failure() const override { return QStringLiteral("音频输出设备出错或已断开"); }
+};
+
 struct Rig {
     QTemporaryDir dir;
     SstvStore store{dir.filePath("SSTV")};
@@ -106,6 +113,23 @@ private slots:
         QCOMPARE(rig.model->status(), QStringLiteral("无法发射：没有可用的音频输出设备"));
         QCOMPARE(rig.model->mainButtonText(), QStringLiteral("开始发射"));
         QVERIFY(rig.model->canExport());  // the encoded signal can still be exported
+    }
+
+    void aDeviceFailingMidwaySaysSo() {
+        QTemporaryDir dir;
+        SstvStore store(dir.filePath("SSTV"));
+        auto log = std::make_shared<FakeToneLog>();
+        SstvPlayer::setDefaultOutputFactory([log] { return std::make_unique<FailingToneOutput>(log); });
+        SstvTxModel model(store);
+        SstvPlayer::setDefaultOutputFactory({});
+        model.appear();
+        model.setImage(testPicture(), QString());
+        model.toggle();
+        QTRY_VERIFY(model.isPlaying());
+        log->finished();
+        QTRY_COMPARE(model.status(), QStringLiteral("发射中断：音频输出设备出错或已断开"));
+        QVERIFY(!model.isPlaying());
+        QVERIFY(model.progress() < 1.0);
     }
 
     void leavingDuringEncodeDropsTheResult() {
