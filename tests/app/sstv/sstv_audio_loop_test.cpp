@@ -32,6 +32,9 @@ private slots:
 
         receiver.toggleRecording();
         QVERIFY2(receiver.audio().isRecording(), qPrintable(receiver.status()));
+        // A second recorder on the same input keeps the raw recording for a closer look.
+        SstvAudio witness;
+        QVERIFY(witness.start());
         sender.appear();
         sender.setModeVis(mode.visCode);
         sender.setImage(*SstvStore::makeImage(card, mode.width, mode.height), QString());
@@ -43,6 +46,13 @@ private slots:
         QTest::qWait(1500);  // what is still in the server's buffers
         QVERIFY(receiver.audio().isRecording());
         receiver.toggleRecording();
+        const QByteArray raw = witness.stop();
+        QFile dump(QStringLiteral(VELKOR_TEST_OUTPUT_DIR "/sstv_audio_loop.pcm"));
+        if (dump.open(QIODevice::WriteOnly)) dump.write(raw);
+        const auto core = velkor::shared::SstvBridge::decodePcm(
+            {reinterpret_cast<const std::uint8_t*>(raw.constData()), static_cast<std::size_t>(raw.size())}, 0);
+        qInfo("recorded %.1f s; decoder: lines %d, slant %.5f, tone shift %.1f Hz", raw.size() / 96000.0,
+              core.decodedLines, core.slantRatio, core.hedrShiftHz);
         QTRY_VERIFY_WITH_TIMEOUT(!receiver.status().startsWith(QStringLiteral("解码中")), 30000);
         QCOMPARE(receiver.status(), QStringLiteral("解码成功：Robot 36 320×240"));
 
