@@ -17,6 +17,7 @@
 #include "app/satellite/satellite_store.h"
 #include "app/satellite/tracker_model.h"
 #include "app/settings/app_info.h"
+#include "app/sstv/sstv_types.h"
 #include "app/shell/app_root.h"
 #include "app/shell/navigation_path.h"
 #include "app/shell/privacy_consent_store.h"
@@ -80,6 +81,7 @@ void registerAppTypes() {
     registerSatelliteScreenTypes();
     registerShared<CwSettingsStore>("CwSettings", &CwSettingsStore::shared);
     registerCwTypes();
+    registerSstvTypes();
     qmlRegisterSingletonType<AppRoot>("Velkor", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
         AppRoot* shell = shellSlot();
         QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);

@@ -47,12 +47,13 @@ Destination RouteDestination::resolve(const Route& route, QObject* model, QObjec
     case Route::Ft8Settings: return placeholder(QStringLiteral("FT8 设置"));
     case Route::QsoLogList: return placeholder(QStringLiteral("QSO 日志"));
     // SSTV and HF fax.
-    case Route::SstvMain: return placeholder(QStringLiteral("SSTV"));
-    case Route::SstvSettings: return placeholder(QStringLiteral("SSTV 设置"));
-    case Route::SstvGallery:
-        return placeholder(route.pickForTx() ? QStringLiteral("选择发射图片") : QStringLiteral("SSTV 图库"));
-    case Route::SstvTx: return placeholder(QStringLiteral("SSTV 发射"));
-    case Route::HfFax: return placeholder(QStringLiteral("HF 传真"));
+    case Route::SstvMain:
+        return {screen("sstv/SstvMainView.qml"),
+                {{"presetModeName", route.presetModeNameVariant()}, {"autoStart", route.autoStart()}}};
+    case Route::SstvSettings: return {screen("sstv/SstvSettingsView.qml"), {}};
+    case Route::SstvGallery: return {screen("sstv/SstvGalleryView.qml"), {{"pickForTx", route.pickForTx()}}};
+    case Route::SstvTx: return {screen("sstv/SstvTxView.qml"), {}};
+    case Route::HfFax: return {screen("hffax/HfFaxView.qml"), {}};
     // The assistant.
     case Route::AiAssistant: return placeholder(QStringLiteral("AI 助手"));
     case Route::AiSettings: return placeholder(QStringLiteral("AI 设置"));

@@ -213,6 +213,14 @@ void SstvStore::remove(const QString& id) {
     if (const auto image = find(id)) remove(*image);
 }
 
+bool SstvStore::copyPicture(const QString& id, const QUrl& target) const {
+    const auto image = find(id);
+    QFile source(image ? pathOf(*image) : QString());
+    if (source.fileName().isEmpty() || !source.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(target.isLocalFile() ? target.toLocalFile() : target.toString());
+    return out.open(QIODevice::WriteOnly) && out.write(source.readAll()) >= 0 && out.commit();
+}
+
 bool SstvStore::handToTransmit(const QString& id) {
     const auto image = find(id);
     const QString path = image ? pathOf(*image) : QString();

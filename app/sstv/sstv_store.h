@@ -72,6 +72,9 @@ public:
     void remove(const SstvImage& image);
     Q_INVOKABLE void remove(const QString& id);
 
+    // Writes a copy of the record's picture file to `target`; false when there is none.
+    Q_INVOKABLE bool copyPicture(const QString& id, const QUrl& target) const;
+
     // The picture handed to the transmit screen, taken (and cleared) by it.
     void setTxSourceImage(const QImage& image) { txSourceImage_ = image; }
     // Reads the record's picture into the hand-over slot; false (slot cleared) when unreadable.
