@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
-  qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qttest
+  qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qttest
   qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 pulseaudio pulseaudio-utils
   qt6-positioning-dev qml6-module-qtpositioning libqt6positioning6-plugins
   qtkeychain-qt6-dev qt6-svg-dev libgl-dev fonts-noto-cjk

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // One lesson: its practice text, played through the course list's player, and a copy field
 // with the text revealed on demand.
@@ -17,7 +16,7 @@ Rectangle {
 
     CwLessonModel {
         id: lessonModel
-        player: view.player
+        player: view.player  // qmllint disable type
         courseId: view.courseId
         lesson: view.lesson
     }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Velkor
-import "../shell/components"
 
 // Plain text to Morse text and back. Each conversion replaces the other editor's content.
 ScrollPage {

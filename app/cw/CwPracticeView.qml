@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // Free copy practice: generate five groups, listen, type what was heard, compare.
 ScrollPage {

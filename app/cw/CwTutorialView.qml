@@ -2,13 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The course list. A lesson opens on top of it inside this screen and borrows its player;
 // the back button closes the lesson first.
 ScreenPage {
     id: page
-    title: (lessons.currentItem && lessons.currentItem.title) || "教程练习"
+    title: (lessons.currentItem && lessons.currentItem.title) || "教程练习"  // qmllint disable type
 
     CwTutorialModel { id: tutorial }
 
@@ -30,9 +29,9 @@ ScreenPage {
             objectName: "backButton"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            icon.source: "qrc:/velkor/icons/chevron-left.svg"
+            icon.source: "qrc:/qt-project.org/imports/Velkor/icons/chevron-left.svg"
             icon.color: Theme.accentColor
-            onClicked: lessons.depth > 1 ? page.closeLesson() : page.StackView.view.path.removeLast()
+            onClicked: lessons.depth > 1 ? page.closeLesson() : page.StackView.view.path.removeLast()  // qmllint disable type
         }
         Label {
             anchors.centerIn: parent

@@ -195,12 +195,4 @@ void CwLessonModel::stop() {
     if (player_) player_->stop();
 }
 
-void registerCwTypes() {
-    qmlRegisterUncreatableType<MorsePlayer>("Velkor", 1, 0, "MorsePlayer", QStringLiteral("owned by a screen"));
-    qmlRegisterType<CwPracticeModel>("Velkor", 1, 0, "CwPracticeModel");
-    qmlRegisterType<CwCodecModel>("Velkor", 1, 0, "CwCodecModel");
-    qmlRegisterType<CwTutorialModel>("Velkor", 1, 0, "CwTutorialModel");
-    qmlRegisterType<CwLessonModel>("Velkor", 1, 0, "CwLessonModel");
-}
-
 }  // namespace velkor::app

@@ -2,6 +2,7 @@
 // Logic of the CW screens, testable without QML: free copy practice, the text/Morse
 // converter, the course list and one lesson.
 
+#include <QtQml/qqmlregistration.h>
 #include "app/cw/morse_player.h"
 
 #include <QObject>
@@ -16,7 +17,8 @@ class CwSettingsStore;
 // and the comparison of what the user copied.
 class CwPracticeModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(MorsePlayer* player READ player CONSTANT)
+    QML_ELEMENT
+    Q_PROPERTY(velkor::app::MorsePlayer* player READ player CONSTANT)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
     Q_PROPERTY(QString result READ result NOTIFY resultChanged)
@@ -66,6 +68,7 @@ private:
 // Text to Morse and back; plays nothing.
 class CwCodecModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString plain READ plain WRITE setPlain NOTIFY plainChanged)
     Q_PROPERTY(QString morse READ morse WRITE setMorse NOTIFY morseChanged)
 
@@ -90,7 +93,8 @@ private:
 // The course list: the fixed courses and the player that its lessons borrow.
 class CwTutorialModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(MorsePlayer* player READ player CONSTANT)
+    QML_ELEMENT
+    Q_PROPERTY(velkor::app::MorsePlayer* player READ player CONSTANT)
     Q_PROPERTY(QVariantList courses READ courses CONSTANT)
 
 public:
@@ -110,7 +114,8 @@ private:
 // One lesson: its practice text, the user's copy and whether the text is revealed.
 class CwLessonModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(MorsePlayer* player READ player WRITE setPlayer NOTIFY playerChanged)
+    QML_ELEMENT
+    Q_PROPERTY(velkor::app::MorsePlayer* player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(int courseId READ courseId WRITE setCourseId NOTIFY lessonChanged)
     Q_PROPERTY(int lesson READ lesson WRITE setLesson NOTIFY lessonChanged)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
@@ -156,9 +161,5 @@ private:
     QString input_;
     bool showAnswer_ = false;
 };
-
-// Makes the CW screens' types known to QML (module "Velkor"); the settings store is
-// registered with the other shared stores.
-void registerCwTypes();
 
 }  // namespace velkor::app

@@ -2,6 +2,9 @@
 // The CW practice settings: speed, pitch, character set and the interval flag. Each
 // assignment is stored at once; a missing or ill-typed stored value reads as its default.
 
+#include "app/platform/qml_shared.h"
+
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +14,8 @@ class UserDefaults;
 
 class CwSettingsStore : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(CwSettings)
+    QML_SINGLETON
     Q_PROPERTY(int wpm READ wpm WRITE setWpm NOTIFY wpmChanged)
     Q_PROPERTY(int toneHz READ toneHz WRITE setToneHz NOTIFY toneHzChanged)
     Q_PROPERTY(QString characterSet READ characterSet WRITE setCharacterSet NOTIFY characterSetChanged)
@@ -22,6 +27,8 @@ public:
 
     explicit CwSettingsStore(UserDefaults& defaults, QObject* parent = nullptr);
     static CwSettingsStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static CwSettingsStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     int wpm() const { return wpm_; }
     int toneHz() const { return toneHz_; }

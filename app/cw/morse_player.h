@@ -7,6 +7,8 @@
 #include "app/platform/tone_output.h"
 #include "core/shared/morse_code.h"
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -18,6 +20,8 @@ namespace velkor::app {
 
 class MorsePlayer : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a screen")
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
 

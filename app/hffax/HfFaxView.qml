@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // HF weather fax: record the receiver's audio, decode it on stop, save the picture.
 ScrollPage {

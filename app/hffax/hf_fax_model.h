@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 namespace velkor::shared {
@@ -18,7 +19,8 @@ namespace velkor::app {
 
 class HfFaxModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* audio READ audioObject CONSTANT)
+    QML_ELEMENT
+    Q_PROPERTY(velkor::app::SstvAudio* audio READ audioObject CONSTANT)
     Q_PROPERTY(bool startImmediately READ startImmediately WRITE setStartImmediately NOTIFY startImmediatelyChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(QImage image READ image NOTIFY imageChanged)
@@ -33,7 +35,7 @@ public:
     ~HfFaxModel() override;
 
     SstvAudio& audio() { return audio_; }
-    QObject* audioObject() { return &audio_; }
+    SstvAudio* audioObject() { return &audio_; }
     bool startImmediately() const { return startImmediately_; }
     void setStartImmediately(bool on);
     QString status() const { return status_; }

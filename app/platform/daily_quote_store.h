@@ -4,6 +4,9 @@
 // The day number is the count of local calendar days since 1970-01-01, so it moves by one
 // at every local midnight, clock changes included.
 
+#include "app/platform/qml_shared.h"
+
+#include <QtQml/qqmlregistration.h>
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -22,6 +25,8 @@ struct QuoteResult {
 
 class DailyQuoteStore : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Quote)
+    QML_SINGLETON
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString from READ from NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
@@ -39,6 +44,8 @@ public:
     DailyQuoteStore(UserDefaults& defaults, Fetcher fetcher, Today today = {},
                     QObject* parent = nullptr);
     static DailyQuoteStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static DailyQuoteStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
     static void setSharedFetcher(Fetcher fetcher);
 
     static qint64 localDayNumber(const QDate& date);

@@ -3,6 +3,9 @@
 // publishes first and then stores, also when the value did not change. The background
 // re-posting reads the stored values directly (see readEnabled/readLeadMinutes).
 
+#include "app/platform/qml_shared.h"
+
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 namespace velkor::app {
@@ -11,6 +14,8 @@ class UserDefaults;
 
 class ReminderSettingsStore : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ReminderSettings)
+    QML_SINGLETON
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(qint64 leadMinutes READ leadMinutes WRITE setLeadMinutes NOTIFY leadMinutesChanged)
 
@@ -20,6 +25,8 @@ public:
 
     explicit ReminderSettingsStore(UserDefaults& defaults, QObject* parent = nullptr);
     static ReminderSettingsStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static ReminderSettingsStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     bool enabled() const { return enabled_; }
     qint64 leadMinutes() const { return leadMinutes_; }

@@ -3,6 +3,9 @@
 // the built-in quote of the day. A refresh is skipped while the last good answer is under
 // 1800 s old and the position moved less than 0.01° in both coordinates.
 
+#include "app/platform/qml_shared.h"
+
+#include <QtQml/qqmlregistration.h>
 #include <QDate>
 #include <QList>
 #include <QObject>
@@ -33,6 +36,8 @@ struct WeatherResult {
 
 class WeatherStore : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Weather)
+    QML_SINGLETON
     Q_PROPERTY(QString city READ city NOTIFY changed)
     Q_PROPERTY(QVariant now READ nowVariant NOTIFY changed)
     Q_PROPERTY(QVariant error READ errorVariant NOTIFY changed)
@@ -52,6 +57,8 @@ public:
 
     WeatherStore(Fetcher fetcher, KeySource key, Clock clock = {}, QObject* parent = nullptr);
     static WeatherStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static WeatherStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
     // The process-wide store's fetcher (the core's weather client once the network is up).
     static void setSharedFetcher(Fetcher fetcher);
 

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // A choice row: the title, and a check mark in the accent colour while selected.
 ItemDelegate {

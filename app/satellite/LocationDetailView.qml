@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The observer station: where its position came from, its coordinates, locator and zones,
 // the hand entry of coordinates, and a map of the station.
@@ -64,7 +63,7 @@ ScrollPage {
                 anchors.bottom: parent.bottom
                 anchors.margins: 10
                 flat: true
-                icon.source: "qrc:/velkor/icons/scope.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/scope.svg"
                 icon.color: Theme.accentColor
                 icon.width: 15
                 icon.height: 15

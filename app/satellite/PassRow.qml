@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // One pass: AOS time with the in-pass badge and the bell, then LOS, maximum and duration,
 // then the azimuths. `pass` is a row of the reminder list's view model.
@@ -37,7 +36,7 @@ Item {
             Item { Layout.fillWidth: true }
             ToolButton {
                 objectName: "bellButton"
-                icon.source: row.pass.isReminded ? "qrc:/velkor/icons/bell-fill.svg" : "qrc:/velkor/icons/bell.svg"
+                icon.source: row.pass.isReminded ? "qrc:/qt-project.org/imports/Velkor/icons/bell-fill.svg" : "qrc:/qt-project.org/imports/Velkor/icons/bell.svg"
                 icon.color: Theme.accentColor
                 Accessible.name: "为这次过境设置提醒"
                 onClicked: row.remind()

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The next passes of the selected satellite, each with a bell that sets a one-off reminder.
 ScrollPage {
@@ -23,7 +22,7 @@ ScrollPage {
         parent: page.header
         anchors.right: parent ? parent.right : undefined
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        icon.source: "qrc:/velkor/icons/arrow-clockwise.svg"
+        icon.source: "qrc:/qt-project.org/imports/Velkor/icons/arrow-clockwise.svg"
         icon.color: Theme.accentColor
         onClicked: view.refresh()
     }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // One satellite's categories and its pass-reminder switch; the two are independent.
 ScrollPage {

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // One satellite of the list: name and origin, number, next pass elevation, reminder and
 // expand buttons, AMSAT status, mode and category chips, transmitter count, the detail block
@@ -34,7 +33,7 @@ Item {
 
     readonly property color secondary: "#8E8E93"
     readonly property color green: "#1F9D55"
-    readonly property bool expanded: screenState !== null && screenState.expanded.indexOf(norad) >= 0
+    readonly property bool expanded: screenState !== null && screenState.expanded.indexOf(norad) >= 0  // qmllint disable type
 
     // A text with a symbol that opens one of the satellite's screens.
     component LinkButton: AbstractButton {
@@ -122,13 +121,13 @@ Item {
                     }
                     ToolButton {
                         objectName: "reminderButton"
-                        icon.source: card.reminderEnabled ? "qrc:/velkor/icons/bell-fill.svg" : "qrc:/velkor/icons/bell.svg"
+                        icon.source: card.reminderEnabled ? "qrc:/qt-project.org/imports/Velkor/icons/bell-fill.svg" : "qrc:/qt-project.org/imports/Velkor/icons/bell.svg"
                         icon.color: card.reminderEnabled ? Theme.accentColor : card.secondary
                         onClicked: CategoryManager.toggleReminder(card.norad)
                     }
                     ToolButton {
                         objectName: "expandButton"
-                        icon.source: card.expanded ? "qrc:/velkor/icons/chevron-up.svg" : "qrc:/velkor/icons/chevron-down.svg"
+                        icon.source: card.expanded ? "qrc:/qt-project.org/imports/Velkor/icons/chevron-up.svg" : "qrc:/qt-project.org/imports/Velkor/icons/chevron-down.svg"
                         icon.color: card.secondary
                         onClicked: if (card.screenState) card.screenState.toggleExpanded(card.norad)
                     }
@@ -247,7 +246,7 @@ Item {
                     objectName: "remainingBadge"
                     visible: card.hasPass && card.inPass
                     title: "剩余"
-                    value: visible && card.screenState ? SatelliteFormat.remainingText(card.losMs, card.screenState.nowMs) : ""
+                    value: visible && card.screenState ? SatelliteFormat.remainingText(card.losMs, card.screenState.nowMs) : ""  // qmllint disable type
                 }
             }
         }

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // Create, rename and delete categories, see their member counts, and narrow the list to
 // one of them. Reminders are not edited here.
@@ -16,7 +15,7 @@ ScrollPage {
 
     function dismiss() {
         if (page.StackView.view)
-            page.StackView.view.path.removeLast()
+            page.StackView.view.path.removeLast()  // qmllint disable type
     }
 
     Label {
@@ -126,7 +125,7 @@ ScrollPage {
                     }
                     ToolButton {
                         objectName: "rowMenuButton"
-                        icon.source: "qrc:/velkor/icons/ellipsis-circle.svg"
+                        icon.source: "qrc:/qt-project.org/imports/Velkor/icons/ellipsis-circle.svg"
                         icon.color: Theme.accentColor
                         onClicked: rowMenu.open()
                         Menu {
@@ -134,7 +133,7 @@ ScrollPage {
                             objectName: "rowMenu"
                             MenuItem {
                                 text: "按此分类筛选"
-                                icon.source: "qrc:/velkor/icons/line-3-horizontal-decrease-circle.svg"
+                                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/line-3-horizontal-decrease-circle.svg"
                                 onTriggered: {
                                     editor.filterBy(row.modelData.id)
                                     page.dismiss()
@@ -142,18 +141,18 @@ ScrollPage {
                             }
                             MenuItem {
                                 text: "取消分类筛选"
-                                icon.source: "qrc:/velkor/icons/xmark-circle.svg"
+                                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/xmark-circle.svg"
                                 enabled: SatelliteStore.filterCategoryIds.length > 0
                                 onTriggered: editor.clearFilter()
                             }
                             MenuItem {
                                 text: "重命名"
-                                icon.source: "qrc:/velkor/icons/pencil.svg"
+                                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/pencil.svg"
                                 onTriggered: editor.startRename(row.modelData.id, row.modelData.name)
                             }
                             MenuItem {
                                 text: "删除"
-                                icon.source: "qrc:/velkor/icons/trash.svg"
+                                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/trash.svg"
                                 icon.color: "#E5484D"
                                 enabled: !row.modelData.isBuiltin
                                 onTriggered: editor.askDelete(row.modelData.id)

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // One satellite: header, live panel, countdown, Doppler, transceivers, category link,
 // sunlight, SSTV, and the radar and map buttons. Every text comes from the view model.
@@ -119,13 +118,13 @@ ScrollPage {
                 color: chipColor
                 background: Rectangle {
                     radius: height / 2
-                    color: Qt.rgba(parent.chipColor.r, parent.chipColor.g, parent.chipColor.b, 0.15)
+                    color: Qt.rgba(parent.chipColor.r, parent.chipColor.g, parent.chipColor.b, 0.15)  // qmllint disable type
                 }
             }
             ToolButton {
                 objectName: "favoriteButton"
                 Layout.alignment: Qt.AlignTop
-                icon.source: view.isFavorite ? "qrc:/velkor/icons/star-fill.svg" : "qrc:/velkor/icons/star.svg"
+                icon.source: view.isFavorite ? "qrc:/qt-project.org/imports/Velkor/icons/star-fill.svg" : "qrc:/qt-project.org/imports/Velkor/icons/star.svg"
                 icon.color: view.isFavorite ? "#FFCC00" : page.secondary
                 onClicked: view.toggleFavorite()
             }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The list filter: a working copy edited here, applied to the list on "应用筛选".
 ScrollPage {
@@ -14,7 +13,7 @@ ScrollPage {
 
     function dismiss() {
         if (page.StackView.view)
-            page.StackView.view.path.removeLast()
+            page.StackView.view.path.removeLast()  // qmllint disable type
     }
 
     // Every showing starts from the applied filter.
@@ -48,7 +47,7 @@ ScrollPage {
         ListSelectionRow {
             objectName: "unknownModeRow"
             text: "未知模式"
-            selected: draft.modes.indexOf("") >= 0
+            selected: draft.modes.indexOf("") >= 0  // qmllint disable type
             onClicked: draft.toggleMode("")
         }
     }

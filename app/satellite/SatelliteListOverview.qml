@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The top of the satellite list: search, hints, counts, the category filter chips, the
 // clock with the place, the location button and the catalogue state with its refresh.
@@ -42,7 +41,7 @@ ColumnLayout {
                 visible: SatelliteStore.nameQuery !== ""
                 implicitWidth: 28
                 implicitHeight: 28
-                icon.source: "qrc:/velkor/icons/xmark-circle-fill.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/xmark-circle-fill.svg"
                 icon.color: overview.secondary
                 onClicked: SatelliteStore.nameQuery = ""
             }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The satellite list: the overview, the filter and category entries, then one card per
 // visible satellite. A 5 s ticker moves the clock and the remaining times.

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // One satellite on a world map: its ground track in orange, a marker at the sub-satellite
 // point, a card with the point and the coverage radius, and a button back to the satellite.
@@ -74,7 +73,7 @@ ScreenPage {
                 anchors.right: parent.right
                 anchors.margins: 16
                 flat: true
-                icon.source: "qrc:/velkor/icons/location-fill.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/location-fill.svg"
                 icon.color: Theme.accentColor
                 Accessible.name: "回到卫星"
                 background: Rectangle { radius: width / 2; color: page.material }

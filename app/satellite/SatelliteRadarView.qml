@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The polar sky plot of one satellite with its elevation and azimuth under it.
 ScreenPage {

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // Hand entry of the station's coordinates; saving writes them into the tracker and
 // recomputes zone, position, track and passes.
@@ -20,7 +19,7 @@ Page {
             objectName: "editorBack"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            icon.source: "qrc:/velkor/icons/chevron-left.svg"
+            icon.source: "qrc:/qt-project.org/imports/Velkor/icons/chevron-left.svg"
             icon.color: Theme.accentColor
             onClicked: page.dismissed()
         }

@@ -2,6 +2,7 @@
 // The polar sky plot of one satellite: rings, cross, compass letters, the track above the
 // horizon and the current direction. Painted synchronously; transparent background.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QVariantList>
@@ -12,6 +13,7 @@ namespace velkor::app::satellite {
 
 class RadarPlotItem : public QQuickPaintedItem {
   Q_OBJECT
+  QML_NAMED_ELEMENT(RadarPlot)
   Q_PROPERTY(bool hasCurrent MEMBER hasCurrent_ NOTIFY changed)
   Q_PROPERTY(double currentAzimuth MEMBER currentAzimuth_ NOTIFY changed)
   Q_PROPERTY(double currentElevation MEMBER currentElevation_ NOTIFY changed)

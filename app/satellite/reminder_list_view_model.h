@@ -5,6 +5,7 @@
 // is asked cannot mix two satellites in one reminder. Leaves the reminder flags and the
 // planned reminders alone; the next re-planning removes what is set here.
 
+#include <QtQml/qqmlregistration.h>
 #include <QSet>
 #include <QVariantList>
 #include <functional>
@@ -13,8 +14,9 @@
 
 namespace velkor::app::satellite {
 
-class ReminderListViewModel : public TrackerScreenModel {
+class ReminderListViewModel : public velkor::app::satellite::TrackerScreenModel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QString headerText READ headerText NOTIFY changed)
   // Shown instead of rows when there is no pass: searching or none within 48 h.
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)

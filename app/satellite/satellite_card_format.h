@@ -4,6 +4,9 @@
 // use a full stop and no grouping unless a function says otherwise. Also reachable from
 // QML as the singleton `SatelliteFormat`.
 
+#include "app/platform/qml_shared.h"
+
+#include <QtQml/qqmlregistration.h>
 #include "app/satellite/satellite_category_manager.h"
 #include "core/shared/transmitter.h"
 
@@ -16,9 +19,13 @@ namespace velkor::app {
 
 class SatelliteCardFormat : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SatelliteFormat)
+    QML_SINGLETON
 public:
     using QObject::QObject;
     static SatelliteCardFormat& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static SatelliteCardFormat* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     // "RX 145.800 MHz  TX 435.000 MHz  FM": downlink when ≥ 1 Hz, uplink when > 0, mode when
     // not empty, joined with two spaces; empty when none applies.

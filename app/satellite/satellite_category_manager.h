@@ -8,6 +8,9 @@
 // Stored text that no longer reads as a configuration is copied to BACKUP_KEY when the
 // manager is created, before any edit can replace it, and `unreadableNotice` says so.
 
+#include "app/platform/qml_shared.h"
+
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -24,6 +27,8 @@ class UserDefaults;
 
 class SatelliteCategoryManager : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(CategoryManager)
+    QML_SINGLETON
     Q_PROPERTY(QVariantList sortedCategories READ sortedCategoriesVariant NOTIFY snapshotChanged)
     Q_PROPERTY(int categoryCount READ categoryCount NOTIFY snapshotChanged)
     Q_PROPERTY(QString unreadableNotice READ unreadableNotice CONSTANT)
@@ -64,6 +69,8 @@ public:
     explicit SatelliteCategoryManager(UserDefaults& defaults, QObject* parent = nullptr);
     // The process-wide manager over the standard settings, created on first use.
     static SatelliteCategoryManager& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static SatelliteCategoryManager* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     const Snapshot& snapshot() const { return snapshot_; }
 

@@ -5,6 +5,7 @@
 // satellite data; the only changes it makes to the tracker are the selection, the
 // favourites and the start of a transmitter fetch.
 
+#include <QtQml/qqmlregistration.h>
 #include <QVariant>
 #include <optional>
 
@@ -13,8 +14,9 @@
 
 namespace velkor::app::satellite {
 
-class SatelliteDetailViewModel : public TrackerScreenModel {
+class SatelliteDetailViewModel : public velkor::app::satellite::TrackerScreenModel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(qint64 nowMs READ nowMs WRITE setNowMs NOTIFY changed)
   // Header.
   Q_PROPERTY(QString title READ title NOTIFY changed)

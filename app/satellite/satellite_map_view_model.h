@@ -4,6 +4,7 @@
 // number of points stays the same (the track always holds 91 points, so a count alone
 // would keep an old track on the map).
 
+#include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
 #include "app/platform/map/geo_map_item.h"
@@ -11,8 +12,9 @@
 
 namespace velkor::app::satellite {
 
-class SatelliteMapViewModel : public TrackerScreenModel {
+class SatelliteMapViewModel : public velkor::app::satellite::TrackerScreenModel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(bool hasPosition READ hasPosition NOTIFY changed)
   Q_PROPERTY(double subLatitude READ subLatitude NOTIFY changed)
   Q_PROPERTY(double subLongitude READ subLongitude NOTIFY changed)

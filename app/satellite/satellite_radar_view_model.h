@@ -2,14 +2,16 @@
 // The radar screen's state: the plot's inputs and the two readouts under it, shown only
 // while the tracker's selected satellite is this screen's and has a position.
 
+#include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
 #include "app/satellite/tracker_screen_model.h"
 
 namespace velkor::app::satellite {
 
-class SatelliteRadarViewModel : public TrackerScreenModel {
+class SatelliteRadarViewModel : public velkor::app::satellite::TrackerScreenModel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(bool hasPosition READ hasPosition NOTIFY changed)
   Q_PROPERTY(double azimuthDeg READ azimuthDeg NOTIFY changed)
   Q_PROPERTY(double elevationDeg READ elevationDeg NOTIFY changed)

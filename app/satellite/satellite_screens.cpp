@@ -11,13 +11,6 @@
 
 namespace velkor::app {
 
-void registerSatelliteScreenTypes() {
-    qmlRegisterType<SatelliteListScreenState>("Velkor", 1, 0, "SatelliteListState");
-    qmlRegisterType<SatelliteFilterDraft>("Velkor", 1, 0, "SatelliteFilterDraft");
-    qmlRegisterType<CategoryManagementState>("Velkor", 1, 0, "CategoryManagementState");
-    qmlRegisterType<SatelliteAssignmentState>("Velkor", 1, 0, "SatelliteAssignmentState");
-}
-
 // ---- List screen -------------------------------------------------------------------------------
 
 SatelliteListScreenState::SatelliteListScreenState(QObject* parent)

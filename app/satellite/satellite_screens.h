@@ -4,6 +4,7 @@
 // cards, the working copy of the filter, the text fields) and reach the shared list store
 // and category manager for everything else. GUI thread only.
 
+#include <QtQml/qqmlregistration.h>
 #include "app/satellite/satellite_list_item.h"
 
 #include <QObject>
@@ -17,12 +18,10 @@ class SatelliteCategoryManager;
 class SatelliteStore;
 class TrackerModel;
 
-// Registers the types below for QML ("SatelliteListState", …).
-void registerSatelliteScreenTypes();
-
 // The list screen: its clock, moved by the page's 5 s ticker, and the open cards.
 class SatelliteListScreenState : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SatelliteListState)
     Q_PROPERTY(qint64 nowMs READ nowMs WRITE setNowMs NOTIFY nowChanged)
     Q_PROPERTY(QString clockText READ clockText NOTIFY nowChanged)
     Q_PROPERTY(QVariantList expanded READ expandedVariant NOTIFY expandedChanged)
@@ -55,6 +54,7 @@ private:
 // The filter screen's working copy, applied to the list store only on request.
 class SatelliteFilterDraft : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString nameQuery READ nameQuery WRITE setNameQuery NOTIFY changed)
     Q_PROPERTY(bool onlyInPass READ onlyInPass WRITE setOnlyInPass NOTIFY changed)
     Q_PROPERTY(bool onlyUpcoming READ onlyUpcoming WRITE setOnlyUpcoming NOTIFY changed)
@@ -106,6 +106,7 @@ private:
 // category waiting for delete confirmation, and the list filter by category.
 class CategoryManagementState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString newCategoryName READ newCategoryName WRITE setNewCategoryName NOTIFY newCategoryNameChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY newCategoryNameChanged)
     Q_PROPERTY(bool showsBlankNameFooter READ showsBlankNameFooter NOTIFY newCategoryNameChanged)
@@ -171,6 +172,7 @@ private:
 // the satellite's memberships and its reminder switch.
 class SatelliteAssignmentState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY titleChanged)
     Q_PROPERTY(int norad READ norad WRITE setNorad NOTIFY titleChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)

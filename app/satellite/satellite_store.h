@@ -7,6 +7,9 @@
 // filters and sorts the rows afresh on each call, and `visibleRows` is the same list as a
 // Qt model, refreshed whenever the rows or the filter change. GUI thread only.
 
+#include "app/platform/qml_shared.h"
+
+#include <QtQml/qqmlregistration.h>
 #include "app/satellite/satellite_list_item.h"
 
 #include <QAbstractListModel>
@@ -35,6 +38,8 @@ public:
 
 class SatelliteStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString nameQuery READ nameQuery WRITE setNameQuery NOTIFY filterChanged)
     Q_PROPERTY(bool filterActive READ filterActive NOTIFY filterChanged)
     Q_PROPERTY(QStringList filterCategoryIds READ filterCategoryIds NOTIFY filterChanged)
@@ -51,6 +56,8 @@ public:
     ~SatelliteStore() override;
     // The process-wide store over SatelliteCategoryManager::shared(), created on first use.
     static SatelliteStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static SatelliteStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     // Binds the tracker once; later calls, with any tracker, change nothing.
     void configure(TrackerModel* model);

@@ -5,10 +5,13 @@
 
 #include "app/satellite/tracker_screen_model.h"
 
+#include <QtQml/qqmlregistration.h>
+
 namespace velkor::app::satellite {
 
-class StationViewModel : public TrackerScreenModel {
+class StationViewModel : public velkor::app::satellite::TrackerScreenModel {
   Q_OBJECT
+  QML_ELEMENT
   // The location screen.
   Q_PROPERTY(QString latitudeValue READ latitudeValue NOTIFY changed)    // "%.4f°"
   Q_PROPERTY(QString longitudeValue READ longitudeValue NOTIFY changed)  // "%.4f°"

@@ -5,6 +5,7 @@
 // selection before the new satellite's position): a screen redraws once, after the step,
 // and never shows the previous satellite's position as the new one's.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <optional>
@@ -19,6 +20,7 @@ namespace velkor::app::satellite {
 
 class TrackerScreenModel : public QObject {
   Q_OBJECT
+  QML_ANONYMOUS
   Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY changed)
   // The satellite of the screen, on the screens that show one.
   Q_PROPERTY(int norad READ norad WRITE setNorad NOTIFY changed)

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // A developer or donor; a tap opens the profile page outside the app.
 ItemDelegate {

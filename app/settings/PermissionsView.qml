@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Velkor
-import "../shell/components"
 
 // The location state as the provider reports it.
 ScrollPage {

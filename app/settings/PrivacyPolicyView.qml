@@ -1,5 +1,5 @@
 import QtQuick
-import "../shell/components"
+import Velkor
 
 ScreenPage {
     title: "隐私政策"

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The settings tab: observation shortcuts, reminders, theme, privacy, data sources, about.
 ScrollPage {
@@ -15,7 +14,7 @@ ScrollPage {
     property bool lastEnabled
     property int lastLead
     function reminderSettingChanged() {
-        if (ReminderSettings.enabled === lastEnabled && ReminderSettings.leadMinutes === lastLead)
+        if (ReminderSettings.enabled === lastEnabled && ReminderSettings.leadMinutes === lastLead)  // qmllint disable type
             return
         lastEnabled = ReminderSettings.enabled
         lastLead = ReminderSettings.leadMinutes
@@ -24,7 +23,7 @@ ScrollPage {
     }
     Component.onCompleted: {
         lastEnabled = ReminderSettings.enabled
-        lastLead = ReminderSettings.leadMinutes
+        lastLead = ReminderSettings.leadMinutes  // qmllint disable type
         ReminderSettings.enabledChanged.connect(reminderSettingChanged)
         ReminderSettings.leadMinutesChanged.connect(reminderSettingChanged)
     }
@@ -65,8 +64,8 @@ ScrollPage {
                     objectName: "leadPicker"
                     enabled: ReminderSettings.enabled
                     model: [5, 10, 15, 30]
-                    displayText: "提前 " + ReminderSettings.leadMinutes + " 分钟"
-                    currentIndex: model.indexOf(ReminderSettings.leadMinutes)
+                    displayText: "提前 " + ReminderSettings.leadMinutes + " 分钟"  // qmllint disable type
+                    currentIndex: model.indexOf(ReminderSettings.leadMinutes)  // qmllint disable type
                     delegate: ItemDelegate {
                         required property var modelData
                         width: leadBox.width
@@ -147,13 +146,13 @@ ScrollPage {
             Button {
                 objectName: "confirmRevoke"
                 text: "撤回同意"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole  // qmllint disable type
                 onClicked: { Consent.revoke(); revokeDialog.close() }
             }
             Button {
                 objectName: "cancelRevoke"
                 text: "取消"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole  // qmllint disable type
                 onClicked: revokeDialog.close()
             }
         }

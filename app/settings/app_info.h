@@ -3,6 +3,9 @@
 // build version, the shared core's version, the configured addresses, the contributors
 // and the texts of the privacy policy and the AI consent.
 
+#include "app/platform/qml_shared.h"
+
+#include <QtQml/qqmlregistration.h>
 #include "app/platform/service_config.h"
 
 #include <QObject>
@@ -14,6 +17,8 @@ namespace velkor::app {
 
 class AppInfo : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString appName READ appName CONSTANT)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     Q_PROPERTY(QString coreVersion READ coreVersion CONSTANT)
@@ -28,6 +33,8 @@ class AppInfo : public QObject {
 public:
     explicit AppInfo(const ServiceConfig& config, QObject* parent = nullptr);
     static AppInfo& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static AppInfo* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     QString appName() const { return QStringLiteral("Velkor"); }
     // "<version> (<revision>)", "—" for a part the build does not know.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Velkor
-import "components"
 
 // The home screen: clocks, weather and quote; nearby passes; the seven main tools.
 ScrollPage {
@@ -21,7 +20,7 @@ ScrollPage {
     Connections {
         target: page.model
         // Latitude and longitude change one after the other; refresh once both are set.
-        function onLatitudeChanged() { Qt.callLater(page.refreshWeather) }
+        function onLatitudeChanged() { Qt.callLater(page.refreshWeather) }  // qmllint disable type
     }
 
     HomeTimeCard { objectName: "timeCard" }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "components"
 
 // A home-screen entry: icon, title, one-line summary; a tap opens `route`.
 ItemDelegate {

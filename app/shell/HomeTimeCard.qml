@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "components"
 
 // Local clock, UTC clock, the weather line and the quote of the day; ticks once a second.
 Card {

@@ -32,7 +32,7 @@ ApplicationWindow {
             TabButton {
                 required property var modelData
                 text: modelData.text
-                icon.source: "qrc:/velkor/icons/" + modelData.icon.split(".").join("-") + ".svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/" + modelData.icon.split(".").join("-") + ".svg"
                 display: AbstractButton.TextUnderIcon
             }
         }
@@ -44,19 +44,19 @@ ApplicationWindow {
         TabStack {
             objectName: "homeStack"
             path: Shell.homePath
-            rootUrl: "qrc:/velkor/shell/ContentView.qml"
+            rootUrl: "qrc:/qt-project.org/imports/Velkor/shell/ContentView.qml"
             rootProperties: ({ model: Shell.model, location: Shell.location })
         }
         TabStack {
             objectName: "toolsStack"
             path: Shell.toolsPath
-            rootUrl: "qrc:/velkor/shell/ToolsView.qml"
+            rootUrl: "qrc:/qt-project.org/imports/Velkor/shell/ToolsView.qml"
             rootProperties: ({ model: Shell.model })
         }
         TabStack {
             objectName: "settingsStack"
             path: Shell.settingsPath
-            rootUrl: "qrc:/velkor/settings/SettingsView.qml"
+            rootUrl: "qrc:/qt-project.org/imports/Velkor/settings/SettingsView.qml"
             rootProperties: ({ model: Shell.model })
         }
     }

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkor
-import "components"
 
 // The next passes near the observer: at most five rows, each opening its satellite.
 Card {

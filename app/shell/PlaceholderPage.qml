@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "components"
+import Velkor
 
 // Stands in for a screen whose feature is not in this build yet.
 ScreenPage {

@@ -3,8 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkor
-import "components"
-import "../settings"
 
 // First-run consent: the policy and precise location are required, public APRS position
 // is optional. The screen stores nothing itself; `agree` hands the APRS choice on.

@@ -16,7 +16,7 @@ StackView {
         target: stack.path
         function onAppended(route) {
             const d = Shell.destination(route)
-            stack.push(d.url, d.properties)
+            stack.push(d.url, d.properties)  // qmllint disable type
         }
         function onTruncated(count) {
             if (stack.depth > count + 1)

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Velkor
-import "components"
 
 // The tools tab: one row per feature.
 ScrollPage {

@@ -8,12 +8,16 @@
 // and `becameActive`; a feature that opens screens for the user (the assistant) calls
 // `appendHomeRoute`, which pushes onto the home tab whichever tab is showing.
 
+#include <QtQml/qqmlregistration.h>
 #include "app/shell/navigation_path.h"
 #include "app/shell/route.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace velkor::app {
 
@@ -24,6 +28,8 @@ class TrackerModel;
 
 class AppRoot : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Shell)
+    QML_SINGLETON
     Q_PROPERTY(QObject* model READ modelObject CONSTANT)
     Q_PROPERTY(QObject* location READ locationObject CONSTANT)
     Q_PROPERTY(velkor::app::NavigationPath* homePath READ homePath CONSTANT)
@@ -36,6 +42,8 @@ public:
     AppRoot(TrackerModel& model, LocationProvider& location, PrivacyConsentStore& consent,
             BackgroundReminderScheduler& scheduler, QStringList arguments,
             QObject* parent = nullptr);
+    // The QML singleton `Shell`: the window's root as set by setShell, owned by C++.
+    static AppRoot* create(QQmlEngine*, QJSEngine*);
 
     TrackerModel& model() { return model_; }
     LocationProvider& location() { return location_; }

@@ -12,21 +12,23 @@
 #include "app/satellite/radar_plot_item.h"
 #include "app/satellite/satellite_card_format.h"
 #include "app/satellite/satellite_category_manager.h"
-#include "app/satellite/satellite_screen_types.h"
 #include "app/satellite/satellite_screens.h"
 #include "app/satellite/satellite_store.h"
 #include "app/satellite/tracker_model.h"
 #include "app/settings/app_info.h"
-#include "app/sstv/sstv_types.h"
 #include "app/shell/app_root.h"
 #include "app/shell/navigation_path.h"
 #include "app/shell/privacy_consent_store.h"
 #include "app/shell/route.h"
 #include "app/theme/theme_store.h"
 
+#include "app/platform/qml_shared.h"
+
 #include <QQmlEngine>
 
-static void initAppResources() { Q_INIT_RESOURCE(velkor_app); }
+// The module's types register themselves from the object file that defines this function;
+// taking its address keeps the linker from dropping that file out of the static library.
+extern void qml_register_types_Velkor();
 
 namespace velkor::app {
 
@@ -35,15 +37,6 @@ namespace {
 AppRoot*& shellSlot() {
     static AppRoot* shell = nullptr;
     return shell;
-}
-
-template <class T>
-void registerShared(const char* name, T& (*shared)()) {
-    qmlRegisterSingletonType<T>("Velkor", 1, 0, name, [shared](QQmlEngine*, QJSEngine*) -> T* {
-        T* object = &shared();
-        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-        return object;
-    });
 }
 
 }  // namespace
@@ -58,36 +51,12 @@ void registerAppTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    initAppResources();
+    volatile auto keepRegistration = &qml_register_types_Velkor;
+    Q_UNUSED(keepRegistration);
     qRegisterMetaType<Route>();
-    qmlRegisterUncreatableMetaObject(Route::staticMetaObject, "Velkor", 1, 0, "Route",
-                                     QStringLiteral("routes come from Routes"));
-    qmlRegisterUncreatableType<NavigationPath>("Velkor", 1, 0, "NavigationPath",
-                                               QStringLiteral("paths belong to the shell"));
-    qmlRegisterSingletonType<RouteFactory>("Velkor", 1, 0, "Routes",
-                                           [](QQmlEngine*, QJSEngine*) { return new RouteFactory(); });
-    qmlRegisterType<map::GeoMapItem>("Velkor", 1, 0, "GeoMap");
-    qmlRegisterType<satellite::RadarPlotItem>("Velkor", 1, 0, "RadarPlot");
-    satellite::registerScreenTypes();
-    registerShared<ThemeStore>("Theme", &ThemeStore::shared);
-    registerShared<PrivacyConsentStore>("Consent", &PrivacyConsentStore::shared);
-    registerShared<ReminderSettingsStore>("ReminderSettings", &ReminderSettingsStore::shared);
-    registerShared<WeatherStore>("Weather", &WeatherStore::shared);
-    registerShared<DailyQuoteStore>("Quote", &DailyQuoteStore::shared);
-    registerShared<AppInfo>("AppInfo", &AppInfo::shared);
-    registerShared<SatelliteStore>("SatelliteStore", &SatelliteStore::shared);
-    registerShared<SatelliteCategoryManager>("CategoryManager", &SatelliteCategoryManager::shared);
-    registerShared<SatelliteCardFormat>("SatelliteFormat", &SatelliteCardFormat::shared);
-    registerSatelliteScreenTypes();
-    registerShared<CwSettingsStore>("CwSettings", &CwSettingsStore::shared);
-    registerCwTypes();
-    registerSstvTypes();
-    qmlRegisterSingletonType<AppRoot>("Velkor", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
-        AppRoot* shell = shellSlot();
-        QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);
-        return shell;
-    });
 }
+
+AppRoot* AppRoot::create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(*shellSlot()); }
 
 void setShell(AppRoot* shell) { shellSlot() = shell; }
 

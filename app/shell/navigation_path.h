@@ -2,6 +2,7 @@
 // The route list of one tab's stack. The list here is the truth; the tab's StackView
 // mirrors it (pushes on `appended`, pops on `truncated`).
 
+#include <QtQml/qqmlregistration.h>
 #include "app/shell/route.h"
 
 #include <QList>
@@ -11,6 +12,8 @@ namespace velkor::app {
 
 class NavigationPath : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("paths belong to the shell")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

@@ -3,6 +3,9 @@
 // the separate, optional consent to publish the own position over APRS.
 // A consent given only for one run (acceptForSession) is never stored.
 
+#include "app/platform/qml_shared.h"
+
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 namespace velkor::app {
@@ -11,6 +14,8 @@ class UserDefaults;
 
 class PrivacyConsentStore : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Consent)
+    QML_SINGLETON
     Q_PROPERTY(bool accepted READ accepted NOTIFY acceptedChanged)
     Q_PROPERTY(bool aprsPublicAllowed READ aprsPublicAllowed NOTIFY acceptedChanged)
 
@@ -21,6 +26,8 @@ public:
 
     explicit PrivacyConsentStore(UserDefaults& defaults, QObject* parent = nullptr);
     static PrivacyConsentStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static PrivacyConsentStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     bool accepted() const { return accepted_; }
     bool aprsPublicAllowed() const { return aprsPublicAllowed_; }

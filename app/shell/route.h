@@ -3,6 +3,7 @@
 // stack, six of them with a payload. Plain values with structural equality and hashing;
 // never stored, so the case order may change freely between versions.
 
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QMetaType>
 #include <QObject>
@@ -11,54 +12,65 @@
 
 namespace velkor::app {
 
+// The screens, as QML reads them: `Route.SatelliteDetail`. Route values come from `Routes`.
+namespace RouteKind {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(Route)
+
+enum Kind {
+    Home,
+    Settings,
+    About,
+    PrivacyPolicy,
+    ColorPalette,
+    Permissions,
+    SatelliteManagement,
+    SatelliteFilter,
+    SatelliteCategoryManager,
+    SatelliteAssignment,  // norad
+    SatelliteDetail,      // norad
+    SatelliteRadar,       // norad
+    SatelliteMap,         // norad
+    ReminderList,
+    LocationDetail,
+    AprsMain,
+    AprsSettings,
+    AprsStations,
+    AprsMessages,
+    AprsMap,
+    AprsSymbolPicker,
+    Ft8Main,
+    Ft8Settings,
+    SstvMain,  // presetModeName, autoStart
+    SstvSettings,
+    SstvGallery,  // pickForTx
+    SstvTx,
+    HfFax,
+    AiAssistant,
+    AiSettings,
+    AiHistory,
+    CwPractice,
+    CwFreePractice,
+    CwTutorial,
+    CwMorseCodec,
+    QsoLogList,
+};
+Q_ENUM_NS(Kind)
+
+}  // namespace RouteKind
+
 class Route {
     Q_GADGET
-    Q_PROPERTY(Kind kind READ kind CONSTANT)
+    QML_ANONYMOUS
+    Q_PROPERTY(velkor::app::RouteKind::Kind kind READ kind CONSTANT)
     Q_PROPERTY(int norad READ norad CONSTANT)
     Q_PROPERTY(QVariant presetModeName READ presetModeNameVariant CONSTANT)
     Q_PROPERTY(bool autoStart READ autoStart CONSTANT)
     Q_PROPERTY(bool pickForTx READ pickForTx CONSTANT)
 
 public:
-    enum Kind {
-        Home,
-        Settings,
-        About,
-        PrivacyPolicy,
-        ColorPalette,
-        Permissions,
-        SatelliteManagement,
-        SatelliteFilter,
-        SatelliteCategoryManager,
-        SatelliteAssignment,  // norad
-        SatelliteDetail,      // norad
-        SatelliteRadar,       // norad
-        SatelliteMap,         // norad
-        ReminderList,
-        LocationDetail,
-        AprsMain,
-        AprsSettings,
-        AprsStations,
-        AprsMessages,
-        AprsMap,
-        AprsSymbolPicker,
-        Ft8Main,
-        Ft8Settings,
-        SstvMain,  // presetModeName, autoStart
-        SstvSettings,
-        SstvGallery,  // pickForTx
-        SstvTx,
-        HfFax,
-        AiAssistant,
-        AiSettings,
-        AiHistory,
-        CwPractice,
-        CwFreePractice,
-        CwTutorial,
-        CwMorseCodec,
-        QsoLogList,
-    };
-    Q_ENUM(Kind)
+    using Kind = RouteKind::Kind;
+    using enum RouteKind::Kind;
     static constexpr int CASE_COUNT = QsoLogList + 1;
 
     Route() = default;
@@ -97,10 +109,12 @@ size_t qHash(const Route& r, size_t seed = 0);
 // Builds routes from QML: `Routes.satellite(Route.SatelliteDetail, 25544)`.
 class RouteFactory : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Routes)
+    QML_SINGLETON
 public:
     using QObject::QObject;
-    Q_INVOKABLE velkor::app::Route plain(velkor::app::Route::Kind kind) const { return Route::plain(kind); }
-    Q_INVOKABLE velkor::app::Route satellite(velkor::app::Route::Kind kind, int norad) const {
+    Q_INVOKABLE velkor::app::Route plain(velkor::app::RouteKind::Kind kind) const { return Route::plain(kind); }
+    Q_INVOKABLE velkor::app::Route satellite(velkor::app::RouteKind::Kind kind, int norad) const {
         return Route::satellite(kind, norad);
     }
     // `presetModeName` null or undefined means no preset.

@@ -7,7 +7,7 @@ namespace velkor::app {
 
 namespace {
 
-QUrl screen(const char* path) { return QUrl(QStringLiteral("qrc:/velkor/") + QLatin1String(path)); }
+QUrl screen(const char* path) { return QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velkor/") + QLatin1String(path)); }
 
 Destination placeholder(const QString& title) {
     return {screen("shell/PlaceholderPage.qml"), {{"title", title}}, true};

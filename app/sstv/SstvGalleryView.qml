@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // The SSTV gallery as a grid, newest first. In pick mode a tap hands the picture to the
 // transmit screen and goes back; otherwise it opens the picture over the grid, with send,

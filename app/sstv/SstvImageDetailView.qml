@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // One gallery picture over the whole gallery page: send it to the transmit screen, save a
 // copy of its PNG file elsewhere, or delete it (no confirmation, as on the phone).
@@ -31,7 +30,7 @@ Popup {
             Layout.preferredHeight: 48
             ToolButton {
                 objectName: "detailBack"
-                icon.source: "qrc:/velkor/icons/chevron-left.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/chevron-left.svg"
                 icon.color: Theme.accentColor
                 onClicked: detail.close()
             }
@@ -46,7 +45,7 @@ Popup {
             ToolButton {
                 objectName: "sendButton"
                 enabled: detail.hasPicture
-                icon.source: "qrc:/velkor/icons/waveform.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/waveform.svg"
                 icon.color: Theme.accentColor
                 onClicked: {
                     if (SstvStore.handToTransmit(detail.recordId)) {
@@ -58,7 +57,7 @@ Popup {
             ToolButton {
                 objectName: "shareButton"
                 enabled: detail.hasPicture
-                icon.source: "qrc:/velkor/icons/square-and-arrow-up.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/square-and-arrow-up.svg"
                 icon.color: Theme.accentColor
                 onClicked: {
                     saveDialog.selectedFile = saveDialog.currentFolder + "/SSTV-" + detail.modeName.replace(/[\/\\:]/g, "-") + ".png"
@@ -67,7 +66,7 @@ Popup {
             }
             ToolButton {
                 objectName: "deleteButton"
-                icon.source: "qrc:/velkor/icons/trash.svg"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/trash.svg"
                 icon.color: Theme.accentColor
                 onClicked: {
                     SstvStore.remove(detail.recordId)

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // SSTV receive: record with a preview every 12 s, decode on stop or from an audio file.
 ScrollPage {

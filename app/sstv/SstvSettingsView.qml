@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Velkor
-import "../shell/components"
 
 // SSTV settings: saving decoded pictures to the gallery.
 ScrollPage {

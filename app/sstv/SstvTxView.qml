@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // SSTV transmit: a picture from a file or the gallery, a mode, playback with progress,
 // and the last transmission exported as WAV.

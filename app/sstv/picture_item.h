@@ -5,11 +5,13 @@
 
 #include <QImage>
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 namespace velkor::app {
 
 class PictureItem : public QQuickPaintedItem {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SstvPicture)
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
     Q_PROPERTY(bool fill READ fill WRITE setFill NOTIFY fillChanged)
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)

@@ -6,12 +6,15 @@
 #include "app/sstv/sstv_image.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace velkor::app {
 
 class SstvGalleryModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the SSTV store")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -20,7 +21,8 @@ namespace velkor::app {
 
 class SstvReceiveModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* audio READ audioObject CONSTANT)
+    QML_ELEMENT
+    Q_PROPERTY(velkor::app::SstvAudio* audio READ audioObject CONSTANT)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(QImage lastImage READ lastImage NOTIFY lastImageChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY lastImageChanged)
@@ -37,7 +39,7 @@ public:
     ~SstvReceiveModel() override;
 
     SstvAudio& audio() { return audio_; }
-    QObject* audioObject() { return &audio_; }
+    SstvAudio* audioObject() { return &audio_; }
     QString status() const { return status_; }
     QImage lastImage() const { return lastImage_; }
     bool hasImage() const { return !lastImage_.isNull(); }

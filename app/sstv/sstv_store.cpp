@@ -52,7 +52,7 @@ SstvStore& SstvStore::shared() {
 
 QString SstvStore::indexPath() const { return dir_ + QLatin1Char('/') + QLatin1String(INDEX_NAME); }
 
-QObject* SstvStore::gallery() const { return gallery_; }
+SstvGalleryModel* SstvStore::gallery() const { return gallery_; }
 
 int SstvStore::imageCount() const {
     QMutexLocker lock(&mutex_);

@@ -10,7 +10,11 @@
 // start: the readable entries stay, and pictures of the folder that it no longer lists
 // are taken back in. Only files named like the store's own pictures are ever read or removed.
 
+#include "app/platform/qml_shared.h"
+#include "app/sstv/sstv_gallery_model.h"
 #include "app/sstv/sstv_image.h"
+
+#include <QtQml/qqmlregistration.h>
 
 #include <QImage>
 #include <QList>
@@ -25,8 +29,6 @@
 
 namespace velkor::app {
 
-class SstvGalleryModel;
-
 struct SstvDecodeOutcome {
     bool success = false;
     SstvImage image;  // on success
@@ -35,10 +37,12 @@ struct SstvDecodeOutcome {
 
 class SstvStore : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SstvStore)
+    QML_SINGLETON
     Q_PROPERTY(int forcedVis READ forcedVis WRITE setForcedVis NOTIFY forcedVisChanged)
     Q_PROPERTY(bool autoSave READ autoSave WRITE setAutoSave NOTIFY autoSaveChanged)
     Q_PROPERTY(int imageCount READ imageCount NOTIFY imagesChanged)
-    Q_PROPERTY(QObject* gallery READ gallery CONSTANT)
+    Q_PROPERTY(velkor::app::SstvGalleryModel* gallery READ gallery CONSTANT)
 
 public:
     // Longest audio file taken in, in bytes read into memory.
@@ -49,6 +53,8 @@ public:
     ~SstvStore() override;
     // The app's store, in the folder "SSTV" of the app's data location.
     static SstvStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static SstvStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     int forcedVis() const { return forcedVis_.load(); }
     void setForcedVis(int vis);
@@ -56,7 +62,7 @@ public:
     void setAutoSave(bool on);
     int imageCount() const;
     QList<SstvImage> images() const;
-    QObject* gallery() const;
+    SstvGalleryModel* gallery() const;
     QString dir() const { return dir_; }
     QString indexPath() const;
 

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -24,6 +25,7 @@ class SstvStore;
 
 class SstvTxModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QImage image READ image NOTIFY imageChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
     Q_PROPERTY(int modeVis READ modeVis WRITE setModeVis NOTIFY modeVisChanged)

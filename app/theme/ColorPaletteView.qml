@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
-import "../shell/components"
 
 // Appearance and accent of the whole app; every choice takes effect and is kept at once.
 ScrollPage {

@@ -2,6 +2,9 @@
 // The app's appearance (follow the system, light or dark) and accent colour, kept in the
 // settings and published to every screen. The shared colours and card metrics live here too.
 
+#include "app/platform/qml_shared.h"
+
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -47,6 +50,8 @@ std::optional<MiuixAccent> accentFromRaw(const QString& raw);
 
 class ThemeStore : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
     Q_PROPERTY(QString appearance READ appearanceRaw WRITE setAppearanceRaw NOTIFY appearanceChanged)
     Q_PROPERTY(QString accent READ accentRaw WRITE setAccentRaw NOTIFY accentChanged)
     Q_PROPERTY(QString appearanceName READ appearanceName NOTIFY appearanceChanged)
@@ -63,6 +68,8 @@ class ThemeStore : public QObject {
 public:
     explicit ThemeStore(UserDefaults& defaults, QObject* parent = nullptr);
     static ThemeStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static ThemeStore* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
     MiuixAppearance appearance() const { return appearance_; }
     MiuixAccent accent() const { return accent_; }

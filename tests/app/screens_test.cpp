@@ -77,7 +77,7 @@ private slots:
 
     void windowTabsStacksAndConsent() {
         QQmlApplicationEngine engine;
-        engine.load(QUrl("qrc:/velkor/shell/Main.qml"));
+        engine.load(QUrl("qrc:/qt-project.org/imports/Velkor/shell/Main.qml"));
         QCOMPARE(engine.rootObjects().size(), 1);
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().at(0));
         QVERIFY(QTest::qWaitForWindowExposed(window));

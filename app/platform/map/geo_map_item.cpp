@@ -12,7 +12,7 @@
 namespace velkor::app::map {
 
 namespace {
-constexpr char BASE_LAYER_PATH[] = ":/velkor/platform/map/coastlines.bin";
+constexpr char BASE_LAYER_PATH[] = ":/qt-project.org/imports/Velkor/platform/map/coastlines.bin";
 constexpr quint32 MAX_BASE_LAYER_POINTS = 4'000'000;  // far above the shipped layer
 constexpr double TAP_SLOP_PX = 6;
 

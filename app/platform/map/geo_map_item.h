@@ -4,6 +4,7 @@
 // region (centre + spans) that screens set and read. QML delegates are placed at
 // coordinates with toView(), re-evaluated whenever `revision` changes.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QList>
 #include <QPainterPath>
@@ -28,6 +29,7 @@ QList<GeoPolyline> splitAtAntimeridian(const QList<GeoCoordinate>& track);
 
 class GeoMapItem : public QQuickPaintedItem {
   Q_OBJECT
+  QML_NAMED_ELEMENT(GeoMap)
   Q_PROPERTY(double centerLatitude READ centerLatitude NOTIFY regionChanged)
   Q_PROPERTY(double centerLongitude READ centerLongitude NOTIFY regionChanged)
   Q_PROPERTY(double latitudeSpan READ latitudeSpan NOTIFY regionChanged)

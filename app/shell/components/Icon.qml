@@ -5,8 +5,9 @@ import QtQuick.Controls.impl
 IconImage {
     property string symbol
     property int size: 20
-    source: symbol === "" ? "" : "qrc:/velkor/icons/" + symbol.split(".").join("-") + ".svg"
-    sourceSize: Qt.size(size, size)
+    source: symbol === "" ? "" : "qrc:/qt-project.org/imports/Velkor/icons/" + symbol.split(".").join("-") + ".svg"
+    sourceSize.width: size
+    sourceSize.height: size
     width: size
     height: size
     fillMode: Image.PreserveAspectFit

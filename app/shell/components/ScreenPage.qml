@@ -11,7 +11,7 @@ Page {
 
     function push(route) {
         if (page.StackView.view)
-            page.StackView.view.path.appendRoute(route)
+            page.StackView.view.path.appendRoute(route)  // qmllint disable type
     }
 
     background: Rectangle { color: Theme.background }
@@ -23,9 +23,9 @@ Page {
             visible: page.canGoBack
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            icon.source: "qrc:/velkor/icons/chevron-left.svg"
+            icon.source: "qrc:/qt-project.org/imports/Velkor/icons/chevron-left.svg"
             icon.color: Theme.accentColor
-            onClicked: page.StackView.view.path.removeLast()
+            onClicked: page.StackView.view.path.removeLast()  // qmllint disable type
         }
         Label {
             anchors.centerIn: parent

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velkor
 
 // A screen whose content is one scrolling column with grouped sections.
 ScreenPage {

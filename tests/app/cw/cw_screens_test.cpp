@@ -214,9 +214,9 @@ private slots:
         QQuickWindow window;
         window.resize(400, 860);
         NavigationPath* path = objects_.root->toolsPath();
-        QQmlComponent component(&engine, QUrl("qrc:/velkor/shell/TabStack.qml"));
+        QQmlComponent component(&engine, QUrl("qrc:/qt-project.org/imports/Velkor/shell/TabStack.qml"));
         QScopedPointer<QObject> stack(component.createWithInitialProperties(
-            {{"path", QVariant::fromValue(path)}, {"rootUrl", QUrl("qrc:/velkor/cw/CwPracticeHomeView.qml")}}));
+            {{"path", QVariant::fromValue(path)}, {"rootUrl", QUrl("qrc:/qt-project.org/imports/Velkor/cw/CwPracticeHomeView.qml")}}));
         QVERIFY2(stack, qPrintable(component.errorString()));
         auto* stackItem = qobject_cast<QQuickItem*>(stack.data());
         stackItem->setParentItem(window.contentItem());

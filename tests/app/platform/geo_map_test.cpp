@@ -99,7 +99,7 @@ class GeoMapTest : public QObject {
   }
 
   void readsTheShippedBaseLayer() {
-    QFile file(QStringLiteral(":/velkor/platform/map/coastlines.bin"));
+    QFile file(QStringLiteral(":/qt-project.org/imports/Velkor/platform/map/coastlines.bin"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const auto lines = velkor::app::map::readCoastlines(file);
     qsizetype points = 0;
@@ -109,7 +109,7 @@ class GeoMapTest : public QObject {
   }
 
   void refusesAMalformedBaseLayer() {
-    QFile file(QStringLiteral(":/velkor/platform/map/coastlines.bin"));
+    QFile file(QStringLiteral(":/qt-project.org/imports/Velkor/platform/map/coastlines.bin"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray good = file.readAll();
     const QByteArray bad[] = {QByteArray(), QByteArray("XXXX") + good.mid(4), good.left(good.size() - 3),

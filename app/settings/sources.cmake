@@ -1,0 +1,9 @@
+# QML files of this feature, in the Velkor QML module.
+list(APPEND VELKOR_QML_FILES
+  settings/AboutView.qml
+  settings/ContributorRow.qml
+  settings/PermissionsView.qml
+  settings/PrivacyPolicyContent.qml
+  settings/PrivacyPolicyView.qml
+  settings/SettingsView.qml
+)
