@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QString>
+#include <QVariant>
 
 namespace velkor::shared {
 struct HfFaxDecodeOutcome;
@@ -23,7 +24,7 @@ class HfFaxModel : public QObject {
     Q_PROPERTY(velkor::app::SstvAudio* audio READ audioObject CONSTANT)
     Q_PROPERTY(bool startImmediately READ startImmediately WRITE setStartImmediately NOTIFY startImmediatelyChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QImage image READ image NOTIFY imageChanged)
+    Q_PROPERTY(QVariant image READ imageVariant NOTIFY imageChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
     Q_PROPERTY(QString info READ info NOTIFY imageChanged)
     Q_PROPERTY(QString recordButtonText READ recordButtonText NOTIFY recordingChanged)
@@ -40,6 +41,7 @@ public:
     void setStartImmediately(bool on);
     QString status() const { return status_; }
     QImage image() const { return image_; }
+    QVariant imageVariant() const { return image_; }
     bool hasImage() const { return !image_.isNull(); }
     QString info() const { return info_; }
     QString recordButtonText() const;

@@ -17,7 +17,7 @@ ScreenPage {
     property string openMode: ""
 
     function goBack() {
-        if (page.StackView.view) page.StackView.view.path.removeLast()
+        if (page.StackView.view) page.StackView.view.path.removeLast()  // qmllint disable type
     }
 
     Label {
@@ -58,6 +58,7 @@ ScreenPage {
             required property int index
             required property string recordId
             required property url pictureUrl
+            required property bool hasPicture
             required property string modeName
             required property string dateText
             width: grid.cellWidth
@@ -70,7 +71,7 @@ ScreenPage {
                     height: 110
                     radius: 8
                     color: Theme.card
-                    visible: cell.pictureUrl.toString() !== ""
+                    visible: cell.hasPicture
                     clip: true
                     Image {
                         anchors.fill: parent

@@ -12,7 +12,7 @@ Popup {
     property string recordId
     property string modeName
     readonly property url pictureUrl: recordId === "" ? "" : SstvStore.fileUrlOf(recordId)
-    readonly property bool hasPicture: pictureUrl.toString() !== ""
+    readonly property bool hasPicture: recordId !== "" && SstvStore.hasPicture(recordId)
     signal sendRequested()
 
     parent: Overlay.overlay
@@ -23,7 +23,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { color: Theme.background }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 0
         RowLayout {
             Layout.fillWidth: true

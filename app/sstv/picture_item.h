@@ -4,6 +4,7 @@
 // picture's aspect ratio at the item's width.
 
 #include <QImage>
+#include <QVariant>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +13,7 @@ namespace velkor::app {
 class PictureItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(SstvPicture)
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    Q_PROPERTY(QVariant image READ imageVariant WRITE setImageVariant NOTIFY imageChanged)
     Q_PROPERTY(bool fill READ fill WRITE setFill NOTIFY fillChanged)
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
 
@@ -21,6 +22,8 @@ public:
 
     QImage image() const { return image_; }
     void setImage(const QImage& image);
+    QVariant imageVariant() const { return image_; }
+    void setImageVariant(const QVariant& v) { setImage(v.value<QImage>()); }
     bool fill() const { return fill_; }
     void setFill(bool on);
     double radius() const { return radius_; }

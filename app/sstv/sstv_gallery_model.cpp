@@ -16,9 +16,12 @@ QVariant SstvGalleryModel::data(const QModelIndex& index, int role) const {
     const SstvImage& r = rows_[index.row()];
     switch (role) {
     case RecordIdRole: return r.id.toString(QUuid::WithoutBraces).toUpper();
-    case PictureUrlRole: {
+    case PictureUrlRole:
+    case HasPictureRole: {
         const QString path = pathOf_(r);
-        return path.isEmpty() || !QFileInfo::exists(path) ? QUrl() : QUrl::fromLocalFile(path);
+        const bool there = !path.isEmpty() && QFileInfo::exists(path);
+        if (role == HasPictureRole) return there;
+        return there ? QUrl::fromLocalFile(path) : QUrl();
     }
     case ModeNameRole: return r.modeName;
     case DateTextRole: return dateText(r.receivedAt);
@@ -27,7 +30,7 @@ QVariant SstvGalleryModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> SstvGalleryModel::roleNames() const {
-    return {{RecordIdRole, "recordId"}, {PictureUrlRole, "pictureUrl"}, {ModeNameRole, "modeName"},
+    return {{RecordIdRole, "recordId"}, {PictureUrlRole, "pictureUrl"}, {HasPictureRole, "hasPicture"}, {ModeNameRole, "modeName"},
             {DateTextRole, "dateText"}};
 }
 

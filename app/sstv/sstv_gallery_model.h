@@ -1,6 +1,6 @@
 #pragma once
 // The gallery's pictures as a list model for the grid, newest first: the record's id, the
-// URL of its picture (empty when the file is not there), the mode name and the receive
+// URL of its picture (empty when the file is not there) and whether there is one, the mode name and the receive
 // date in the Chinese locale. Refreshed by the store on the GUI thread.
 
 #include "app/sstv/sstv_image.h"
@@ -18,7 +18,7 @@ class SstvGalleryModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { RecordIdRole = Qt::UserRole + 1, PictureUrlRole, ModeNameRole, DateTextRole };
+    enum Role { RecordIdRole = Qt::UserRole + 1, PictureUrlRole, HasPictureRole, ModeNameRole, DateTextRole };
     using PathOf = std::function<QString(const SstvImage&)>;
 
     SstvGalleryModel(PathOf pathOf, QObject* parent = nullptr);

@@ -24,7 +24,7 @@ class SstvReceiveModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(velkor::app::SstvAudio* audio READ audioObject CONSTANT)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QImage lastImage READ lastImage NOTIFY lastImageChanged)
+    Q_PROPERTY(QVariant lastImage READ lastImageVariant NOTIFY lastImageChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY lastImageChanged)
     Q_PROPERTY(QString recordButtonText READ recordButtonText NOTIFY recordingChanged)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY elapsedTextChanged)
@@ -42,6 +42,7 @@ public:
     SstvAudio* audioObject() { return &audio_; }
     QString status() const { return status_; }
     QImage lastImage() const { return lastImage_; }
+    QVariant lastImageVariant() const { return lastImage_; }
     bool hasImage() const { return !lastImage_.isNull(); }
     QString recordButtonText() const;
     QString elapsedText() const;

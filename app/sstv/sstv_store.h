@@ -69,6 +69,7 @@ public:
     // Where a record's picture lies; empty when the record names no file of the store's own.
     QString pathOf(const SstvImage& image) const;
     Q_INVOKABLE QUrl fileUrlOf(const QString& id) const;
+    Q_INVOKABLE bool hasPicture(const QString& id) const { return !fileUrlOf(id).isEmpty(); }
     std::optional<SstvImage> find(const QString& id) const;
 
     SstvDecodeOutcome decode(const QByteArray& pcm);

@@ -26,7 +26,7 @@ class SstvStore;
 class SstvTxModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QImage image READ image NOTIFY imageChanged)
+    Q_PROPERTY(QVariant image READ imageVariant NOTIFY imageChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
     Q_PROPERTY(int modeVis READ modeVis WRITE setModeVis NOTIFY modeVisChanged)
     Q_PROPERTY(QVariantList modes READ modes CONSTANT)
@@ -48,6 +48,7 @@ public:
     ~SstvTxModel() override;
 
     QImage image() const { return image_; }
+    QVariant imageVariant() const { return image_; }
     bool hasImage() const { return !image_.isNull(); }
     int modeVis() const { return modeVis_; }
     void setModeVis(int vis);
