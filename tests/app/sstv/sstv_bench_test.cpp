@@ -7,7 +7,6 @@
 #include "app/sstv/wav_audio.h"
 #include "test_support.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
@@ -28,14 +27,8 @@ private slots:
         std::vector<float> in(44100 * 600);
         for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(std::sin(0.01 * static_cast<double>(i)));
         std::size_t n = 0;
-        QElapsedTimer t;
-        t.start();
-        int runs = 0;
-        QBENCHMARK {
-            n += SstvAudio::resample(in, 44100, 48000).size();
-            ++runs;
-        }
-        qInfo("%.0f M input samples/s", static_cast<double>(in.size()) * runs / (static_cast<double>(t.nsecsElapsed()) / 1e9) / 1e6);
+        // 26.46 M input samples a call; the 115 MB result is fresh memory each time.
+        QBENCHMARK { n += SstvAudio::resample(in, 44100, 48000).size(); }
         QVERIFY(n > 0);
     }
 
