@@ -36,6 +36,12 @@ ROWS = [
     (1, "-45.123456", "12.654321", "\\", "k", ""),
     (0, "-0.004", "-0.004", "/", ">", "near zero"),
     (1, "64.1466", "-21.9426", "/", "r", "Reykjavik repeater"),
+    # overlays: digits travel as a-j in compressed form, letters as they are
+    (0, "31.2304", "121.4737", "3", "#", "overlay digi"),
+    (1, "31.2304", "121.4737", "3", "#", "overlay digi"),
+    (1, "-1.2921", "36.8219", "0", ">", "overlay car"),
+    (1, "55.7558", "37.6173", "9", "&", "overlay gateway"),
+    (1, "19.4326", "-99.1332", "A", "#", "letter overlay"),
 ]
 
 ANSI = re.compile(r"\x1b\[[0-9;]*[A-Za-z]")

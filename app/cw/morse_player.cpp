@@ -45,7 +45,6 @@ std::vector<float> MorsePlayer::render(const std::vector<shared::MorseStep>& ste
     for (const shared::MorseStep& s : steps) totalMs += s.durationMs;
     const qint64 n = std::max<qint64>(1, framesOf(static_cast<double>(totalMs)));
     std::vector<float> out(static_cast<std::size_t>(n), 0.0f);
-    const qint64 rampFrames = std::max<qint64>(1, framesOf(RAMP_MS));
     const double omega = 2.0 * std::numbers::pi * frequency / SAMPLE_RATE;
     qint64 at = 0;
     for (const shared::MorseStep& s : steps) {
@@ -53,16 +52,10 @@ std::vector<float> MorsePlayer::render(const std::vector<shared::MorseStep>& ste
         const qint64 f = std::max<qint64>(1, framesOf(s.durationMs));
         const qint64 count = std::min(f, n - at);
         if (s.isTone) {
-            // Short tones get a shorter ramp so they still reach full level in the middle.
-            const qint64 ramp = std::min(rampFrames, f / 2);
-            for (qint64 i = 0; i < count; ++i) {
-                double gain = 1.0;
-                const qint64 edge = std::min(i, f - 1 - i);
-                if (ramp > 0 && edge < ramp)
-                    gain = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(edge) / ramp);
+            // Each tone starts at phase zero and is keyed hard: no envelope at either end.
+            for (qint64 i = 0; i < count; ++i)
                 out[static_cast<std::size_t>(at + i)] =
-                    static_cast<float>(AMPLITUDE * gain * std::sin(omega * static_cast<double>(i)));
-            }
+                    static_cast<float>(AMPLITUDE * std::sin(omega * static_cast<double>(i)));
         }
         at += count;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Plays a Morse text as a sine tone. The whole timeline from the core is rendered into one
-// mono buffer at 44 100 Hz before playback starts; every tone gets a short raised-cosine
-// rise and fall so keying does not click. The sound goes to a ToneOutput (the default one
+// mono buffer at 44 100 Hz before playback starts; every tone is the plain sine from phase
+// zero, switched on and off without a ramp. The sound goes to a ToneOutput (the default one
 // is a QAudioSink on the system's default output device).
 
 #include "app/platform/tone_output.h"
@@ -28,8 +28,6 @@ class MorsePlayer : public QObject {
 public:
     static constexpr double SAMPLE_RATE = 44100.0;
     static constexpr double AMPLITUDE = 0.35;
-    // Length of the rise and of the fall of every tone.
-    static constexpr double RAMP_MS = 5.0;
 
     using OutputFactory = std::function<std::unique_ptr<ToneOutput>()>;
 

@@ -71,6 +71,13 @@ void appendBase91(std::string& out, std::int64_t value) {
   }
 }
 
+// In compressed form an overlay digit 0-9 is written as the letter a-j (APRS 1.0.1, chapter 9):
+// a digit there would be read as part of the latitude.
+std::string compressedTable(std::string table) {
+  if (table.size() == 1 && table[0] >= '0' && table[0] <= '9') table[0] = static_cast<char>('a' + (table[0] - '0'));
+  return table;
+}
+
 double clampOrZero(double v, double limit) { return std::isnan(v) ? 0.0 : std::clamp(v, -limit, limit); }
 
 }  // namespace
@@ -117,7 +124,7 @@ std::string formatPosition(double latitude, double longitude, std::string_view s
     // Out-of-range values would overflow the four base-91 digits into garbage.
     const double lat = clampOrZero(latitude, 90.0);
     const double lon = clampOrZero(longitude, 180.0);
-    out += table;
+    out += compressedTable(table);
     appendBase91(out, text::saturatingToInt64(std::nearbyint((90.0 - lat) * COMPRESSED_LAT_SCALE)));
     appendBase91(out, text::saturatingToInt64(std::nearbyint((lon + 180.0) * COMPRESSED_LON_SCALE)));
     out += code;

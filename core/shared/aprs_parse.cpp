@@ -37,10 +37,11 @@ std::size_t anyCharAt(std::string_view s, std::size_t i) {
   return isLineTerminator(cp) ? std::string_view::npos : i;
 }
 
-// "DD" + "MM.mm" (+ degree digits given) at `i`: degrees + minutes / 60.
+// "DD" + "MM.mm" (+ degree digits given) at `i`: degrees + minutes / 60. Minutes of 60 or
+// more are no coordinate ("4963.50N" is not 50.06°).
 bool readCoordinate(std::string_view s, std::size_t i, std::size_t degreeDigits, double& out) {
   if (!digitsAt(s, i, degreeDigits + 2) || i + degreeDigits + 2 >= s.size() ||
-      s[i + degreeDigits + 2] != '.' || !digitsAt(s, i + degreeDigits + 3, 2)) {
+      s[i + degreeDigits + 2] != '.' || !digitsAt(s, i + degreeDigits + 3, 2) || s[i + degreeDigits] > '5') {
     return false;
   }
   const double degrees = digitValue(s, i, degreeDigits);
@@ -225,7 +226,8 @@ AprsParsedPacket parsePacket(std::string_view packet) {
 
   AprsParsedPacket p;
   p.source = std::string(header.substr(0, header.find('>')));
-  if (info.empty()) return p;
+  // No sender, no station: such a line names nobody to show or answer.
+  if (info.empty() || p.source.empty()) return p;
   if (isPositionType(info[0])) return readPosition(std::move(p), info);
   if (info[0] == ':') return readMessage(std::move(p), info);
   return p;

@@ -49,8 +49,8 @@ std::string timeText(const UtcParts& p) { return pad(p.hour, 2) + pad(p.minute, 
 bool present(const std::optional<std::string>& v) { return v && !text::isBlank(*v); }
 bool hasReport(const std::string& r) { return !text::isBlank(r) && r != NO_REPORT; }
 
-// ADI values of callsigns, grids, reports and comments: printable ASCII only, and never the
-// tag brackets that a reader scanning for "<" would take as the next field.
+// Every ADI value: printable ASCII only, so each declared length is the byte count that readers
+// skip, and never the tag brackets that a reader scanning for "<" would take as the next field.
 std::string sanitize(std::string_view v) {
   std::string out;
   for (char c : v) {
@@ -59,19 +59,6 @@ std::string sanitize(std::string_view v) {
   const std::size_t first = out.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return out.substr(first, out.find_last_not_of(' ') - first + 1);
-}
-
-// ADI band and mode keep their text (lengths count UTF-16 units) without control characters
-// or tag brackets.
-std::string adiSafe(std::string_view v) {
-  std::string out;
-  const std::string valid = text::sanitizeUtf8(v);
-  for (std::size_t pos = 0; pos < valid.size();) {
-    const char32_t cp = text::decodeUtf8(valid, pos);
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == '<' || cp == '>') continue;
-    text::appendUtf8(out, cp);
-  }
-  return out;
 }
 
 bool isXmlChar(char32_t cp) {
@@ -102,7 +89,7 @@ std::string xmlText(std::string_view v) {
 }
 
 std::string modeOrFt8(const std::string& mode, bool adi) {
-  std::string m = adi ? adiSafe(mode) : mode;
+  std::string m = adi ? sanitize(mode) : mode;
   return text::isBlank(m) ? "FT8" : m;
 }
 
@@ -110,7 +97,7 @@ void field(std::string& out, std::string_view name, const std::string& value) {
   out += '<';
   out += name;
   out += ':';
-  out += std::to_string(text::utf16Length(value));
+  out += std::to_string(value.size());  // ASCII: bytes, characters and UTF-16 units agree
   out += '>';
   out += value;
   out += '\n';
@@ -173,7 +160,7 @@ std::string exportAdif(const std::vector<QsoRecord>& records) {
     if (present(r.grid)) field(out, "gridsquare", sanitize(*r.grid));
     if (hasReport(r.reportSent)) field(out, "rst_sent", sanitize(r.reportSent));
     if (hasReport(r.reportReceived)) field(out, "rst_rcvd", sanitize(r.reportReceived));
-    field(out, "band", adiSafe(r.bandName));
+    field(out, "band", sanitize(r.bandName));
     field(out, "freq", formatMhz(r.freqHz));
     field(out, "mode", modeOrFt8(r.mode, true));
     field(out, "qso_date", dateText(t));

@@ -16,6 +16,8 @@ import oracle  # noqa: E402
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 EXTRA = ["K1ABC W9XYZ -50", "K1ABC W9XYZ +49", "K1ABC W9XYZ -31", "HELLO WORLD", "CQ 005 BH4XYZ OM44",
          "BH4XYZ/P K1ABC OM44", "<PJ4/K1ABC> W9XYZ 73"]
+# Texts ft8code packs differently from us: a compound call's CQ drops its locator, the call whole.
+EXTRA_READ_AS = [("CQ PJ4/K1ABC FN42", "CQ PJ4/K1ABC")]
 
 
 def main():
@@ -24,8 +26,9 @@ def main():
         return 77
     tool = oracle.build_tool(ROOT)
     rows = [l.rstrip("\n").split("\t") for l in open(os.path.join(ROOT, "tests", "fixtures", "ft8", "messages.tsv"))]
-    cases = [(r[0], r[1]) for r in rows if r[2] in ("1.", "2.", "0.0")]
-    cases += [(m, oracle.ft8code(m)["text"]) for m in EXTRA]
+    # Type 4 only as a CQ (bit 73): the one nonstandard-call message we send.
+    cases = [(r[0], r[1]) for r in rows if r[2] in ("1.", "2.", "0.0") or (r[2] == "4." and r[3][73] == "1")]
+    cases += [(m, oracle.ft8code(m)["text"]) for m in EXTRA] + EXTRA_READ_AS
     bad = 0
     with tempfile.TemporaryDirectory() as tmp:
         for i, (msg, expected) in enumerate(cases):

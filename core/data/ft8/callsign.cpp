@@ -1,6 +1,5 @@
 // The 28-bit call field of the standard message, the call hashes and the 58-bit call text.
 // Examples: "K1ABC" -> 10214965, "CQ DX" -> 1135, "<PJ4/K1ABC>" -> 2063592 + hash22.
-#include <algorithm>
 #include <stdexcept>
 
 #include "core/data/ft8/ascii_text.h"
@@ -134,9 +133,10 @@ std::string Ft8Protocol::unpack28(std::int32_t n28, int ip, int i3) {
     if (n28 < 0) return "<?>";
     if (n28 < 3) return std::string(TOKENS[n28]);
     if (n28 < CQ_LETTERS_BASE) {
-        std::string s = "CQ " + std::to_string(n28 - CQ_NUMBER_BASE);
-        s.resize(std::max<std::size_t>(s.size(), 6), ' ');
-        return s;
+        // Three digits with their leading zeros ("CQ 005"), as sent and as other programs show it.
+        std::string digits = std::to_string(n28 - CQ_NUMBER_BASE);
+        digits.insert(0, 3 - digits.size(), '0');
+        return "CQ " + digits;
     }
     if (n28 < CQ_LETTERS_END) {
         const std::int32_t c = n28 - CQ_LETTERS_BASE;
@@ -191,6 +191,17 @@ std::string Ft8Protocol::unpack58(std::uint64_t n58) {
         n58 /= 38;
     }
     return trimSpaces(s);
+}
+
+std::optional<std::uint64_t> Ft8Protocol::pack58(std::string_view callsign) {
+    if (callsign.size() > 11) return std::nullopt;
+    std::uint64_t n = 0;  // the leading spaces are zero digits
+    for (char c : callsign) {
+        const auto d = HASH_CHARS.find(c);
+        if (d == std::string_view::npos) return std::nullopt;
+        n = n * 38 + d;
+    }
+    return n;
 }
 
 char Ft8Protocol::charn(int idx, std::string_view table) {

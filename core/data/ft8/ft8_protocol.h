@@ -3,7 +3,8 @@
 // hashes, and the CRC-14 that guards the payload. Stateless; every function is pure and
 // may run on any thread. Bit 0 of a payload is the top bit of byte 0.
 //
-// The packer sends standard messages (type 1, or 2 with "/P") and free text (type 0.0).
+// The packer sends standard messages (type 1, or 2 with "/P"), CQ from a nonstandard call
+// (type 4) and free text (type 0.0).
 // The unpacker reads types 0.0, 1, 2 and 4 and names every other type by its numbers.
 // Hashes are never resolved: no table of heard calls exists.
 
@@ -67,6 +68,9 @@ public:
     static std::int32_t hash12(std::string_view callsign);
     static std::int32_t hash10(std::string_view callsign);
     static std::string unpack58(std::uint64_t n58);
+    // The call right-aligned in 11 characters of the hash alphabet, base 38; absent for a
+    // longer text or a character outside that alphabet.
+    static std::optional<std::uint64_t> pack58(std::string_view callsign);
 
     // ---- characters ----
     static char charn(int idx, std::string_view table);

@@ -1,6 +1,7 @@
 // Message level of the 77-bit payload: "CQ K1ABC FN42", "K1ABC W9XYZ R-10", "W9XYZ <PJ4/K1ABC> 73"
-// become standard messages (type 1, type 2 with "/P"); everything else that fits 13
-// characters of the free-text alphabet is sent as free text (type 0.0).
+// become standard messages (type 1, type 2 with "/P"); a CQ from a call that the standard
+// call field cannot hold ("CQ PJ4/K1ABC") goes out with the whole call (type 4); everything
+// else that fits 13 characters of the free-text alphabet is sent as free text (type 0.0).
 #include <stdexcept>
 
 #include "core/data/ft8/ft8_protocol.h"
@@ -35,6 +36,60 @@ bool isCqQualifier(std::string_view w) {
     return true;
 }
 
+constexpr std::int32_t R_FLAG = 0x8000;  // grid/report field: the "R" acknowledgement
+constexpr int CALL58_MIN = 5;             // shorter odd calls go as free text, as elsewhere
+constexpr int CALL58_MAX = 11;            // characters of the 58-bit call text
+
+// Writes `len` bits of `v` at bit `start`, most significant first.
+void writeBits(Payload77& p, int start, int len, std::uint64_t v) {
+    for (int i = 0; i < len; ++i) {
+        if ((v >> (len - 1 - i)) & 1u) {
+            const int bit = start + i;
+            auto& byte = p[static_cast<std::size_t>(bit / 8)];
+            byte = static_cast<std::uint8_t>(byte | (0x80 >> (bit % 8)));
+        }
+    }
+}
+
+// A call that only the 58-bit text can carry: not a standard call, looks like a call (a
+// letter and a digit, so "CQ HELLO" stays free text) and fits the call text.
+std::optional<std::uint64_t> nonstandardCall(std::string_view call) {
+    if (call.size() >= 2 && call.front() == '<' && call.back() == '>') call = call.substr(1, call.size() - 2);
+    if (call.size() < CALL58_MIN || call.size() > CALL58_MAX) return std::nullopt;
+    int ip[1] = {0};
+    if (Ft8Protocol::pack28(call, ip) >= Ft8Protocol::NTOKENS + Ft8Protocol::MAX22) return std::nullopt;
+    bool letter = false, digit = false;
+    for (char c : call) {
+        letter = letter || (c >= 'A' && c <= 'Z');
+        digit = digit || Ft8Protocol::isDigit(c);
+    }
+    if (!letter || !digit) return std::nullopt;
+    return Ft8Protocol::pack58(call);
+}
+
+// "CQ PJ4/K1ABC" (a locator after the call is dropped: the message has no room for it) as
+// the nonstandard-call message: 12-bit hash, the call as text, icq set.
+std::optional<Payload77> packNonstandardCq(std::string_view t) {
+    if (!t.starts_with("CQ ")) return std::nullopt;
+    const auto [call, rest] = splitWord(shared::text::trim(t.substr(3)));
+    if (rest.find(' ') != std::string_view::npos) return std::nullopt;
+    if (!rest.empty()) {
+        // Only a locator may follow, and RR73 (which the grid field carries as a locator) is none.
+        if (rest == "RR73") return std::nullopt;
+        const int g = Ft8Protocol::packGridOrReport(rest);
+        if (g < 0 || g > Ft8Protocol::MAXGRID4) return std::nullopt;
+    }
+    const auto n58 = nonstandardCall(call);
+    if (!n58) return std::nullopt;
+    const std::string plain = call.front() == '<' ? std::string(call.substr(1, call.size() - 2)) : std::string(call);
+    Payload77 p{};
+    writeBits(p, 0, 12, static_cast<std::uint64_t>(Ft8Protocol::hash12(plain)));
+    writeBits(p, 12, 58, *n58);
+    writeBits(p, 73, 1, 1);  // icq; iflip and nrpt stay 0
+    writeBits(p, 74, 3, 4);
+    return p;
+}
+
 std::optional<Payload77> packStandard(std::string_view t) {
     std::string call1;
     std::string_view rest = t;
@@ -55,7 +110,7 @@ std::optional<Payload77> packStandard(std::string_view t) {
     }
     const auto [call2, afterCall2] = splitWord(rest);
     const auto [grid, leftover] = splitWord(afterCall2);
-    if (!leftover.empty() || call1.empty() || call2.empty()) return std::nullopt;
+    if (call1.empty() || call2.empty()) return std::nullopt;
 
     int ip1[1] = {0};
     int ip2[1] = {0};
@@ -63,7 +118,16 @@ std::optional<Payload77> packStandard(std::string_view t) {
     const std::int32_t n2 = Ft8Protocol::pack28(call2, ip2);
     // The second field must hold a call: "K1ABC CQ" is not a standard message.
     if (n1 < 0 || n2 < Ft8Protocol::NTOKENS) return std::nullopt;
-    const int g = Ft8Protocol::packGridOrReport(grid);
+    // A CQ, QRZ or DE with a hashed call reaches nobody: no receiver has heard the call yet.
+    if (n1 < Ft8Protocol::NTOKENS && n2 < Ft8Protocol::NTOKENS + Ft8Protocol::MAX22) return std::nullopt;
+    int g = -1;
+    if (leftover.empty()) {
+        g = Ft8Protocol::packGridOrReport(grid);
+    } else if (grid == "R" && n1 >= Ft8Protocol::NTOKENS && leftover.find(' ') == std::string_view::npos) {
+        // "K1ABC W9XYZ R FN42": a locator with the R flag.
+        const int locator = Ft8Protocol::packGridOrReport(leftover);
+        if (locator >= 0 && locator <= Ft8Protocol::MAXGRID4) g = locator | R_FLAG;
+    }
     if (g < 0) return std::nullopt;
     const std::uint32_t i3 = (std::string_view(call1).ends_with("/P") || call2.ends_with("/P")) ? 2 : 1;
 
@@ -91,7 +155,9 @@ std::optional<Payload77> Ft8Protocol::packMessage(std::string_view messageText) 
     if (shared::text::isBlank(messageText)) return std::nullopt;
     // Calls, locators and free text all travel in upper case.
     const std::string upper = shared::text::toUpperAscii(messageText);
-    if (auto standard = packStandard(shared::text::trim(upper))) return standard;
+    const std::string_view t = shared::text::trim(upper);
+    if (auto standard = packStandard(t)) return standard;
+    if (auto cq = packNonstandardCq(t)) return cq;
     return packFreeText(upper);
 }
 

@@ -28,6 +28,19 @@ constexpr double END_GAP_SECONDS = 0.01;
 // The column profile must peak this far above its median (in 0..1 brightness) before the
 // rows are rotated onto it; a white-background chart would otherwise rotate by noise.
 constexpr double ALIGN_MIN_CONTRAST = 0.25;
+// Phasing: a white run of 0.5..2 pulse lengths is a pulse; pulses a line apart (within 2 %)
+// form the grid, and three of them are needed before a line without one starts the picture.
+constexpr double MIN_PULSE_SHARE = 0.5;
+constexpr double MAX_PULSE_SHARE = 2.0;
+constexpr double PULSE_SPACING_TOLERANCE = 0.02;
+constexpr int MIN_PHASING_PULSES = 3;
+// A phasing line is black but for its pulse: more white than this share of a line after
+// the pulse makes it a picture line.
+constexpr double MAX_PHASING_BRIGHT_SHARE = 0.1;
+// Phasing must begin within this many lines after the start signal.
+constexpr int PHASING_SEARCH_LINES = 120;
+// The stop signal must alternate for this long (in blocks) before it ends the picture.
+constexpr int STOP_BLOCKS = 10;
 
 }  // namespace
 
@@ -83,6 +96,8 @@ HfFaxDecoder::HfFaxDecoder(int sampleRate, int maxLines, double startToneSeconds
   lineBuffer_.assign(lineSamples_, 0.0f);
   columnProfile_.assign(width_, 0.0);
   recent_.assign(static_cast<std::size_t>(endGapSamples_) + 2, 0.0f);
+  pulseSamples_ = std::max(1, roundHalfUp(lineSamples_ * HfFaxSpec::PHASING_PULSE_FRACTION));
+  recentLevels_.assign(static_cast<std::size_t>(lineSamples_) + static_cast<std::size_t>(pulseSamples_) * 3 + 2, 0.0f);
 }
 
 void HfFaxDecoder::reset() {
@@ -101,6 +116,15 @@ void HfFaxDecoder::reset() {
   blockSum_ = 0.0;
   runSamples_ = 0;
   runSum_ = 0.0;
+  watchPhasing_ = phased_ = false;
+  position_ = 0;
+  whiteStart_ = -1;
+  firstPulse_ = pulseGridSum_ = 0;
+  pulseCount_ = 0;
+  lineBright_ = 0;
+  stopped_ = false;
+  stopLevel_ = stopBlockFill_ = stopTransitions_ = stopHigh_ = stopLow_ = stopBlocks_ = 0;
+  linesAtBlockStart_ = linesAtStopStart_ = 0;
 }
 
 void HfFaxDecoder::startImmediately() {
@@ -166,6 +190,7 @@ void HfFaxDecoder::endBlock() {
     measuredOffsetHz_ = runSum_ / static_cast<double>(runSamples_) - CENTER_HZ;
     lineFill_ = 0;
     state_ = State::DECODING;
+    watchPhasing_ = true;
   } else {
     runSamples_ = 0;
     runSum_ = 0.0;
@@ -178,6 +203,7 @@ void HfFaxDecoder::beginDecodingAfterSignal() {
   measuredOffsetHz_ = runSum_ / static_cast<double>(runSamples_) - CENTER_HZ;
   lineFill_ = 0;
   state_ = State::DECODING;
+  watchPhasing_ = true;
   // The signal's last half period follows its last switch; the picture starts after it.
   const std::int64_t now = sampleCounter_ - 1;
   const auto ring = static_cast<std::int64_t>(recent_.size());
@@ -187,10 +213,22 @@ void HfFaxDecoder::beginDecodingAfterSignal() {
 }
 
 bool HfFaxDecoder::decodeSample(double f) {
-  if (decodedLines_ >= maxLines_) return false;
+  if (stopped_ || decodedLines_ >= maxLines_) return false;
+  watchStopSignal(f);
+  if (stopped_) return false;
   const double offset = frequencyOffsetHz_.value_or(measuredOffsetHz_.value_or(0.0));
   const double level = (f - offset - HfFaxSpec::BLACK_HZ) / (HfFaxSpec::WHITE_HZ - HfFaxSpec::BLACK_HZ);
-  lineBuffer_[lineFill_++] = static_cast<float>(std::clamp(level, -1.0, 2.0));
+  const auto kept = static_cast<float>(std::clamp(level, -1.0, 2.0));
+  if (watchPhasing_) {
+    recentLevels_[static_cast<std::size_t>(position_ % static_cast<std::int64_t>(recentLevels_.size()))] = kept;
+    watchPhasing(level);
+    if (phased_ && !watchPhasing_) {
+      ++position_;
+      return true;
+    }
+  }
+  ++position_;
+  lineBuffer_[lineFill_++] = kept;
   if (lineFill_ == lineSamples_) {
     renderLine();
     ++decodedLines_;
@@ -198,6 +236,96 @@ bool HfFaxDecoder::decodeSample(double f) {
     lineFill_ = 0;
   }
   return true;
+}
+
+void HfFaxDecoder::watchPhasing(double level) {
+  const std::int64_t now = position_;
+  const bool white = level > 0.5;
+  if (white && whiteStart_ < 0) whiteStart_ = now;
+  if (!white && whiteStart_ >= 0) {
+    const std::int64_t length = now - whiteStart_;
+    if (length >= MIN_PULSE_SHARE * pulseSamples_ && length <= MAX_PULSE_SHARE * pulseSamples_) {
+      const std::int64_t expected = firstPulse_ + static_cast<std::int64_t>(pulseCount_) * lineSamples_ +
+                                    (pulseCount_ > 0 ? pulseGridSum_ / pulseCount_ : 0);
+      if (pulseCount_ > 0 && std::abs(whiteStart_ - expected) <= PULSE_SPACING_TOLERANCE * lineSamples_) {
+        pulseGridSum_ += whiteStart_ - (firstPulse_ + static_cast<std::int64_t>(pulseCount_) * lineSamples_);
+        ++pulseCount_;
+      } else {
+        firstPulse_ = whiteStart_;
+        pulseGridSum_ = 0;
+        pulseCount_ = 1;
+      }
+      lineBright_ = 0;
+    }
+    whiteStart_ = -1;
+  }
+  if (white && whiteStart_ >= 0 && now - whiteStart_ > MAX_PULSE_SHARE * pulseSamples_) ++lineBright_;
+  if (white && whiteStart_ < 0) ++lineBright_;
+  if (pulseCount_ >= MIN_PHASING_PULSES && lineBright_ > MAX_PHASING_BRIGHT_SHARE * lineSamples_) {
+    // A pulse but a bright line after it: the picture itself (a chart with a white margin)
+    // began at that pulse.
+    const std::int64_t start = firstPulse_ + pulseGridSum_ / pulseCount_ +
+                               static_cast<std::int64_t>(pulseCount_ - 1) * lineSamples_;
+    beginPictureAt(start, now);
+    return;
+  }
+  if (pulseCount_ >= MIN_PHASING_PULSES) {
+    // The next line start of the grid; no pulse there once two pulse lengths have passed
+    // means the picture has begun at it.
+    const std::int64_t next = firstPulse_ + pulseGridSum_ / pulseCount_ +
+                              static_cast<std::int64_t>(pulseCount_) * lineSamples_;
+    const bool pulseUnderway = whiteStart_ >= 0 && std::abs(whiteStart_ - next) <= PULSE_SPACING_TOLERANCE * lineSamples_ &&
+                               now - whiteStart_ <= MAX_PULSE_SHARE * pulseSamples_;
+    if (now >= next + 2 * pulseSamples_ && !pulseUnderway) {
+      beginPictureAt(next, now);
+      return;
+    }
+  }
+  if (decodedLines_ >= PHASING_SEARCH_LINES && pulseCount_ < MIN_PHASING_PULSES) watchPhasing_ = false;
+}
+
+void HfFaxDecoder::beginPictureAt(std::int64_t start, std::int64_t now) {
+  watchPhasing_ = false;
+  phased_ = true;
+  // Everything so far was start signal and phasing: the picture begins again at `start`.
+  decodedLines_ = 0;
+  profileLines_ = 0;
+  linesAtBlockStart_ = linesAtStopStart_ = 0;
+  lineFill_ = 0;
+  const auto ring = static_cast<std::int64_t>(recentLevels_.size());
+  for (std::int64_t k = std::max(start, now - ring + 1); k <= now && lineFill_ < lineSamples_; ++k) {
+    lineBuffer_[lineFill_++] = recentLevels_[static_cast<std::size_t>(k % ring)];
+  }
+}
+
+void HfFaxDecoder::watchStopSignal(double f) {
+  const double mid = CENTER_HZ + frequencyOffsetHz_.value_or(measuredOffsetHz_.value_or(0.0));
+  int side = stopLevel_;
+  if (f > mid + SWITCH_HYSTERESIS_HZ) side = 1;
+  if (f < mid - SWITCH_HYSTERESIS_HZ) side = -1;
+  if (side != stopLevel_ && stopLevel_ != 0) ++stopTransitions_;
+  stopLevel_ = side;
+  if (side > 0) ++stopHigh_;
+  if (side < 0) ++stopLow_;
+  // A block alternates at the stop rate only when the signal filled most of it: lines
+  // finished in its first fifth are still the picture's.
+  if (stopBlockFill_ == blockSamples_ / 5) linesAtBlockStart_ = decodedLines_;
+  if (++stopBlockFill_ < blockSamples_) return;
+  const double rate = stopTransitions_ / (2.0 * blockSamples_ / sampleRate_);
+  const int minSide = static_cast<int>(blockSamples_ * MIN_SIDE_SHARE);
+  const bool alternating = std::abs(rate - HfFaxSpec::STOP_TONE_HZ) <= startToneToleranceHz_ + TONE_BAND_SLACK_HZ &&
+                           stopHigh_ >= minSide && stopLow_ >= minSide;
+  if (alternating) {
+    if (stopBlocks_++ == 0) linesAtStopStart_ = linesAtBlockStart_;
+    if (stopBlocks_ >= STOP_BLOCKS) {
+      // Lines finished after the stop signal began hold it, not the picture.
+      decodedLines_ = std::min(decodedLines_, linesAtStopStart_);
+      stopped_ = true;
+    }
+  } else {
+    stopBlocks_ = 0;
+  }
+  stopBlockFill_ = stopTransitions_ = stopHigh_ = stopLow_ = 0;
 }
 
 void HfFaxDecoder::renderLine() {
@@ -236,7 +364,9 @@ HfFaxImage HfFaxDecoder::snapshot() const {
   img.width = width_;
   img.height = decodedLines_;
   int shift = 0;
-  if (profileLines_ >= 1) {
+  if (phased_) {
+    img.aligned = decodedLines_ > 0;  // the phasing lines set the left edge
+  } else if (profileLines_ >= 1) {
     const int peak = static_cast<int>(std::max_element(columnProfile_.begin(), columnProfile_.end()) -
                                       columnProfile_.begin());
     std::vector<double> sorted(columnProfile_);

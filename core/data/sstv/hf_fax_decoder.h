@@ -7,7 +7,8 @@
 // The start signal on the air is the picture carrier switched between black and white 300
 // times a second (for about 5 s), not a 300 Hz audio tone: it is recognised as a run of
 // 0.1 s blocks whose black/white alternation rate lies within the tolerance of 300 Hz,
-// lasting at least startToneSeconds. Decoding begins where the alternation stops.
+// lasting at least startToneSeconds. Decoding begins where the alternation stops; the
+// phasing lines that follow set the line start, and the stop signal ends the picture.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,8 @@ inline constexpr double LINE_SECONDS = 0.5;
 inline constexpr double BLACK_HZ = 1500.0;
 inline constexpr double WHITE_HZ = 2300.0;
 inline constexpr double START_TONE_HZ = 300.0;  // black/white alternation rate of the start signal
+inline constexpr double STOP_TONE_HZ = 450.0;   // and of the stop signal
+inline constexpr double PHASING_PULSE_FRACTION = 0.05;  // white share of a phasing line
 inline constexpr double DEFAULT_START_TONE_TOLERANCE_HZ = 50.0;
 inline constexpr double DEFAULT_START_TONE_SECONDS = 2.0;
 inline constexpr double COLUMN_DECAY = 0.99;  // per line
@@ -73,7 +76,10 @@ class HfFaxDecoder {
   bool isWaitingForStartTone() const { return state_ != State::DECODING; }
 
  private:
-  bool decodeSample(double f);  // false once the line limit is reached
+  bool decodeSample(double f);  // false once the line limit or the stop signal is reached
+  void watchPhasing(double level);
+  void beginPictureAt(std::int64_t start, std::int64_t now);
+  void watchStopSignal(double f);
   void watchStartSignal(double f);
   void endBlock();
   void beginDecodingAfterSignal();
@@ -113,6 +119,30 @@ class HfFaxDecoder {
   std::int64_t runSamples_ = 0;
   double runSum_ = 0.0;
   std::vector<float> recent_;  // the last samples, replayed when the signal ends
+
+  // Phasing lines (black with a white pulse at the line start) after the start signal: the
+  // pulses give the line grid, and the picture starts at the first line without one.
+  bool watchPhasing_ = false;
+  bool phased_ = false;
+  std::int64_t position_ = 0;  // samples since decoding began
+  std::int64_t whiteStart_ = -1;
+  std::int64_t firstPulse_ = 0;
+  std::int64_t pulseGridSum_ = 0;
+  int pulseCount_ = 0;
+  int pulseSamples_ = 0;
+  int lineBright_ = 0;  // white samples since the last pulse, outside pulses
+  std::vector<float> recentLevels_;  // the last line of levels, replayed from the found line start
+
+  // Stop signal (black/white at 450 Hz): the picture ends where it began.
+  bool stopped_ = false;
+  int stopLevel_ = 0;
+  int stopBlockFill_ = 0;
+  int stopTransitions_ = 0;
+  int stopHigh_ = 0;
+  int stopLow_ = 0;
+  int stopBlocks_ = 0;
+  int linesAtBlockStart_ = 0;
+  int linesAtStopStart_ = 0;
 };
 
 }  // namespace velkor::data::sstv

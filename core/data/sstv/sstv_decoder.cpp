@@ -17,6 +17,15 @@ namespace {
 using shared::text::saturatingToInt32;
 
 constexpr std::size_t VIS_BLOCK_SAMPLES = 65536;
+constexpr double CLICK_MARGIN_HZ = 100.0;
+constexpr int MAX_LINE_OFFSET_MEDIAN_HALF = 24;
+constexpr double NOISY_CUTOFF_HZ = 850.0;
+// Length (samples at 48 000 Hz) of the response the sharpening undoes, and its strongest
+// correction.
+constexpr double SHARPEN_SAMPLES = 6.45;
+constexpr double MAX_SHARPEN = 0.6;
+constexpr double NOISY_CHROMA_WINDOW_FRACTION = 1.5;
+constexpr double EDGE_PIXEL_SAMPLES = 14.0;  // at 48 000 Hz
 
 std::string hexUpper(int v) {
   static const char* DIGITS = "0123456789ABCDEF";
@@ -53,6 +62,9 @@ void SstvDecoder::resetFrameState() {
   cbRow_.clear();
   lastLineEven_ = true;
   lineOffsets_.clear();
+  pendingY_.clear();
+  pendingLine_ = -1;
+  parityPhase_.reset();
 }
 
 // Each line would start on its own sync pulse, but one pulse's edge carries the noise of a
@@ -64,8 +76,28 @@ void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode
   for (int l = 0; l < lines; ++l) {
     raw[l] = fit.lineStartRefined(l, effectiveRate * mode.syncSeconds) - fit.lineStart(l);
   }
-  const int half = LINE_OFFSET_MEDIAN_HALF;
+  // Weak signals time each pulse less exactly: the spread of the steps from line to line
+  // (a drifting clock hardly shows in them) widens the median until it holds that noise
+  // to about a sample.
+  std::vector<double> steps;
+  for (int l = 1; l < lines; ++l) steps.push_back(std::abs(raw[l] - raw[l - 1]));
+  double spread = 0.0;
+  if (!steps.empty()) {
+    const auto mid = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), mid, steps.end());
+    spread = *mid / 0.954;  // median of |a − b| for two normal values of unit spread
+  }
   lineOffsets_.assign(raw.size(), 0.0);
+  if (spread * spread > MAX_LINE_OFFSET_MEDIAN_HALF) {
+    // Beyond that the fitted line grid places each line better than its neighbours do,
+    // moved by the median of all offsets: noise times the edges unevenly.
+    std::vector<double> all(raw);
+    const auto mid = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
+    std::nth_element(all.begin(), mid, all.end());
+    std::fill(lineOffsets_.begin(), lineOffsets_.end(), *mid);
+    return;
+  }
+  const int half = std::max(saturatingToInt32(spread * spread), LINE_OFFSET_MEDIAN_HALF);
   std::vector<double> window;
   for (int l = 0; l < lines; ++l) {
     window.assign(raw.begin() + std::max(0, l - half), raw.begin() + std::min(lines, l + half + 1));
@@ -73,6 +105,7 @@ void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode
     std::nth_element(window.begin(), mid, window.end());
     lineOffsets_[l] = *mid;
   }
+
 }
 
 // 1200 Hz passes the tones and the slower pixel rates but smears the fast modes' pixels
@@ -91,7 +124,11 @@ double SstvDecoder::lowpassCutoffHz(std::span<const float> audio, const std::opt
     return SstvDemodulator::DEFAULT_CUTOFF_HZ;
   }
   const auto leader = audio.subspan(static_cast<std::size_t>(leaderStart), static_cast<std::size_t>(leaderLength));
-  if (SstvDemodulator::estimateQualityDb(leader, sampleRate_) < SstvDemodulator::tierLowerBound(1)) {
+  const double quality = SstvDemodulator::estimateQualityDb(leader, sampleRate_);
+  // A weak signal (below about 17 dB SNR in 3 kHz) loses more to noise than to blur: the
+  // band is narrowed to what still passes the sync tone.
+  if (quality < SstvDemodulator::tierLowerBound(2)) return NOISY_CUTOFF_HZ;
+  if (quality < SstvDemodulator::tierLowerBound(1)) {
     return SstvDemodulator::DEFAULT_CUTOFF_HZ;
   }
   // Clipped audio: the sync tone's third harmonic (3600 Hz, 1700 Hz from the centre)
@@ -128,17 +165,29 @@ SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const Sst
   }
 
   const int span = std::clamp(roundHalfUp(mode->pixelSeconds * sampleRate_ * 0.5), 1, 16);
-  SstvDemodulator demod(sampleRate_, 1900.0, lowpassCutoffHz(audio, header, *mode), span);
+  const double cutoff = lowpassCutoffHz(audio, header, *mode);
+  // Only the wide band of a clean recording is sharpened; noise would be too.
+  sharpenSamples_ = cutoff > SstvDemodulator::DEFAULT_CUTOFF_HZ ? SHARPEN_SAMPLES * sampleRate_ / 48000.0 : 0.0;
+  averageChroma_ = header.has_value() && cutoff <= SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  SstvDemodulator demod(sampleRate_, 1900.0, cutoff, span);
   const auto freqs = demod.process(audio);
-  return decodeFromFrequencies(freqs, *mode, shift, searchFrom, demod.transientSamples());
+  std::optional<double> lineZero;
+  if (header) lineZero = static_cast<double>(header->stopEndSample);
+  return decodeFromFrequencies(freqs, *mode, shift, searchFrom, demod.transientSamples(), lineZero);
 }
 
 SstvDecoder::Outcome SstvDecoder::decodeFromFrequencies(std::span<const float> freqs, const SstvMode& mode,
                                                         double hedrShiftHz, int searchFromSample,
-                                                        int validFromSample) {
-  const auto fit = SstvSync::findSyncPulses(freqs, mode, sampleRate_, hedrShiftHz,
-                                            std::max(searchFromSample, validFromSample), true);
+                                                        int validFromSample, std::optional<double> lineZeroSample) {
+  auto fit = SstvSync::findSyncPulses(freqs, mode, sampleRate_, hedrShiftHz,
+                                      std::max(searchFromSample, validFromSample), true);
   if (!fit) return Failure{"未检测到足够的行同步脉冲，请检查音频质量"};
+  if (lineZeroSample) {
+    // The pulses give the lines' phase and length; the header's end tells which line the
+    // first pulse found belongs to.
+    const double lines = std::round((fit->firstLineStart - *lineZeroSample) / fit->lineSamples);
+    if (lines > 0.0) fit->firstLineStart -= lines * fit->lineSamples;
+  }
   double shift = hedrShiftHz;
   if (fit->pulseCount >= MIN_SYNC_PULSES_FOR_SHIFT) shift = fit->measuredShiftHz();
 
@@ -146,6 +195,17 @@ SstvDecoder::Outcome SstvDecoder::decodeFromFrequencies(std::span<const float> f
   resetFrameState();
   const double rate = fit->effectiveRate(sampleRate_);
   smoothLineOffsets(*fit, mode, rate);
+  if (mode.hasSharedChroma() && mode.parityMarker) {
+    // Lines alternate strictly: the markers of the whole picture together tell which
+    // lines are even, where one marker alone is lost in noise.
+    int score = 0;
+    for (int line = 0; line < mode.radioLines(); ++line) {
+      const double start = radioLineStart(*fit, mode, line, rate);
+      if (start < validFromSample || start + rate * mode.lineSeconds >= static_cast<double>(freqs.size())) continue;
+      score += markerVote(freqs, mode, start, rate, shift) * (line % 2 == 0 ? 1 : -1);
+    }
+    parityPhase_ = score >= 0 ? 0 : 1;
+  }
   int rows = 0;
   for (int line = 0; line < mode.radioLines(); ++line) {
     const LineStatus status = decodeRadioLine(freqs, *fit, mode, line, shift, pixels, validFromSample, rate);
@@ -177,10 +237,7 @@ SstvDecoder::LineStatus SstvDecoder::decodeRadioLine(std::span<const float> freq
     crRow_.assign(W, 128);
     cbRow_.assign(W, 128);
   }
-  const double offset = line >= 0 && line < static_cast<int>(lineOffsets_.size())
-                            ? lineOffsets_[line]
-                            : fit.lineStartRefined(line, effectiveRate * mode.syncSeconds) - fit.lineStart(line);
-  const double lineStart = fit.lineStart(line) + offset + groupDelaySamples_;
+  const double lineStart = radioLineStart(fit, mode, line, effectiveRate);
   const auto tasks = mode.channelTasks();
   const double len = static_cast<double>(freqs.size());
   bool early = false;
@@ -196,7 +253,10 @@ SstvDecoder::LineStatus SstvDecoder::decodeRadioLine(std::span<const float> freq
     const double scanStart = lineStart + effectiveRate * tasks[k].startSeconds;
     const double ps = effectiveRate * tasks[k].pixelSeconds;
     if (pixelNyquistFilter_) {
-      measureScan(freqs, scanStart, ps, tasks[k].pixels, hedrShiftHz, scans[k]);
+      using R = SstvChannelRole;
+      const R role = tasks[k].role;
+      const bool chroma = role == R::CR || role == R::CB || role == R::CHROMA || role == R::U || role == R::V;
+      measureScan(freqs, scanStart, ps, tasks[k].pixels, hedrShiftHz, scans[k], chroma);
     } else {
       scans[k].resize(tasks[k].pixels);
       for (int m = 0; m < tasks[k].pixels; ++m) {
@@ -219,9 +279,22 @@ SstvDecoder::LineStatus SstvDecoder::decodeRadioLine(std::span<const float> freq
     case SstvChannelLayout::ROBOT_YUV: {
       auto out = row(line);
       if (mode.hasSharedChroma()) {
+        // Each pair of lines sends R−Y on its even line and B−Y on its odd one; both rows
+        // of the pair are drawn from the pair's own two. An even row is drawn at once with
+        // the last B−Y known and again when its odd line arrives.
         const bool even = lineIsEven(freqs, mode, line, lineStart, effectiveRate, hedrShiftHz);
         std::copy_n(scans[1].begin(), W, (even ? crRow_ : cbRow_).begin());
         for (int x = 0; x < W; ++x) out[x] = SstvColor::ycbcrToRgb(scans[0][x], crRow_[x], cbRow_[x]);
+        if (even) {
+          pendingY_ = scans[0];
+          pendingLine_ = line;
+        } else {
+          if (pendingLine_ >= 0 && pendingLine_ == line - 1) {
+            auto above = row(pendingLine_);
+            for (int x = 0; x < W; ++x) above[x] = SstvColor::ycbcrToRgb(pendingY_[x], crRow_[x], cbRow_[x]);
+          }
+          pendingLine_ = -1;
+        }
       } else {
         for (int x = 0; x < W; ++x) out[x] = SstvColor::ycbcrToRgb(scans[0][x], scans[1][x], scans[2][x]);
       }
@@ -247,9 +320,26 @@ SstvDecoder::LineStatus SstvDecoder::decodeRadioLine(std::span<const float> freq
   return LineStatus::DECODED;
 }
 
+double SstvDecoder::radioLineStart(const SstvSync::SyncFit& fit, const SstvMode& mode, int line,
+                                   double effectiveRate) const {
+  const double offset = line >= 0 && line < static_cast<int>(lineOffsets_.size())
+                            ? lineOffsets_[line]
+                            : fit.lineStartRefined(line, effectiveRate * mode.syncSeconds) - fit.lineStart(line);
+  return fit.lineStart(line) + offset + groupDelaySamples_;
+}
+
 bool SstvDecoder::lineIsEven(std::span<const float> freqs, const SstvMode& mode, int line, double lineStart,
                              double effectiveRate, double hedrShiftHz) {
   if (!mode.parityMarker) return line % 2 == 0;
+  if (parityPhase_) return (line + *parityPhase_) % 2 == 0;
+  const int vote = markerVote(freqs, mode, lineStart, effectiveRate, hedrShiftHz);
+  if (vote != 0) lastLineEven_ = vote > 0;
+  return lastLineEven_;
+}
+
+int SstvDecoder::markerVote(std::span<const float> freqs, const SstvMode& mode, double lineStart,
+                            double effectiveRate, double hedrShiftHz) const {
+  if (!mode.parityMarker || freqs.empty()) return 0;
   const SstvParityMarker& pm = *mode.parityMarker;
   const double center = lineStart + effectiveRate * (pm.startSeconds + pm.seconds / 2.0);
   const double half = std::max(WINDOW_FRACTION * effectiveRate * pm.seconds, 1.0);
@@ -260,25 +350,26 @@ bool SstvDecoder::lineIsEven(std::span<const float> freqs, const SstvMode& mode,
   for (int i = lo; i < hi; ++i) sum += freqs[i];
   const double m = sum / (hi - lo) - hedrShiftHz;
   const double dE = std::abs(m - pm.evenHz), dO = std::abs(m - pm.oddHz);
-  if (dE + PARITY_MARGIN_HZ < dO) {
-    lastLineEven_ = true;
-  } else if (dO + PARITY_MARGIN_HZ < dE) {
-    lastLineEven_ = false;
-  }
-  return lastLineEven_;
+  if (dE + PARITY_MARGIN_HZ < dO) return 1;
+  if (dO + PARITY_MARGIN_HZ < dE) return -1;
+  return 0;
 }
 
 void SstvDecoder::measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels,
-                              double hedrShiftHz, std::vector<int>& levels) {
+                              double hedrShiftHz, std::vector<int>& levels, bool chroma) {
   const int n = std::max(saturatingToInt32(ps * pixels), 2 * pixels);
   if (static_cast<int>(filterScratch_.size()) < n) filterScratch_.assign(n, 0.0f);
   float* x = filterScratch_.data();
   const std::int64_t b = saturatingToInt32(scanStart);
   const std::int64_t last = static_cast<std::int64_t>(freqs.size()) - 1;
   float lastFinite = static_cast<float>(SstvMode::BLACK_HZ);
+  // Noise clicks throw the track thousands of hertz out; held to a little beyond black and
+  // white, one click no longer outweighs the pixels around it.
+  const auto lo = static_cast<float>(SstvMode::BLACK_HZ + hedrShiftHz - CLICK_MARGIN_HZ);
+  const auto hi = static_cast<float>(SstvMode::WHITE_HZ + hedrShiftHz + CLICK_MARGIN_HZ);
   for (int m = 0; m < n; ++m) {
     const float v = freqs[static_cast<std::size_t>(std::clamp<std::int64_t>(b + m, 0, last))];
-    if (std::isfinite(v)) lastFinite = v;
+    if (std::isfinite(v)) lastFinite = std::clamp(v, lo, hi);
     x[m] = lastFinite;
   }
   if (n >= 4 && pixels >= 1) {
@@ -303,14 +394,35 @@ void SstvDecoder::measureScan(std::span<const float> freqs, double scanStart, do
     }
   }
   levels.resize(pixels);
-  const double h = std::max(WINDOW_FRACTION * ps, 1.0);
+  means_.resize(pixels);
+  // Without the clean recording's wide band, colour differences are averaged over three
+  // pixels: their noise, amplified by the conversion to RGB, outweighs the detail.
+  const double fraction = chroma && averageChroma_ ? NOISY_CHROMA_WINDOW_FRACTION : WINDOW_FRACTION;
+  const double h = std::max(fraction * ps, 1.0);
   for (int m = 0; m < pixels; ++m) {
     const double c = ps * (m + 0.5);
     const int lo = std::clamp(saturatingToInt32(c - h), 0, n - 1);
     const int hi = std::clamp(saturatingToInt32(c + h), lo + 1, n);
     double sum = 0.0;
     for (int i = lo; i < hi; ++i) sum += x[i];
-    levels[m] = levelOf(sum / (hi - lo), hedrShiftHz);
+    means_[m] = sum / (hi - lo);
+  }
+  // On a clean recording the demodulator's and the scan filter's response, a fixed time,
+  // spreads each pixel over its neighbours, the more the shorter the pixel; a three-tap
+  // inverse of that spread gives the detail back.
+  // Colour differences are left as they are: their short pixels would ring.
+  const double k = sharpenSamples_ > 0.0 && !chroma ? std::min(MAX_SHARPEN, std::pow(sharpenSamples_ / ps, 2.0)) : 0.0;
+  for (int m = 0; m < pixels; ++m) {
+    double v = means_[m];
+    if (k > 0.0 && m > 0 && m + 1 < pixels) v += k * (2.0 * means_[m] - means_[m - 1] - means_[m + 1]);
+    levels[m] = levelOf(v, hedrShiftHz);
+  }
+  // A pixel shorter than the demodulator's response takes, at either end of its scan, as
+  // much of the porch, marker or sync beside it as of itself: the inner neighbour is the
+  // better guess.
+  if (pixels >= 3 && ps * 48000.0 / sampleRate_ < EDGE_PIXEL_SAMPLES) {
+    levels[0] = levels[1];
+    levels[pixels - 1] = levels[pixels - 2];
   }
 }
 

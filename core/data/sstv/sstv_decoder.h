@@ -59,9 +59,12 @@ class SstvDecoder {
   // forcedMode nullptr: the VIS header chooses the mode.
   Outcome decode(std::span<const float> audio, const SstvMode* forcedMode);
   // Everything after demodulation; the sync search starts at the larger sample number and
-  // nothing before validFromSample is read.
+  // nothing before validFromSample is read. lineZeroSample, when known (the end of the VIS
+  // header), is where line 0 begins: the sync pulses then number the lines from there, and
+  // pulses lost at the start of the picture move no row.
   Outcome decodeFromFrequencies(std::span<const float> freqs, const SstvMode& mode, double hedrShiftHz,
-                                int searchFromSample, int validFromSample);
+                                int searchFromSample, int validFromSample,
+                                std::optional<double> lineZeroSample = std::nullopt);
   // Measures one radio line and writes its rows; nothing is written unless DECODED.
   LineStatus decodeRadioLine(std::span<const float> freqs, const SstvSync::SyncFit& fit, const SstvMode& mode,
                              int line, double hedrShiftHz, std::vector<std::int32_t>& pixels, int validFrom,
@@ -75,12 +78,16 @@ class SstvDecoder {
 
  private:
   void measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels, double hedrShiftHz,
-                   std::vector<int>& levels);
+                   std::vector<int>& levels, bool chroma);
   double lowpassCutoffHz(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
                          const SstvMode& mode) const;
   void smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode& mode, double effectiveRate);
   bool lineIsEven(std::span<const float> freqs, const SstvMode& mode, int line, double lineStart,
                   double effectiveRate, double hedrShiftHz);
+  // +1 when the line's parity marker reads even, −1 odd, 0 when it cannot tell.
+  int markerVote(std::span<const float> freqs, const SstvMode& mode, double lineStart, double effectiveRate,
+                 double hedrShiftHz) const;
+  double radioLineStart(const SstvSync::SyncFit& fit, const SstvMode& mode, int line, double effectiveRate) const;
 
   int sampleRate_;
   double groupDelaySamples_;
@@ -89,7 +96,17 @@ class SstvDecoder {
   std::vector<int> cbRow_;
   bool lastLineEven_ = true;
   std::vector<float> filterScratch_;
+  std::vector<double> means_;     // a scan's mean frequencies, before the sharpening
+  double sharpenSamples_ = 0.0;   // 0: measured levels stay as they are
+  bool averageChroma_ = false;   // a weak recording: colour differences over three pixels
   std::vector<double> lineOffsets_;  // per radio line: start minus the fitted start
+  // Robot 36: the luminance of the last even line, whose row is drawn again once the odd
+  // line of its pair brings the pair's B−Y.
+  std::vector<int> pendingY_;
+  int pendingLine_ = -1;
+  // Whether even radio lines carry even markers (0) or odd ones (1), by the vote of all
+  // markers of the picture; unset, each line follows its own marker.
+  std::optional<int> parityPhase_;
 };
 
 std::string toString(const SstvDecoder::Result& r);

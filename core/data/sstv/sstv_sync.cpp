@@ -16,6 +16,10 @@ constexpr double CHAIN_TOLERANCE = 0.18;
 constexpr double MIN_SLANT = 0.95;
 constexpr double MAX_SLANT = 1.05;
 constexpr int MIN_PULSES = 4;
+// A chain steps over at most three lost pulses in a row; the fit then takes every pulse
+// within half a sync length of the fitted line grid.
+constexpr int MAX_CHAIN_STEP_LINES = 4;
+constexpr double GRID_TOLERANCE_SYNCS = 0.5;
 // Pulses are timed where the track crosses halfway from the sync tone to black, not where
 // it enters the ±60 Hz band: falling from white, the track undershoots the sync tone and
 // enters the band up to a pixel later than falling from black, which would shift rows with
@@ -52,8 +56,41 @@ struct PulseTime {
 // Edges are read from the raw track through a short median: the 2 ms smoothing that finds
 // pulses in noise also mixes the pixels after the porch into the edge and moves it with
 // the picture's content, while single noisy samples would cross the level early.
+// Where the track rises most sharply from the sync to the porch: the step between the
+// means of `w` samples on either side, largest. Noise crosses the halfway level inside the
+// sync now and then; it hardly moves this step.
+std::int64_t strongestRise(std::span<const float> track, std::int64_t from, std::int64_t to, int w, double level) {
+  const auto len = static_cast<std::int64_t>(track.size());
+  from = std::max<std::int64_t>(from, w);
+  to = std::min(to, len - w);
+  if (to <= from) return -1;
+  double left = 0.0, right = 0.0;
+  for (std::int64_t k = 0; k < w; ++k) {
+    left += track[from - w + k];
+    right += track[from + k];
+  }
+  // Only while the left side is still the sync: the rise from the porch into a bright
+  // picture is larger and must not win.
+  const double leftMax = level * w;
+  std::int64_t best = -1;
+  double bestStep = 0.0;
+  if (left <= leftMax) {
+    best = from;
+    bestStep = right - left;
+  }
+  for (std::int64_t t = from + 1; t < to; ++t) {
+    left += static_cast<double>(track[t - 1]) - track[t - 1 - w];
+    right += static_cast<double>(track[t - 1 + w]) - track[t - 1];
+    if (left <= leftMax && (best < 0 || right - left > bestStep)) {
+      bestStep = right - left;
+      best = t;
+    }
+  }
+  return best;
+}
+
 PulseTime pulseTime(const Pulse& p, std::span<const float> track, double syncHz, double syncSamples,
-                    bool trailingOnly, int half) {
+                    bool trailingOnly, int half, int stepWidth) {
   const double level = syncHz + EDGE_FRACTION * (SstvMode::BLACK_HZ - SstvMode::SYNC_HZ);
   const auto len = static_cast<std::int64_t>(track.size());
   const auto reach = static_cast<std::int64_t>(syncSamples / 2.0);
@@ -66,7 +103,13 @@ PulseTime pulseTime(const Pulse& p, std::span<const float> track, double syncHz,
     return static_cast<double>(i - 1) + std::clamp(frac, 0.0, 1.0);
   };
   double trailing = -1.0;
-  for (std::int64_t i = std::max<std::int64_t>(mid, 1); i < std::min(len, p.end + reach); ++i) {
+  std::int64_t searchFrom = mid;
+  if (trailingOnly) {
+    // The crossing is sought only close to the strongest rise.
+    const std::int64_t rise = strongestRise(track, mid, p.end + reach, stepWidth, level);
+    if (rise >= 0) searchFrom = std::max(mid, rise - stepWidth);
+  }
+  for (std::int64_t i = std::max<std::int64_t>(searchFrom, 1); i < std::min(len, p.end + reach); ++i) {
     if (at(i) >= level) {
       trailing = crossingAt(i);
       break;
@@ -171,62 +214,121 @@ std::optional<SyncFit> fitChain(const std::vector<Pulse>& pulses, std::span<cons
   double edgeSeconds = EDGE_MEDIAN_HALF_SECONDS;
   if (mode.porchSeconds > 0.0) edgeSeconds = std::min(edgeSeconds, mode.porchSeconds / 2.0);
   const int edgeHalf = std::max(1, saturatingToInt32(edgeSeconds * sampleRate));
+  const int stepWidth =
+      std::max(2, saturatingToInt32(std::min(mode.porchSeconds, mode.syncSeconds / 2.0) * sampleRate));
   for (std::size_t i = 0; i < n; ++i) {
-    times[i] = pulseTime(pulses[i], freqs, F, nominalSync, trailingOnly, edgeHalf);
+    times[i] = pulseTime(pulses[i], freqs, F, nominalSync, trailingOnly, edgeHalf, stepWidth);
     c[i] = times[i].center(nominalSync);
   }
   const double N = mode.lineSeconds * sampleRate;
   const double T = CHAIN_TOLERANCE * N;
 
-  std::vector<int> next(n, -1), length(n, 1);
+  // Chains may step over lost pulses: the next link is sought one line on, then two, …
+  std::vector<int> next(n, -1), step(n, 0), length(n, 1);
   for (std::size_t ii = n; ii-- > 0;) {
-    const double E = c[ii] + N;
-    auto it = std::lower_bound(c.begin() + static_cast<std::ptrdiff_t>(ii) + 1, c.end(), E - T);
-    int best = -1;
-    for (; it != c.end() && *it <= E + T; ++it) {
-      const int k = static_cast<int>(it - c.begin());
-      if (best < 0 || std::abs(c[k] - E) < std::abs(c[best] - E)) best = k;
-    }
-    if (best >= 0) {
-      next[ii] = best;
-      length[ii] = length[best] + 1;
+    for (int j = 1; j <= MAX_CHAIN_STEP_LINES && next[ii] < 0; ++j) {
+      const double E = c[ii] + N * j;
+      auto it = std::lower_bound(c.begin() + static_cast<std::ptrdiff_t>(ii) + 1, c.end(), E - T);
+      int best = -1;
+      for (; it != c.end() && *it <= E + T; ++it) {
+        const int k = static_cast<int>(it - c.begin());
+        if (best < 0 || std::abs(c[k] - E) < std::abs(c[best] - E)) best = k;
+      }
+      if (best >= 0) {
+        next[ii] = best;
+        step[ii] = j;
+        length[ii] = length[best] + 1;
+      }
     }
   }
   int head = 0;
   for (std::size_t i = 1; i < n; ++i) {
     if (length[i] > length[head]) head = static_cast<int>(i);
   }
-  std::vector<int> chain;
-  for (int k = head; k >= 0; k = next[k]) chain.push_back(k);
-  if (chain.size() < MIN_PULSES) return std::nullopt;
+  // (pulse, line number) pairs, line 0 the first pulse's line.
+  std::vector<std::pair<int, int>> used;
+  for (int k = head, line = 0; k >= 0; line += step[k], k = next[k]) used.emplace_back(k, line);
+  if (used.size() < MIN_PULSES) return std::nullopt;
 
-  const bool drop = dropFirstPulse && chain.size() > MIN_PULSES;
-  double sx = 0, sy = 0, sxx = 0, sxy = 0;
-  int count = 0;
-  for (std::size_t j = drop ? 1 : 0; j < chain.size(); ++j) {
-    const double x = static_cast<double>(j), y = c[chain[j]];
-    sx += x;
-    sy += y;
-    sxx += x * x;
-    sxy += x * y;
-    ++count;
+  double slope = 0.0, intercept = 0.0;
+  const auto fitLine = [&](const std::vector<std::pair<int, int>>& set) {
+    const bool drop = dropFirstPulse && set.size() > MIN_PULSES;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int count = 0;
+    for (std::size_t j = drop ? 1 : 0; j < set.size(); ++j) {
+      const double x = set[j].second, y = c[set[j].first];
+      sx += x;
+      sy += y;
+      sxx += x * x;
+      sxy += x * y;
+      ++count;
+    }
+    const double D = count * sxx - sx * sx;
+    if (D <= 0.0) return false;
+    slope = (count * sxy - sx * sy) / D;
+    intercept = (sy - slope * sx) / count;
+    return slope > 0.0 && slope >= MIN_SLANT * N && slope <= MAX_SLANT * N;
+  };
+  if (!fitLine(used)) return std::nullopt;
+  // Every pulse that lies on the fitted line grid joins, wherever the chain broke: the fit
+  // then spans the whole picture, and a lost pulse moves no line.
+  const double onGrid = std::max(GRID_TOLERANCE_SYNCS * nominalSync, 2.0);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::pair<int, int>> grid;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double k = std::round((c[i] - intercept) / slope);
+      if (std::abs(c[i] - (intercept + k * slope)) > onGrid) continue;
+      const int line = static_cast<int>(k);
+      if (!grid.empty() && grid.back().second == line) {
+        // Two runs on one line: the nearer one stands for it.
+        const double prev = std::abs(c[grid.back().first] - (intercept + k * slope));
+        if (std::abs(c[i] - (intercept + k * slope)) < prev) grid.back().first = static_cast<int>(i);
+        continue;
+      }
+      grid.emplace_back(static_cast<int>(i), line);
+    }
+    // A dropped first pulse (one merged with the header's stop bit, say) still counts.
+    const int headPulse = used.front().first;
+    if (dropFirstPulse && !grid.empty() && headPulse < grid.front().first) {
+      const int line = static_cast<int>(std::round((c[headPulse] - intercept) / slope));
+      if (line < grid.front().second) grid.insert(grid.begin(), {headPulse, line});
+    }
+    if (grid.size() < MIN_PULSES) break;
+    const int first = grid.front().second;
+    for (auto& g : grid) g.second -= first;
+    const double keepSlope = slope, keepIntercept = intercept;
+    if (!fitLine(grid)) {
+      slope = keepSlope;
+      intercept = keepIntercept;
+      break;
+    }
+    used = std::move(grid);
   }
-  const double D = count * sxx - sx * sx;
-  if (D <= 0.0) return std::nullopt;
-  const double slope = (count * sxy - sx * sy) / D;
-  if (!(slope > 0.0) || slope < MIN_SLANT * N || slope > MAX_SLANT * N) return std::nullopt;
+  // Line 0 is the line of the first pulse used.
+  const double base = used.front().second;
+  intercept += slope * base;
+  for (auto& u : used) u.second -= static_cast<int>(base);
 
   // The sync's place in the line and its length scale with the fitted line, like every
   // other time in it; a centre found from a trailing edge moves with the length.
   const double syncOffsetSamples = mode.syncOffsetSeconds() * sampleRate * slope / N;
   const double syncSamples = nominalSync * slope / N;
-  for (std::size_t j = drop ? 1 : 0; j < chain.size(); ++j) sy += times[chain[j]].center(syncSamples) - c[chain[j]];
-  for (int k : chain) c[k] = times[k].center(syncSamples);
+  {
+    const bool drop = dropFirstPulse && used.size() > MIN_PULSES;
+    double shiftSum = 0.0;
+    int count = 0;
+    for (std::size_t j = drop ? 1 : 0; j < used.size(); ++j, ++count) {
+      const int k = used[j].first;
+      shiftSum += times[k].center(syncSamples) - c[k];
+    }
+    if (count > 0) intercept += shiftSum / count;
+  }
+  for (const auto& u : used) c[u.first] = times[u.first].center(syncSamples);
   const int len = static_cast<int>(track.size());
   double sum = 0.0;
   std::int64_t samples = 0;
-  for (int k : chain) {
-    const Pulse& p = pulses[k];
+  for (const auto& u : used) {
+    const Pulse& p = pulses[u.first];
     const int q = (p.end - p.start) / 4;
     const int lo = std::clamp(p.start + q, 0, len);
     const int hi = std::clamp(p.end - q, lo, len);
@@ -236,12 +338,12 @@ std::optional<SyncFit> fitChain(const std::vector<Pulse>& pulses, std::span<cons
   const double syncHz = samples > 0 ? sum / samples : F;
 
   SyncFit fit;
-  fit.pulseCount = static_cast<int>(chain.size());
-  fit.firstLineStart = (sy - slope * sx) / count - syncSamples / 2.0 - syncOffsetSamples;
+  fit.pulseCount = static_cast<int>(used.size());
+  fit.firstLineStart = intercept - syncSamples / 2.0 - syncOffsetSamples;
   fit.lineSamples = slope;
   fit.nominalLineSamples = N;
   fit.syncFrequencyHz = syncHz;
-  for (int k : chain) fit.pulseCenters.push_back(c[k]);
+  for (const auto& u : used) fit.pulseCenters.push_back(c[u.first]);
   fit.syncOffsetSamples = syncOffsetSamples;
   return fit;
 }
@@ -268,7 +370,11 @@ std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMo
   }
   auto fit = fitChain(pulses, smoothed.empty() ? freqs : std::span<const float>(smoothed), freqs, mode, sampleRate,
                       F, dropFirstPulse);
-  if (smoothed.empty() && w >= 2 && (!fit || static_cast<std::size_t>(fit->pulseCount) < pulses.size())) {
+  const auto linesSpanned = [](const SyncFit& f) {
+    return static_cast<int>(std::round((f.pulseCenters.back() - f.pulseCenters.front()) / f.lineSamples)) + 1;
+  };
+  if (smoothed.empty() && w >= 2 &&
+      (!fit || static_cast<std::size_t>(fit->pulseCount) < pulses.size() || fit->pulseCount < linesSpanned(*fit))) {
     // Noise breaks the sync runs into short pieces: some pulses are lost, and the chain of
     // the ones left may cover only a few lines (at worst near the end of the picture, which
     // then starts there). The smoothed track still shows them; the longer chain wins.

@@ -1,6 +1,7 @@
 #pragma once
-// CQ and ITU zone of a position from a coarse built-in table of latitude/longitude boxes,
-// with the Maidenhead locator. Stateless; safe on any thread.
+// CQ and ITU zone of a position from a built-in table of latitude/longitude boxes drawn from
+// the published WAZ and ITU zone definitions, with the Maidenhead locator. Stateless; safe on
+// any thread.
 
 #include <cstdint>
 #include <span>

@@ -72,19 +72,19 @@ private slots:
         QVERIFY(!d.contains("velkor.cw.interval") || d.boolValue("velkor.cw.interval") == true);
     }
 
-    void renderedLengthsAndRamps() {
-        // One dot at 20 WPM: 60 ms = 2646 frames, starting at zero, ramped at both ends.
+    void renderedLengthsAndTone() {
+        // One dot at 20 WPM: 60 ms = 2646 frames of the plain sine from phase zero, no ramp.
         const std::vector<float> dot = MorsePlayer::render(timeline(".", 20), 700.0);
         QCOMPARE(dot.size(), std::size_t(2646));
         QCOMPARE(dot.front(), 0.0f);
-        const std::size_t ramp = 220;  // 5 ms
-        QVERIFY(peak(dot, 0, 20) < 0.02f);
-        QVERIFY(peak(dot, dot.size() - 20, dot.size()) < 0.02f);
-        QVERIFY(peak(dot, ramp, dot.size() - ramp) > 0.34f);
-        QVERIFY(peak(dot, 0, dot.size()) <= 0.35f);
-        // In the middle the tone is the plain sine at full level.
+        QVERIFY(std::fabs(dot[1] - 0.03485f) < 5e-6f);  // 0.35 sin(2π·700/44100)
         const double w = 2 * M_PI * 700.0 / 44100.0;
-        QVERIFY(std::fabs(dot[1000] - 0.35 * std::sin(w * 1000)) < 1e-6);
+        for (std::size_t i : {std::size_t(2), std::size_t(10), std::size_t(1000), dot.size() - 10, dot.size() - 1})
+            QCOMPARE(dot[i], static_cast<float>(0.35 * std::sin(w * static_cast<double>(i))));
+        // Full level within the first and the last 20 frames: keyed hard at both ends.
+        QVERIFY(peak(dot, 0, 20) > 0.34f);
+        QVERIFY(peak(dot, dot.size() - 20, dot.size()) > 0.34f);
+        QVERIFY(peak(dot, 0, dot.size()) <= 0.35f);
 
         // Two dots: tone, an element gap of exact silence, tone.
         const std::vector<float> two = MorsePlayer::render(timeline("..", 20), 700.0);

@@ -60,6 +60,12 @@ TEST(AprsFormatTest, UncompressedPositions) {
 }
 
 TEST(AprsFormatTest, CompressedPositionsCarryCourseSpeedTypeBytes) {
+  // An overlay digit is written as a-j; letters and the two tables stay as they are.
+  EXPECT_EQ(Aprs::formatPosition(0, 0, "0", "#", "", true), "!aNN!!NN!!#  C");
+  EXPECT_EQ(Aprs::formatPosition(0, 0, "9", "#", "", true), "!jNN!!NN!!#  C");
+  EXPECT_EQ(Aprs::formatPosition(0, 0, "A", "#", "", true), "!ANN!!NN!!#  C");
+  EXPECT_EQ(Aprs::formatPosition(0, 0, "\\", "#", "", true), "!\\NN!!NN!!#  C");
+  EXPECT_EQ(Aprs::formatPosition(0, 0, "3", "#", "", false), "!0000.00N300000.00E#");
   EXPECT_EQ(Aprs::formatPosition(0, 0, "/", ">", "", true), "!/NN!!NN!!>  C");
   EXPECT_EQ(Aprs::formatPosition(-90, -180, "/", ">", "", true), "!/{{!!!!!!>  C");
   EXPECT_EQ(Aprs::formatPosition(90, 180, "/", ">", "hi", true), "!/!!!!{{!!>  Chi");
@@ -74,7 +80,7 @@ TEST(AprsFormatTest, CompressedPositionsCarryCourseSpeedTypeBytes) {
 // within the format's resolution, the same symbol and the same comment.
 TEST(AprsFormatTest, PositionsAsDirewolfReadsThem) {
   const auto rows = velkor::testing::readTsv(VELKOR_FIXTURES_DIR "/aprs/positions_direwolf.tsv");
-  ASSERT_EQ(rows.size(), 18u);
+  ASSERT_EQ(rows.size(), 23u);
   for (const auto& f : rows) {
     ASSERT_EQ(f.size(), 11u) << f[0];
     const std::string& line = f[6];
@@ -162,6 +168,9 @@ TEST(AprsParserTest, PositionReports) {
   // Southern and western hemispheres, alternate table, nothing after the symbol.
   EXPECT_EQ(Aprs::parsePacket("VK2XYZ-7>APRS:!3352.13S\\15112.56Ek"),
             position("VK2XYZ-7", -(33 + 52.13 / 60), 151 + 12.56 / 60, "\\", "k", ""));
+  // 59.99 minutes is the largest that reads.
+  EXPECT_EQ(Aprs::parsePacket("N0CALL>APRS:!4959.99N/07259.99W-"),
+            position("N0CALL", 49 + 59.99 / 60, -(72 + 59.99 / 60), "/", "-", ""));
   // The position may stand later in the field once the first character says "position".
   EXPECT_EQ(Aprs::parsePacket("N0CALL>APRS:!!!4903.50N/07201.75Wn").type, "position");
 }
@@ -209,6 +218,14 @@ TEST(AprsParserTest, EverythingElseIsUnsupported) {
       {"N0CALL>APRS:!4903.50N\n07201.75W-", "N0CALL"},                  // line end as symbol
       {"NOHEADER:!", "NOHEADER"},
       {"N0CALL>APRS:TheNet X-1J4  (BFLD)!4903.50N/07201.75Wn", "N0CALL"},  // first character
+      // Minutes of 60 or more are no coordinate, as direwolf's decode_aprs refuses them.
+      {"N0CALL>APRS:!4963.50N/07201.75W-", "N0CALL"},
+      {"N0CALL>APRS:!4903.50N/07260.00W-", "N0CALL"},
+      {"N0CALL>APRS:@092345z4960.00N/07201.75W>", "N0CALL"},
+      // No sender: nobody to show or answer.
+      {">APRS:!4903.50N/07201.75W-Test", ""},
+      {">APRS::N0CALL   :hello{1", ""},
+      {":!4903.50N/07201.75W-", ""},
   };
   for (const auto& [line, source] : cases) {
     EXPECT_EQ(Aprs::parsePacket(line), unsupported(source)) << line;

@@ -26,12 +26,18 @@ TEST(HfFaxBridge, DecodesAfterTheStartSignal) {
   const auto o = HfFaxBridge::decodePcm(pcm(s), false);
   ASSERT_TRUE(o.success) << o.error;
   EXPECT_EQ(o.width, 640);
-  EXPECT_EQ(o.height, 20);
+  // The phasing lines set the line start; the chart (whose white margin looks like their
+  // pulse) is the picture.
+  EXPECT_EQ(o.height, 10);
   EXPECT_TRUE(o.aligned);
+  EXPECT_EQ(o.shiftPixels, 0);
   const auto grey = [&](int x, int y) { return o.pixels[static_cast<std::size_t>(y) * 640 + x] & 0xFF; };
-  EXPECT_NEAR(grey(200, 15), 51, 4);
-  EXPECT_NEAR(grey(500, 15), 153, 4);
-  EXPECT_EQ(o.pixels[15 * 640 + 200] >> 16, o.pixels[15 * 640 + 200] & 0xFF);  // grey
+  for (int y : {0, 5, 9}) {
+    EXPECT_NEAR(grey(16, y), 255, 4);
+    EXPECT_NEAR(grey(200, y), 51, 4);
+    EXPECT_NEAR(grey(500, y), 153, 4);
+  }
+  EXPECT_EQ(o.pixels[5 * 640 + 200] >> 16, o.pixels[5 * 640 + 200] & 0xFF);  // grey
 }
 
 // A recording begun mid-chart has no start signal: it decodes from its beginning.

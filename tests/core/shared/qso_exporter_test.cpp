@@ -110,27 +110,27 @@ void expectWellFormedAdx(const std::string& xml) {
   EXPECT_EQ(xml.substr(pos), "  </RECORDS>\n</ADX>\n");
 }
 
-// Reads the ADI back by the declared lengths (UTF-16 units) and checks every value is free of
-// tag brackets and line breaks. Returns the number of records.
-int readAdiBack(const std::string& adi) {
-  const std::u16string s = text::toUtf16(adi);
-  std::size_t pos = s.find(u"<EOH>") + 5;
+// Reads the ADI back as a byte-counting reader does and checks that every value is printable
+// ASCII without tag brackets. Returns the number of records.
+int readAdiBack(const std::string& s) {
+  std::size_t pos = s.find("<EOH>") + 5;
   int records = 0;
-  while ((pos = s.find(u'<', pos)) != std::u16string::npos) {
-    const std::size_t close = s.find(u'>', pos);
-    const std::u16string tag = s.substr(pos + 1, close - pos - 1);
+  while ((pos = s.find('<', pos)) != std::string::npos) {
+    const std::size_t close = s.find('>', pos);
+    const std::string tag = s.substr(pos + 1, close - pos - 1);
     pos = close + 1;
-    if (tag == u"EOR") {
+    if (tag == "EOR") {
       ++records;
       continue;
     }
-    const auto colon = tag.find(u':');
-    EXPECT_NE(colon, std::u16string::npos);
-    const auto len = text::parseInt32(text::toUtf8(tag.substr(colon + 1)));
+    const auto colon = tag.find(':');
+    EXPECT_NE(colon, std::string::npos);
+    const auto len = text::parseInt32(tag.substr(colon + 1));
     EXPECT_TRUE(len.has_value());
-    const std::u16string value = s.substr(pos, *len);
-    EXPECT_EQ(value.find_first_of(u"<>\r\n"), std::u16string::npos) << text::toUtf8(tag);
-    EXPECT_EQ(s[pos + *len], u'\n');  // the declared length ends exactly at the line end
+    const std::string value = s.substr(pos, static_cast<std::size_t>(*len));
+    for (char c : value) EXPECT_TRUE(c >= 0x20 && c <= 0x7E && c != '<' && c != '>') << tag << ": " << value;
+    // The declared length ends exactly at the line end.
+    EXPECT_EQ(s[pos + static_cast<std::size_t>(*len)], '\n');
     pos += *len;
   }
   return records;
@@ -171,13 +171,17 @@ TEST(QsoExporterTest, AdiOptionalFieldsAndSanitising) {
   EXPECT_EQ(adiBody({r}), "");
 }
 
-TEST(QsoExporterTest, AdiBandCountsUtf16UnitsAndDropsBrackets) {
+// ADI is ASCII: band and mode are cleaned like every other field, so a reader that counts
+// bytes keeps its place.
+TEST(QsoExporterTest, AdiBandAndModeAreAscii) {
   QsoRecord r = sample();
-  r.bandName = "2米😀";  // 1 + 1 + 2 units, 8 UTF-8 bytes
+  r.bandName = " 2米😀 ";
   r.mode = "<FT8>\n";
   const std::string body = adiBody({r});
-  EXPECT_NE(body.find("<band:4>2米😀\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("<band:1>2\n"), std::string::npos) << body;
   EXPECT_NE(body.find("<mode:3>FT8\n"), std::string::npos) << body;
+  r.mode = "FT8 数字";
+  EXPECT_NE(adiBody({r}).find("<mode:3>FT8\n"), std::string::npos);
   r.mode = "<>";
   EXPECT_NE(adiBody({r}).find("<mode:3>FT8\n"), std::string::npos);
 }

@@ -13,7 +13,10 @@ namespace {
 
 using testing::bitString;
 
-bool weSendType(const std::string& type) { return type == "1." || type == "2." || type == "0.0"; }
+// Standard messages, free text, and type 4 when it is a CQ (bit 73, icq).
+bool weSend(const testing::OracleMessage& m) {
+    return m.type == "1." || m.type == "2." || m.type == "0.0" || (m.type == "4." && m.bits77[73] == '1');
+}
 
 // Every message type we send is bit-exact with ft8code: payload, CRC, parity and tones.
 TEST(Ft8ProtocolTest, PacksLikeTheReferenceForEveryTypeWeSend) {
@@ -21,7 +24,7 @@ TEST(Ft8ProtocolTest, PacksLikeTheReferenceForEveryTypeWeSend) {
     ASSERT_GE(table.size(), 40u);
     int checked = 0;
     for (const auto& m : table) {
-        if (!weSendType(m.type)) continue;
+        if (!weSend(m)) continue;
         SCOPED_TRACE(m.text);
         const auto payload = Ft8Protocol::packMessage(m.text);
         ASSERT_TRUE(payload.has_value());
@@ -37,14 +40,14 @@ TEST(Ft8ProtocolTest, PacksLikeTheReferenceForEveryTypeWeSend) {
         EXPECT_EQ(Ft8Protocol::unpackMessage(*payload), expected);
         ++checked;
     }
-    EXPECT_GE(checked, 40);
+    EXPECT_GE(checked, 60);
 }
 
 // Types we only receive read as the reference reads them (hashes as placeholders), others
 // by their type numbers.
 TEST(Ft8ProtocolTest, UnpacksTheOtherTypesOfTheReference) {
     for (const auto& m : testing::loadOracleMessages()) {
-        if (weSendType(m.type)) continue;
+        if (weSend(m)) continue;
         SCOPED_TRACE(m.text);
         const auto payload = testing::bytesFromBits(m.bits77, 10);
         std::string expected;
@@ -76,7 +79,9 @@ TEST(Ft8ProtocolTest, StandardMessageForms) {
         const char* unpacked;
         int i3;
     } cases[] = {
-        {"CQ 005 BH4XYZ OM44", "CQ 5   BH4XYZ OM44", 1},
+        {"CQ 005 BH4XYZ OM44", "CQ 005 BH4XYZ OM44", 1},
+        {"K1ABC BH4XYZ R OM44", "K1ABC BH4XYZ R OM44", 1},
+        {"BH4XYZ/P K1ABC R OM44", "BH4XYZ/P K1ABC R OM44", 2},
         {"BH4XYZ/P K1ABC OM44", "BH4XYZ/P K1ABC OM44", 2},
         {"K1ABC/P BH4XYZ/R -05", "K1ABC/P BH4XYZ/P -05", 2},
         {"  K1ABC   W9XYZ  RR73 ", "K1ABC W9XYZ RR73", 1},
@@ -91,6 +96,41 @@ TEST(Ft8ProtocolTest, StandardMessageForms) {
         EXPECT_EQ(((*p)[9] >> 3) & 7, c.i3);
         EXPECT_EQ(Ft8Protocol::unpackMessage(*p), c.unpacked);
     }
+}
+
+// A CQ always carries the whole call: type 4 for a call the call field cannot hold (its
+// locator dropped), free text for odd short words, nothing when neither fits. A CQ, QRZ or
+// DE never goes out with a hash that no receiver could resolve.
+TEST(Ft8ProtocolTest, CqFromNonstandardCalls) {
+    const struct {
+        const char* text;
+        const char* unpacked;  // nullptr: cannot be sent
+        int i3;
+    } cases[] = {
+        {"CQ PJ4/K1ABC FN42", "CQ PJ4/K1ABC", 4}, {"CQ YW18FIFA FN42", "CQ YW18FIFA", 4},
+        {"CQ HELLO", "CQ HELLO", 0},              {"CQ AB/C", "CQ AB/C", 0},
+        {"QRZ PJ4/K1ABC", "QRZ PJ4/K1ABC", 0},    {"CQ DX PJ4/K1ABC", nullptr, 0},
+        {"CQ PJ4/K1ABC -10", nullptr, 0},         {"CQ PJ4/K1ABC FN42 X", nullptr, 0},
+        {"CQ PJ4/K1ABC RR73", nullptr, 0},
+        {"CQ ABCDEFGHIJKL", nullptr, 0},          {"CQ K1ABC R FN42", nullptr, 0},
+        {"K1ABC W9XYZ R -10", nullptr, 0},        {"K1ABC W9XYZ R FN42 X", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto p = Ft8Protocol::packMessage(c.text);
+        if (c.unpacked == nullptr) {
+            EXPECT_FALSE(p.has_value());
+            continue;
+        }
+        ASSERT_TRUE(p);
+        EXPECT_EQ(((*p)[9] >> 3) & 7, c.i3);
+        EXPECT_EQ(Ft8Protocol::unpackMessage(*p), c.unpacked);
+    }
+    EXPECT_EQ(Ft8Protocol::pack58("PJ4/K1ABC"), 115348937549825ULL);
+    EXPECT_EQ(Ft8Protocol::unpack58(*Ft8Protocol::pack58("K1ABC/QRP")), "K1ABC/QRP");
+    EXPECT_EQ(Ft8Protocol::pack58(""), 0ULL);
+    EXPECT_FALSE(Ft8Protocol::pack58("ABCDEFGHIJKL"));
+    EXPECT_FALSE(Ft8Protocol::pack58("pj4/k1abc"));
 }
 
 // Ordinary words are not calls: they go as free text, never as hashes; a fourth word that
@@ -164,7 +204,9 @@ TEST(Ft8ProtocolTest, CallField) {
     EXPECT_EQ(Ft8Protocol::unpack28(Ft8Protocol::pack28("3XA0XYZ", ip), 0, 1), "3XA0XYZ");
     EXPECT_EQ(Ft8Protocol::unpack28(10214965, 1, 1), "K1ABC/R");
     EXPECT_EQ(Ft8Protocol::unpack28(10214965, 1, 2), "K1ABC/P");
-    EXPECT_EQ(Ft8Protocol::unpack28(8, 0, 1), "CQ 5  ");
+    EXPECT_EQ(Ft8Protocol::unpack28(8, 0, 1), "CQ 005");
+    EXPECT_EQ(Ft8Protocol::unpack28(3, 0, 1), "CQ 000");
+    EXPECT_EQ(Ft8Protocol::unpack28(1002, 0, 1), "CQ 999");
     EXPECT_EQ(Ft8Protocol::unpack28(1135, 1, 1), "CQ DX");
     EXPECT_EQ(Ft8Protocol::unpack28(600000, 0, 1), "<?>");
     EXPECT_EQ(Ft8Protocol::unpack28(3484426, 0, 1), "<H22:1420834>");

@@ -85,18 +85,20 @@ TEST(HfFaxDecoder, StartSignalBeginsThePicture) {
     for (int k = 0; k < 6; ++k) s.line([](double x) { return x < 0.5 ? 0.25 : 0.75; });
     s.hold(1500, 0.1);  // where exactly the signal ends is known to half a switch period
     auto d = makeDecoder();
-    EXPECT_EQ(d.feed(s.track(), 0), 10);
+    // The phasing lines set the line start and are not part of the picture.
+    EXPECT_EQ(d.feed(s.track(), 0), 6);
     EXPECT_FALSE(d.isWaitingForStartTone());
     ASSERT_TRUE(d.measuredOffsetHz().has_value());
     EXPECT_NEAR(*d.measuredOffsetHz(), offset, 2.0);
     const auto img = d.snapshot();
-    ASSERT_EQ(img.height, 10);
+    ASSERT_EQ(img.height, 6);
     EXPECT_TRUE(img.aligned);
-    // Lines start at the phasing pulse (within a couple of pixels either way).
-    EXPECT_TRUE(img.shiftPixels <= 2 || img.shiftPixels >= 638) << img.shiftPixels;
-    EXPECT_NEAR(img.grayAt(150, 6), 64, 3);
-    EXPECT_NEAR(img.grayAt(500, 6), 191, 3);
-    EXPECT_EQ(img.grayAt(200, 0), 0);
+    EXPECT_EQ(img.shiftPixels, 0);
+    for (int y : {0, 5}) {
+      EXPECT_NEAR(img.grayAt(150, y), 64, 3);
+      EXPECT_NEAR(img.grayAt(500, y), 191, 3);
+      EXPECT_NEAR(img.grayAt(2, y), 64, 3);  // the first columns are the line's, not the pulse's
+    }
   }
 }
 
@@ -147,4 +149,21 @@ TEST(HfFaxDecoder, AlignmentNeedsAClearEdge) {
   img = d2.snapshot();
   EXPECT_FALSE(img.aligned);
   EXPECT_EQ(img.shiftPixels, 0);
+}
+
+// The stop signal (450 alternations a second) ends the picture: neither it nor the black
+// after it become rows, whether or not phasing lines set the line start.
+TEST(HfFaxDecoder, StopSignalEndsThePicture) {
+  for (int phasing : {0, 5}) {
+    FaxSignal s;
+    s.startSignal(5.0);
+    s.phasing(phasing);
+    for (int k = 0; k < 7; ++k) s.line([](double x) { return x < 0.5 ? 0.25 : 0.75; });
+    s.startSignal(5.0, 450.0);
+    s.hold(1500, 10.0);
+    auto d = makeDecoder();
+    d.feed(s.track(), 0);
+    EXPECT_EQ(d.snapshot().height, 7) << phasing;
+    EXPECT_EQ(d.feed(s.track(), 0), 0);  // nothing more after the stop
+  }
 }

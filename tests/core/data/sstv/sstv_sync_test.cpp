@@ -183,3 +183,23 @@ TEST(SstvSync, AShortChainOfIntactPulsesDoesNotHideTheBrokenOnes) {
   EXPECT_EQ(fit->pulseCount, 16);
   EXPECT_NEAR(fit->firstLineStart, 1000.0, 2.0);
 }
+
+// A third of the pulses lost, never more than three in a row: one fit over all that are
+// left, numbered by their line, and every line (the lost ones too) starts on the grid.
+TEST(SstvSync, LostPulsesNeitherSplitTheFitNorMoveLines) {
+  std::mt19937 rng(5);
+  std::bernoulli_distribution lost(0.33);
+  std::vector<int> starts;
+  int run = 0;
+  for (int k = 0; k < 40; ++k) {
+    const bool drop = k > 0 && run < 3 && lost(rng);
+    run = drop ? run + 1 : 0;
+    if (!drop) starts.push_back(1000 + static_cast<int>(7200 * 1.01 * k));
+  }
+  const auto fit = findSyncPulses(track(starts, 436, 1200.0f, RATE * 7), R36, RATE, 0.0, 0, false);  // 1 % slow sender
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_EQ(fit->pulseCount, static_cast<int>(starts.size()));
+  EXPECT_NEAR(fit->slantRatio(), 1.01, 1e-5);
+  EXPECT_NEAR(fit->firstLineStart, 1000.0, 2.0);
+  for (int k : {1, 17, 39}) EXPECT_NEAR(fit->lineStart(k), 1000.0 + 7200 * 1.01 * k, 2.0) << k;
+}
