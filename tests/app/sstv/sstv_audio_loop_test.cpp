@@ -3,7 +3,7 @@
 // sends the codec's test card in Robot 36 through the system output while the receive
 // screen's state records the system input; the picture that comes back is compared with
 // the card. The clean-signal figure of the codec's own quality table for Robot 36 is
-// 25.8 dB; the loop may cost a little, not more.
+// 31.0 dB; the loop may cost a little, not more.
 #include "app/sstv/sstv_receive_model.h"
 #include "app/sstv/sstv_tx_model.h"
 #include "sstv/sstv_fixtures.h"
@@ -63,7 +63,7 @@ private slots:
             for (int x = 0; x < got.width(); ++x) pixels.push_back(static_cast<std::int32_t>(got.pixel(x, y) & 0xFFFFFF));
         const double psnr = velkor::testing::psnr(card, pixels, mode.width, mode.height);
         qInfo("PSNR through the audio loop: %.1f dB", psnr);
-        QVERIFY2(psnr >= 24.0, qPrintable(QString::number(psnr)));
+        QVERIFY2(psnr >= 29.0, qPrintable(QString::number(psnr)));
     }
 };
 
