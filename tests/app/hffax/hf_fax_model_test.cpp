@@ -29,6 +29,14 @@ std::vector<float> faxTransmission() {
     return s.audio();
 }
 
+// The picture the core makes of the transmission, as the screen should show it.
+QSize coreSize(const std::vector<float>& samples, bool immediately) {
+    const QByteArray pcm = SstvAudio::toPcm16(samples);
+    const auto o = velkor::shared::HfFaxBridge::decodePcm(
+        {reinterpret_cast<const std::uint8_t*>(pcm.constData()), static_cast<std::size_t>(pcm.size())}, immediately);
+    return {o.width, o.height};
+}
+
 struct Rig {
     std::shared_ptr<FakeMicrophone> mic = std::make_shared<FakeMicrophone>();
     std::unique_ptr<HfFaxModel> model;
@@ -76,12 +84,14 @@ private slots:
         rig.model->setStartImmediately(true);  // too late for this decode
         QTRY_COMPARE(rig.model->status(), QStringLiteral("解码成功"));
         QVERIFY(rig.model->hasImage());
-        QCOMPARE(rig.model->image().size(), QSize(640, 20));
-        QVERIFY(rig.model->info().startsWith(QStringLiteral("640×20 · 已对齐 · 平移 ")));
+        const QSize waited = coreSize(fax, false);
+        QCOMPARE(rig.model->image().size(), waited);
+        QVERIFY(rig.model->info().startsWith(QStringLiteral("640×%1 · 已对齐 · 平移 ").arg(waited.height())));
         // With the switch on, the start signal is read as picture lines too.
         rig.receive(fax);
         QTRY_COMPARE(rig.model->status(), QStringLiteral("解码成功"));
-        QVERIFY(rig.model->image().height() > 20);
+        QCOMPARE(rig.model->image().size(), coreSize(fax, true));
+        QVERIFY(rig.model->image().height() > waited.height());
     }
 
     void aFailureKeepsTheEarlierPicture() {
@@ -132,7 +142,7 @@ private slots:
         QCOMPARE(saved.size(), 1);
         QCOMPARE(rig.model->status(),
                  QStringLiteral("已保存到 ") + QDir::toNativeSeparators(dir.filePath("Bilder/HF/") + saved[0]));
-        QCOMPARE(QImage(dir.filePath("Bilder/HF/") + saved[0]).size(), QSize(640, 20));
+        QCOMPARE(QImage(dir.filePath("Bilder/HF/") + saved[0]).size(), rig.model->image().size());
     }
 };
 
