@@ -11,8 +11,9 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qttest
   qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 pulseaudio pulseaudio-utils
   qt6-positioning-dev qml6-module-qtpositioning libqt6positioning6-plugins
-  qtkeychain-qt6-dev qt6-svg-dev libgl-dev fonts-noto-cjk
+  qtkeychain-qt6-dev gnome-keyring qt6-svg-dev libgl-dev fonts-noto-cjk
   xvfb xauth dbus dunst libxml2-utils python3
+  gnome-keyring libsecret-tools
 )
 
 missing=()

@@ -5,9 +5,8 @@
 // is a QAudioSink on the system's default output device).
 
 #include "app/platform/tone_output.h"
-#include "core/shared/morse_code.h"
-
 #include <QtQml/qqmlregistration.h>
+#include "core/shared/morse_code.h"
 
 #include <QByteArray>
 #include <QObject>

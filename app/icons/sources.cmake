@@ -3,23 +3,31 @@ list(APPEND VELKOR_QML_RESOURCES
   icons/antenna-radiowaves-left-and-right.svg
   icons/arrow-clockwise.svg
   icons/arrow-triangle-2-circlepath.svg
+  icons/arrow-up-circle-fill.svg
   icons/arrow-uturn-backward.svg
   icons/bell-fill.svg
   icons/bell.svg
   icons/book-closed.svg
   icons/book.svg
+  icons/checkmark-seal-fill.svg
   icons/checkmark.svg
   icons/chevron-down.svg
   icons/chevron-left.svg
   icons/chevron-right.svg
   icons/chevron-up.svg
   icons/circle-fill.svg
+  icons/clock-arrow-circlepath.svg
   icons/doc-badge-plus.svg
   icons/dot-radiowaves-left-and-right.svg
   icons/dot-scope.svg
   icons/ellipsis-circle.svg
+  icons/exclamationmark-circle.svg
+  icons/exclamationmark-triangle-fill.svg
+  icons/eye-slash.svg
+  icons/eye.svg
   icons/folder.svg
   icons/gearshape-fill.svg
+  icons/gearshape.svg
   icons/globe.svg
   icons/hand-raised.svg
   icons/house-fill.svg
@@ -27,6 +35,7 @@ list(APPEND VELKOR_QML_RESOURCES
   icons/line-3-horizontal-decrease-circle-fill.svg
   icons/line-3-horizontal-decrease-circle.svg
   icons/line-3-horizontal-decrease.svg
+  icons/list-bullet.svg
   icons/location-fill.svg
   icons/location.svg
   icons/lock-shield.svg
@@ -36,18 +45,22 @@ list(APPEND VELKOR_QML_RESOURCES
   icons/pencil.svg
   icons/person-crop-circle-fill.svg
   icons/photo-on-rectangle-angled.svg
+  icons/plus.svg
   icons/printer.svg
   icons/scope.svg
   icons/sparkles.svg
   icons/square-and-arrow-down.svg
   icons/square-and-arrow-up.svg
+  icons/square-and-pencil.svg
   icons/star-fill.svg
   icons/star.svg
+  icons/stop-circle-fill.svg
   icons/textformat-123.svg
   icons/trash.svg
   icons/waveform-path-ecg.svg
   icons/waveform.svg
   icons/wrench-and-screwdriver-fill.svg
+  icons/wrench-and-screwdriver.svg
   icons/xmark-circle-fill.svg
   icons/xmark-circle.svg
   icons/xmark.svg

@@ -14,9 +14,21 @@ namespace velkor::app {
 
 namespace {
 
-// A readable text for failures where no HTTP answer arrived. Qt's own error strings can
-// carry the whole URL, so they are never shown.
-QString networkErrorText(QNetworkReply::NetworkError error, bool aborted) {
+// Errors below 200 are about the connection; the others come with an HTTP answer.
+bool isConnectionError(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && int(error) < 200;
+}
+
+std::optional<QString> decodeUtf8(const QByteArray& data) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+QString URLSessionTransport::networkErrorText(QNetworkReply::NetworkError error, bool aborted) {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError: return QStringLiteral("连接被拒绝");
     case QNetworkReply::RemoteHostClosedError: return QStringLiteral("服务器提前关闭了连接");
@@ -35,20 +47,6 @@ QString networkErrorText(QNetworkReply::NetworkError error, bool aborted) {
     }
     return QStringLiteral("网络错误（代码 %1）").arg(int(error));
 }
-
-// Errors below 200 are about the connection; the others come with an HTTP answer.
-bool isConnectionError(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && int(error) < 200;
-}
-
-std::optional<QString> decodeUtf8(const QByteArray& data) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
-}
-
-}  // namespace
 
 URLSessionTransport::URLSessionTransport(QObject* parent)
     : QObject(parent),

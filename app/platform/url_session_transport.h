@@ -10,6 +10,7 @@
 
 #include "core/shared/net/http_transport.h"
 
+#include <QNetworkReply>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -17,7 +18,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace velkor::app {
 
@@ -45,6 +45,10 @@ public:
 
     // The URL without its query, fragment and user info, for texts a user may see.
     static QString redactUrl(const QString& url);
+    // A readable text for a failure without an HTTP answer. Qt's own error strings can carry
+    // the whole URL, so they are never shown. `aborted`: the caller cancelled, so a cancel is
+    // not the transfer time-out (which Qt reports the same way).
+    static QString networkErrorText(QNetworkReply::NetworkError error, bool aborted);
 
 private:
     void start(const QString& url, int timeoutMs, AnswerCallback callback);

@@ -1,7 +1,11 @@
 #include "app/shell/app_setup.h"
 
+#include "app/ai/ai_app_facade_impl.h"
+#include "app/ai/ai_store_readers.h"
+#include "app/aprs/aprs_store.h"
 #include "app/cw/cw_practice_models.h"
 #include "app/cw/cw_settings_store.h"
+#include "app/ft8/ft8_log_store.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/daily_quote_store.h"
 #include "app/platform/location_provider.h"
@@ -9,6 +13,7 @@
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
 #include "app/platform/weather_store.h"
+#include "app/qso/qso_store.h"
 #include "app/satellite/radar_plot_item.h"
 #include "app/satellite/satellite_card_format.h"
 #include "app/satellite/satellite_category_manager.h"
@@ -24,6 +29,7 @@
 
 #include "app/platform/qml_shared.h"
 
+#include <QDateTime>
 #include <QQmlEngine>
 
 // The module's types register themselves from the object file that defines this function;
@@ -72,9 +78,30 @@ AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation
     objects.root = std::make_unique<AppRoot>(*objects.model, *objects.location,
                                              PrivacyConsentStore::shared(),
                                              BackgroundReminderScheduler::shared(), arguments);
+    // The APRS store hears of the app's phases only once it exists.
+    QObject::connect(objects.root.get(), &AppRoot::enteredBackground, objects.root.get(), [] {
+        if (auto* aprs = aprs::AprsStore::existing()) aprs->setBackgroundedAt(QDateTime::currentDateTime());
+    });
+    QObject::connect(objects.root.get(), &AppRoot::becameActive, objects.root.get(), [] {
+        if (auto* aprs = aprs::AprsStore::existing()) aprs->appDidBecomeActive();
+    });
     // The list store binds to the window's tracker when the window is first shown.
+    // Then the assistant's facade gets the tracker, a cleared satellite cache and the
+    // navigation onto the home tab; all before the tracker starts.
     QObject::connect(objects.root.get(), &AppRoot::firstAppeared, objects.model.get(),
-                     [model = objects.model.get()] { SatelliteStore::shared().configure(model); });
+                     [model = objects.model.get(), root = objects.root.get()] {
+                         SatelliteStore::shared().configure(model);
+                         AiAppFacadeImpl& facade = AiAppFacadeImpl::shared();
+                         facade.setModel(model);
+                         facade.resetSatelliteCache();
+                         facade.setOnNavigate([root](const Route& route) { root->appendHomeRoute(route); });
+                         static const Ft8LogStoreReader ft8Log(Ft8LogStore::shared());
+                         static const QsoStoreReader qsoLog(QsoStore::shared());
+                         facade.setFt8Log(&ft8Log);
+                         facade.setQsoLog(&qsoLog);
+                         static const AprsStoreReader aprs;
+                         facade.setAprs(&aprs);
+                     });
     return objects;
 }
 

@@ -1,5 +1,7 @@
 #include "app/shell/route_destination.h"
 
+#include "app/aprs/aprs_symbols.h"
+
 #include <QObject>
 #include <QVariant>
 
@@ -36,16 +38,17 @@ Destination RouteDestination::resolve(const Route& route, QObject* model, QObjec
     case Route::ReminderList: return {screen("satellite/ReminderListView.qml"), {{"model", m}}};
     case Route::LocationDetail: return {screen("satellite/LocationDetailView.qml"), {{"model", m}, {"location", loc}}};
     // APRS.
-    case Route::AprsMain: return placeholder(QStringLiteral("APRS"));
-    case Route::AprsSettings: return placeholder(QStringLiteral("APRS 设置"));
-    case Route::AprsStations: return placeholder(QStringLiteral("APRS 站点"));
-    case Route::AprsMessages: return placeholder(QStringLiteral("APRS 消息"));
-    case Route::AprsMap: return placeholder(QStringLiteral("APRS 地图"));
-    case Route::AprsSymbolPicker: return placeholder(QStringLiteral("APRS 符号"));
+    case Route::AprsMain: return {screen("aprs/AprsMainView.qml"), {{"model", m}, {"location", loc}}};
+    case Route::AprsSettings: return {screen("aprs/AprsSettingsView.qml"), {}};
+    case Route::AprsStations: return {screen("aprs/AprsStationsView.qml"), {}};
+    case Route::AprsMessages: return {screen("aprs/AprsMessagesView.qml"), {}};
+    case Route::AprsMap: return {screen("aprs/AprsMapView.qml"), {}};
+    case Route::AprsSymbolPicker:
+        return {screen("aprs/AprsSymbolPickerView.qml"), {{"symbols", aprs::commonSymbols()}}};
     // FT8 and the QSO log.
-    case Route::Ft8Main: return placeholder(QStringLiteral("FT8"));
-    case Route::Ft8Settings: return placeholder(QStringLiteral("FT8 设置"));
-    case Route::QsoLogList: return placeholder(QStringLiteral("QSO 日志"));
+    case Route::Ft8Main: return {screen("ft8/Ft8MainView.qml"), {}};
+    case Route::Ft8Settings: return {screen("ft8/Ft8SettingsView.qml"), {}};
+    case Route::QsoLogList: return {screen("qso/QsoLogListView.qml"), {}};
     // SSTV and HF fax.
     case Route::SstvMain:
         return {screen("sstv/SstvMainView.qml"),
@@ -55,9 +58,9 @@ Destination RouteDestination::resolve(const Route& route, QObject* model, QObjec
     case Route::SstvTx: return {screen("sstv/SstvTxView.qml"), {}};
     case Route::HfFax: return {screen("hffax/HfFaxView.qml"), {}};
     // The assistant.
-    case Route::AiAssistant: return placeholder(QStringLiteral("AI 助手"));
-    case Route::AiSettings: return placeholder(QStringLiteral("AI 设置"));
-    case Route::AiHistory: return placeholder(QStringLiteral("历史对话"));
+    case Route::AiAssistant: return {screen("ai/AiAssistantView.qml"), {}};
+    case Route::AiSettings: return {screen("ai/AiSettingsView.qml"), {}};
+    case Route::AiHistory: return {screen("ai/AiHistoryView.qml"), {}};
     // CW practice.
     case Route::CwPractice: return {screen("cw/CwPracticeHomeView.qml"), {}};
     case Route::CwFreePractice: return {screen("cw/CwPracticeView.qml"), {}};

@@ -137,6 +137,9 @@ QColor ThemeStore::card() const {
     return MiuixTheme::dynamic(MiuixTheme::CARD_LIGHT, MiuixTheme::CARD_DARK, isDark());
 }
 
+QColor ThemeStore::danger() const { return MiuixTheme::dynamic(0xD93036, 0xFF6369, isDark()); }
+QColor ThemeStore::warning() const { return MiuixTheme::dynamic(0xC2570C, 0xFF9F45, isDark()); }
+
 QVariantList ThemeStore::appearances() const {
     QVariantList out;
     for (MiuixAppearance a : APPEARANCES) {

@@ -60,6 +60,9 @@ class ThemeStore : public QObject {
     Q_PROPERTY(QColor accentColor READ accentColor NOTIFY styleChanged)
     Q_PROPERTY(QColor background READ background NOTIFY styleChanged)
     Q_PROPERTY(QColor card READ card NOTIFY styleChanged)
+    // Errors and destructive actions, and warnings: readable on the background in both styles.
+    Q_PROPERTY(QColor danger READ danger NOTIFY styleChanged)
+    Q_PROPERTY(QColor warning READ warning NOTIFY styleChanged)
     Q_PROPERTY(int radius READ radius CONSTANT)
     Q_PROPERTY(int cardPadding READ cardPadding CONSTANT)
     Q_PROPERTY(QVariantList appearances READ appearances CONSTANT)
@@ -88,6 +91,8 @@ public:
     QColor accentColor() const;
     QColor background() const;
     QColor card() const;
+    QColor danger() const;
+    QColor warning() const;
     int radius() const { return MiuixTheme::RADIUS; }
     int cardPadding() const { return MiuixTheme::CARD_PADDING; }
     // [{value, name}] for the appearance picker.

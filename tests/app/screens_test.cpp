@@ -1,6 +1,7 @@
 // Every route's screen and the window load offscreen without a single QML warning; the
 // window's tabs, stacks and consent layer behave as the shell says. Saves a picture of
 // the home screen next to the test binary.
+#include "app/ai/ai_app_facade_impl.h"
 #include "app/platform/location_provider.h"
 #include "app/satellite/tracker_model.h"
 #include "app/shell/app_root.h"
@@ -72,7 +73,7 @@ private slots:
             QVERIFY2(w.isEmpty(), qPrintable(QMetaEnum::fromType<Route::Kind>().valueToKey(route.kind()) +
                                               QString(": ") + w.join("\n")));
         }
-        QCOMPARE(realScreens.size(), 24);
+        QCOMPARE(realScreens.size(), 36);
     }
 
     void windowTabsStacksAndConsent() {
@@ -106,6 +107,13 @@ private slots:
         QCOMPARE(tabs->property("currentIndex").toInt(), 2);
         objects_.root->homePath()->removeLast();
         QTRY_COMPARE(home->property("depth").toInt(), 1);
+        // The assistant's facade was handed the home tab's navigation when the window appeared.
+        QCOMPARE(AiAppFacadeImpl::shared().performAction("open_screen", 0, "ai_settings"), std::string("已打开「AI 设置」"));
+        QTRY_COMPARE(home->property("depth").toInt(), 2);
+        QCOMPARE(objects_.root->homePath()->routes().last(), Route::plain(Route::AiSettings));
+        objects_.root->homePath()->removeLast();
+        QTRY_COMPARE(home->property("depth").toInt(), 1);
+        QVERIFY(AiAppFacadeImpl::shared().location());
 
         // Revoking brings the consent screen back at once.
         PrivacyConsentStore::shared().revoke();

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkor
 
@@ -26,7 +27,8 @@ ItemDelegate {
         }
         Label {
             text: row.text
-            color: row.destructive ? "#E5484D" : palette.windowText
+            // The style's foreground follows the light or dark theme; the palette does not.
+            color: row.destructive ? "#E5484D" : Material.foreground
             Layout.fillWidth: row.value === ""
             wrapMode: Text.Wrap
             opacity: row.enabled ? 1 : 0.4

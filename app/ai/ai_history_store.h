@@ -1,0 +1,103 @@
+#pragma once
+// The assistant's saved conversations: one file per session ("<id>.json", the engine's
+// conversation JSON) in the folder "AI" of the app's data directory, and "index.json"
+// listing them newest first (id, title, updatedAt in seconds since 1970, messageCount).
+//
+// Nothing is lost to damage: an index that does not read is set aside and rebuilt from the
+// conversation files; index entries that do not read (or whose id is not of the app's form,
+// which keeps index text from naming paths) are dropped; conversation files the index does
+// not list are listed again; a conversation file that does not read is set aside when it is
+// opened. Files are written atomically, and the index changes only after the conversation
+// file was written. Markdown exports are written only when asked for, to the cache folder,
+// and deleted with their conversation. GUI thread only; all file work is synchronous.
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <optional>
+#include <vector>
+
+#include "core/ai/ai_message.h"
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace velkor::app {
+
+struct AiSessionMeta {
+    QString id;
+    QString title;
+    QDateTime updatedAt;
+    int messageCount = 0;
+    bool operator==(const AiSessionMeta&) const = default;
+};
+
+class AiHistoryStore : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AiHistory)
+    QML_SINGLETON
+    Q_PROPERTY(QVariantList sessions READ sessionsVariant NOTIFY sessionsChanged)
+    Q_PROPERTY(int count READ count NOTIFY sessionsChanged)
+
+public:
+    // Over `dir` (created when missing), exports into `exportDir`.
+    AiHistoryStore(QString dir, QString exportDir, QObject* parent = nullptr);
+    // AppDataLocation/AI, exports in CacheLocation; created on first use.
+    static AiHistoryStore& shared();
+    // The QML singleton is the process-wide instance, owned by C++.
+    static AiHistoryStore* create(QQmlEngine*, QJSEngine*);
+
+    // The app's session id form: a UUID in upper-case hexadecimal with hyphens.
+    static bool isSessionId(const QString& id);
+    static QString newSessionId();
+
+    const QList<AiSessionMeta>& sessions() const { return sessions_; }
+    int count() const { return int(sessions_.size()); }
+    QString directory() const { return dir_; }
+
+    // Files the conversation and lists it first. False (and nothing changed in the index)
+    // when the id is not of the app's form or the file could not be written; `problem` says why.
+    bool save(const QString& id, const std::vector<velkor::ai::AiMessage>& messages, QString* problem = nullptr);
+    // The stored conversation; empty when there is none or it does not read (the file is then
+    // set aside and `problem` says where).
+    std::vector<velkor::ai::AiMessage> messages(const QString& id, QString* problem = nullptr);
+    Q_INVOKABLE void remove(const QString& id);
+    Q_INVOKABLE void deleteAll();
+    // Writes the Markdown export of a stored conversation; its path, or "" when nothing is
+    // stored under the id or the file could not be written.
+    Q_INVOKABLE QString exportMarkdown(const QString& id);
+    // Writes the Markdown export of a stored conversation to a file the user chose; "" when
+    // done, otherwise why not.
+    Q_INVOKABLE QString saveMarkdownAs(const QString& id, const QUrl& target);
+    Q_INVOKABLE bool contains(const QString& id) const;
+    // Where the export of a session goes.
+    QString exportPath(const QString& id) const;
+
+    // Reads the index again (tests; a new store does it once).
+    void reload();
+
+    QVariantList sessionsVariant() const;
+    // "12 条 · 2026年12月14日 19:20" in the Chinese locale, local time.
+    static QString subtitle(const AiSessionMeta& meta);
+
+signals:
+    void sessionsChanged();
+
+private:
+    QString sessionPath(const QString& id) const;
+    QString indexPath() const;
+    void setAside(const QString& path);
+    void relistOrphans();
+    bool saveIndex();
+    void sortSessions();
+
+    QString dir_;
+    QString exportDir_;
+    QList<AiSessionMeta> sessions_;
+};
+
+}  // namespace velkor::app

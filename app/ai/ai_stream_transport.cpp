@@ -1,0 +1,196 @@
+#include "app/ai/ai_stream_transport.h"
+
+#include "app/platform/url_session_transport.h"
+#include "core/ai/ai_bridge.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+namespace velkor::app {
+
+using velkor::ai::AiBridge;
+using velkor::ai::AiError;
+using velkor::ai::AiErrorKind;
+using velkor::ai::AiHttpRequest;
+using velkor::ai::AiRequestHandle;
+using velkor::ai::AiStreamListener;
+
+namespace {
+
+std::string decodeLossy(const QByteArray& bytes) {
+    // Invalid sequences become U+FFFD; valid text passes unchanged.
+    return QString::fromUtf8(bytes).toStdString();
+}
+
+AiError timeoutError(const QString& detail) {
+    return AiError{AiErrorKind::TIMEOUT, detail.toStdString(), true, 0};
+}
+
+// One request: the reply, the listener and what has arrived so far.
+class AiStreamTask : public QObject {
+public:
+    AiStreamTask(QNetworkReply* reply, std::shared_ptr<AiStreamListener> listener,
+                 int idleTimeoutSeconds, int resourceTimeoutMs, QObject* parent)
+        : QObject(parent), reply_(reply), listener_(std::move(listener)),
+          idleTimeoutSeconds_(idleTimeoutSeconds) {
+        reply_->setParent(this);
+        connect(reply_, &QNetworkReply::readyRead, this, &AiStreamTask::onData);
+        connect(reply_, &QNetworkReply::finished, this, &AiStreamTask::onFinished);
+        resourceTimer_.setSingleShot(true);
+        connect(&resourceTimer_, &QTimer::timeout, this, [this] {
+            resourceTimedOut_ = true;
+            reply_->abort();
+        });
+        resourceTimer_.start(resourceTimeoutMs);
+    }
+
+    // The cancelled error follows any pieces already handed on, once, after this returns.
+    void cancel() {
+        if (finished_) return;
+        finished_ = true;
+        resourceTimer_.stop();
+        reply_->disconnect(this);
+        reply_->abort();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [listener = listener_] { listener->onFailed(AiBridge::cancelledError()); },
+            Qt::QueuedConnection);
+        deleteLater();
+    }
+
+private:
+    void readStatus() {
+        if (status_ != 0) return;
+        status_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+    bool failureStatus() const { return status_ != 0 && (status_ < 200 || status_ > 299); }
+
+    void onData() {
+        if (finished_ || !reply_->isOpen()) return;
+        readStatus();
+        const QByteArray piece = reply_->readAll();
+        if (piece.isEmpty()) return;
+        if (failureStatus()) {
+            if (errorBody_.size() < AiURLSessionTransport::ERROR_BODY_CAP) errorBody_ += piece;
+            return;
+        }
+        buffer_ += piece;
+        if (!buffer_.endsWith('\n')) return;
+        const std::string text = decodeLossy(buffer_);
+        buffer_.clear();
+        if (!text.empty()) listener_->onChunk(text);
+    }
+
+    void onFinished() {
+        if (finished_) return;
+        onData();
+        finished_ = true;
+        resourceTimer_.stop();
+        deleteLater();
+        readStatus();
+        const QNetworkReply::NetworkError error = reply_->error();
+        const bool connectionError = error != QNetworkReply::NoError && int(error) < 200;
+        if (resourceTimedOut_) {
+            listener_->onFailed(timeoutError(
+                QStringLiteral("回答超过 %1 秒仍未结束").arg(resourceTimeoutMsSeconds())));
+        } else if (error == QNetworkReply::OperationCanceledError) {
+            // Nobody cancelled (that path never gets here): the transfer time-out fired.
+            listener_->onFailed(timeoutError(
+                QStringLiteral("服务器 %1 秒没有发来数据").arg(idleTimeoutSeconds_)));
+        } else if (connectionError) {
+            listener_->onFailed(AiBridge::networkError(
+                URLSessionTransport::networkErrorText(error, false).toStdString()));
+        } else if (status_ >= 300 && status_ < 400) {
+            listener_->onFailed(redirectError());
+        } else if (failureStatus()) {
+            listener_->onFailed(AiBridge::httpError(status_, decodeLossy(errorBody_)));
+        } else {
+            if (!buffer_.isEmpty()) {
+                const std::string text = decodeLossy(buffer_);
+                buffer_.clear();
+                if (!text.empty()) listener_->onChunk(text);
+            }
+            listener_->onCompleted();
+        }
+    }
+
+    int resourceTimeoutMsSeconds() const { return resourceTimer_.interval() / 1000; }
+
+    AiError redirectError() const {
+        const QUrl target = reply_->url().resolved(
+            reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        const QString host = target.host().isEmpty() ? QStringLiteral("另一个地址") : target.host();
+        const QString text = QStringLiteral("服务器把请求转到了 %1；为保护 API Key 没有跟随，"
+                                            "请把 Base URL 改成新的地址").arg(host);
+        return AiError{AiErrorKind::INVALID_REQUEST, text.toStdString(), false, status_};
+    }
+
+    QNetworkReply* reply_;
+    std::shared_ptr<AiStreamListener> listener_;
+    int idleTimeoutSeconds_;
+    QTimer resourceTimer_;
+    QByteArray buffer_;
+    QByteArray errorBody_;
+    int status_ = 0;
+    bool finished_ = false;
+    bool resourceTimedOut_ = false;
+};
+
+class AiStreamHandle : public AiRequestHandle {
+public:
+    explicit AiStreamHandle(AiStreamTask* task) : task_(task) {}
+    void cancel() override {
+        if (task_) task_->cancel();
+        task_.clear();
+    }
+
+private:
+    QPointer<AiStreamTask> task_;
+};
+
+}  // namespace
+
+AiURLSessionTransport::AiURLSessionTransport(QObject* parent)
+    : QObject(parent), network_(new QNetworkAccessManager(this)) {
+    // The key travels in the headers: never to a second address.
+    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+AiURLSessionTransport::~AiURLSessionTransport() = default;
+
+std::shared_ptr<AiRequestHandle> AiURLSessionTransport::start(const AiHttpRequest& request,
+                                                              std::shared_ptr<AiStreamListener> listener) {
+    const QString urlText = QString::fromStdString(request.url);
+    const QUrl url(urlText, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != "https" && scheme != "http")) {
+        listener->onFailed(AiBridge::networkError(
+            ("URL 无效：" + URLSessionTransport::redactUrl(urlText)).toStdString()));
+        return std::make_shared<AiStreamHandle>(nullptr);
+    }
+    // Plain HTTP only inside this machine or a private network, as the engine promises.
+    if (const auto refusal = velkor::ai::cleartextRefusal(request.url, true)) {
+        listener->onFailed(AiBridge::networkError(*refusal));
+        return std::make_shared<AiStreamHandle>(nullptr);
+    }
+
+    QNetworkRequest http(url);
+    http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    http.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    http.setTransferTimeout(std::max(1, request.timeoutSeconds) * 1000);
+    http.setRawHeader("Accept-Encoding", "identity");
+    for (const auto& [name, value] : request.headers) {
+        http.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    }
+    QNetworkReply* reply = network_->post(http, QByteArray::fromStdString(request.body));
+    auto* task = new AiStreamTask(reply, std::move(listener), std::max(1, request.timeoutSeconds),
+                                  resourceTimeoutMs_, this);
+    return std::make_shared<AiStreamHandle>(task);
+}
+
+}  // namespace velkor::app

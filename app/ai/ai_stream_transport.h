@@ -1,0 +1,48 @@
+#pragma once
+// The assistant's streaming HTTP client: one POST per engine request over
+// QNetworkAccessManager, read as it arrives (readyRead). A success body is handed on in
+// pieces that end at a line feed, so a UTF-8 character is never cut between two pieces; the
+// rest is handed on at the end. A failure status keeps at most ERROR_BODY_CAP bytes (plus
+// one piece) of its body for the provider's message. Every failure is classified through
+// AiBridge: cancelled, timed out (no data for the request's time-out, or the whole request
+// past RESOURCE_TIMEOUT_MS), network, HTTP status.
+//
+// Before anything is sent: a URL that does not parse, or plain HTTP to a host that is not
+// this machine or a private network, fails at once (synchronously, in `start`). Redirects
+// are never followed, so the key in the headers never reaches another host; a redirect is
+// reported as an error naming the new host. Error texts never carry a URL's query.
+//
+// Runs on the thread that owns it (the GUI thread); the listener is called there, always
+// after `start` has returned except for the two refusals above.
+
+#include "core/ai/ai_transport.h"
+
+#include <QObject>
+
+class QNetworkAccessManager;
+
+namespace velkor::app {
+
+class AiURLSessionTransport : public QObject, public velkor::ai::AiStreamTransport {
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype ERROR_BODY_CAP = 8192;  // bytes of a failure body kept
+    static constexpr int RESOURCE_TIMEOUT_MS = 300000;  // whole request, first byte to last
+
+    explicit AiURLSessionTransport(QObject* parent = nullptr);
+    ~AiURLSessionTransport() override;
+
+    std::shared_ptr<velkor::ai::AiRequestHandle> start(
+        const velkor::ai::AiHttpRequest& request,
+        std::shared_ptr<velkor::ai::AiStreamListener> listener) override;
+
+    // Tests shorten the whole-request limit.
+    void setResourceTimeoutMs(int ms) { resourceTimeoutMs_ = ms; }
+
+private:
+    QNetworkAccessManager* network_;
+    int resourceTimeoutMs_ = RESOURCE_TIMEOUT_MS;
+};
+
+}  // namespace velkor::app

@@ -1,0 +1,73 @@
+#pragma once
+// How an answer of the model is drawn: prose and fenced code blocks (a line whose trimmed
+// text begins with three backticks opens or closes a block; the language name is dropped),
+// and the prose's inline Markdown (emphasis, strong, code spans, links) as rich text. Block
+// syntax (headings, lists, quotes) shows as written. Pure functions, GUI-free.
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+#include <QVariantList>
+
+namespace velkor::app {
+
+struct MarkdownSegment {
+    enum class Kind { Prose, Code };
+    Kind kind = Kind::Prose;
+    QString text;
+    bool operator==(const MarkdownSegment&) const = default;
+};
+
+// Every segment ends with a line feed, except the single prose fallback (the whole text)
+// when no segment was made. A carriage return before a line feed keeps the two together as
+// one line end, which is not split.
+QList<MarkdownSegment> markdownSegments(const QString& text);
+
+// Inline Markdown of one prose segment as Qt rich text: everything escaped, line breaks
+// kept, `**strong**`, `*em*`/`_em_`, `` `code` `` and `[text](http…)` marked up. Unclosed
+// markers show as written.
+QString inlineMarkdownToHtml(const QString& prose, const QString& codeBackground);
+
+// The blocks one answer is drawn as: each code segment, and each paragraph of prose (split
+// at blank lines) as rich text. Setting a longer text keeps the blocks that did not change,
+// so a streaming answer re-lays out only its last paragraph.
+class MarkdownBlocks : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QString codeBackground READ codeBackground WRITE setCodeBackground NOTIFY codeBackgroundChanged)
+public:
+    enum Roles { CodeRole = Qt::UserRole + 1, ContentRole };
+    struct Block {
+        bool code = false;
+        QString content;  // code as plain text, prose as rich text
+        bool operator==(const Block&) const = default;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    static QList<Block> blocksOf(const QString& text, const QString& codeBackground);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    QString codeBackground() const { return codeBackground_; }
+    void setCodeBackground(const QString& color);
+    const QList<Block>& blocks() const { return blocks_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void textChanged();
+    void codeBackgroundChanged();
+
+private:
+    void rebuild();
+    QString text_;
+    QString codeBackground_;
+    QList<Block> blocks_;
+};
+
+}  // namespace velkor::app

@@ -1,0 +1,6 @@
+# QML files of this feature, in the Velkor QML module.
+list(APPEND VELKOR_QML_FILES
+  ai/AiAssistantView.qml
+  ai/AiHistoryView.qml
+  ai/AiSettingsView.qml
+)

@@ -1,0 +1,232 @@
+// The assistant's three screens offscreen, in both themes, without a single QML warning:
+// the chat's empty state, examples, send and stop, rows of a stored conversation, banners
+// and the confirmation; the settings form on a fresh install; the history list and its
+// deletion. Saves pictures next to the test binary.
+#include "app/ai/ai_chat_model.h"
+#include "app/ai/ai_history_store.h"
+#include "app/ai/ai_settings_store.h"
+#include "app/platform/location_provider.h"
+#include "app/satellite/tracker_model.h"
+#include "app/shell/app_root.h"
+#include "app/shell/app_setup.h"
+#include "app/shell/route_destination.h"
+#include "app/theme/theme_store.h"
+#include "core/ai/ai_bridge.h"
+#include "test_support.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace velkor::app;
+namespace ai = velkor::ai;
+
+class AiScreensTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    std::unique_ptr<velkor::test::WarningCollector> warnings_;
+    AppObjects objects_;
+
+    struct Screen {
+        std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
+        std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+        std::unique_ptr<QObject> host;
+        std::unique_ptr<QObject> object;
+        QQuickItem* item = nullptr;
+        // By object name through the visual tree too: repeated items have no QObject parent.
+        QQuickItem* find(const QString& name) const { return findIn(item, name); }
+        static QQuickItem* findIn(QQuickItem* root, const QString& name) {
+            if (auto* direct = root->findChild<QQuickItem*>(name)) return direct;
+            for (QQuickItem* child : root->childItems()) {
+                if (child->objectName() == name) return child;
+                if (auto* found = findIn(child, name)) return found;
+            }
+            return nullptr;
+        }
+        ~Screen() {
+            object.reset();
+            host.reset();
+            window.reset();
+            engine.reset();
+        }
+    };
+
+    std::unique_ptr<Screen> open(Route::Kind kind) {
+        auto s = std::make_unique<Screen>();
+        const Destination d = RouteDestination::resolve(Route::plain(kind), objects_.model.get(), objects_.location.get());
+        QQmlComponent component(s->engine.get(), d.url);
+        if (!component.isReady()) {
+            qWarning("%s", qPrintable(component.errorString()));
+            return s;
+        }
+        s->object.reset(component.createWithInitialProperties(d.properties));
+        s->item = qobject_cast<QQuickItem*>(s->object.get());
+        // The window's style as the app's main window sets it, so both themes are real.
+        QQmlComponent hostComponent(s->engine.get());
+        hostComponent.setData("import QtQuick\nimport QtQuick.Controls.Material\nimport Velkor\n"
+                              "Item { Material.theme: Theme.dark ? Material.Dark : Material.Light;"
+                              " Material.accent: Theme.accentColor; Material.primary: Theme.accentColor }",
+                              QUrl());
+        s->host.reset(hostComponent.create());
+        auto* host = qobject_cast<QQuickItem*>(s->host.get());
+        if (s->item && host) {
+            s->window->resize(420, 760);
+            host->setParentItem(s->window->contentItem());
+            host->setSize(QSizeF(420, 760));
+            s->item->setParentItem(host);
+            s->item->setSize(QSizeF(420, 760));
+            s->window->show();
+        }
+        QCoreApplication::processEvents();
+        return s;
+    }
+
+    void shoot(Screen& s, const QString& name) {
+        QTest::qWait(50);
+        const QImage shot = s.window->grabWindow();
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save(QString(VELKOR_TEST_OUTPUT_DIR) + "/" + name + (ThemeStore::shared().isDark() ? "-dark" : "-light") + ".png"));
+    }
+
+    void noWarnings() {
+        const QStringList w = warnings_->take();
+        QVERIFY2(w.isEmpty(), qPrintable(w.join("\n")));
+    }
+
+private slots:
+    void initTestCase() {
+        warnings_ = std::make_unique<velkor::test::WarningCollector>();
+        velkor::test::enterTestMode();
+        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
+        QQuickStyle::setStyle("Material");
+        registerAppTypes();
+        objects_ = createAppObjects({}, false);
+        setShell(objects_.root.get());
+        AiHistoryStore::shared().deleteAll();
+        warnings_->take();
+    }
+
+    void init() { AiChatModel::shared().newSession(); }
+
+    void themes_data() {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+
+    void assistantScreen_data() { themes_data(); }
+    void assistantScreen() {
+        QFETCH(QString, appearance);
+        ThemeStore::shared().setAppearanceRaw(appearance);
+        auto s = open(Route::AiAssistant);
+        QVERIFY(s->item);
+        QCOMPARE(s->item->property("title").toString(), QString("AI 助手"));
+        QVERIFY(s->find("emptyState")->isVisible());
+        QVERIFY(s->find("keyNotice")->isVisible());
+        QQuickItem* input = s->find("input");
+        QQuickItem* send = s->find("sendButton");
+        input->setProperty("text", " \n ");
+        QVERIFY(!send->isEnabled());
+        QMetaObject::invokeMethod(s->find("example2"), "clicked");
+        QCOMPARE(input->property("text").toString(), QString("AO-91 的上行和下行频率是多少？"));
+        QVERIFY(send->isEnabled());
+        shoot(*s, "ai-assistant-empty");
+
+        // A refused question stays in the field and the reason shows in the banner.
+        QMetaObject::invokeMethod(send, "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(s->find("errorBanner")->isVisible(), 20000);  // after the keyring answered
+        QCOMPARE(input->property("text").toString(), QString("AO-91 的上行和下行频率是多少？"));
+        AiChatModel::shared().setPermissionWarning("通知权限被拒绝，提醒不会弹出");
+        QTRY_VERIFY(s->find("warningBanner")->isVisible());
+        QMetaObject::invokeMethod(s->find("errorBannerClose"), "clicked");
+        QCOMPARE(AiChatModel::shared().errorText(), QString());
+        QMetaObject::invokeMethod(s->find("warningBannerClose"), "clicked");
+        QCOMPARE(AiChatModel::shared().permissionWarning(), QString());
+
+        // A stored conversation with a tool row, its card and a code block.
+        const QString id = AiHistoryStore::newSessionId();
+        std::vector<ai::AiMessage> stored = {
+            ai::AiMessage::user("ISS 的频率？"),
+            ai::AiMessage::toolResult("c1", "get_satellite_transmitters", "{\"radios\":[]}", false),
+            ai::AiMessage::assistant("**下行** 437.800 MHz\n```\nFM 145.990\n```\n[AMSAT](https://www.amsat.org)")};
+        QVERIFY(AiHistoryStore::shared().save(id, stored));
+        AiChatModel::shared().loadSession(id);
+        AiChatModel::shared().handleToolStarted("x", "get_satellite_passes", "卫星过境预测");
+        AiChatModel::shared().handleToolFinished(
+            "x", "get_satellite_passes", "ISS 下一次过境", false,
+            R"j({"name":"ISS (ZARYA)","norad":25544,"modes":["FM"],"amsat_status":"Heard","pass":{"aos":"20:00","in_pass":false,"max_elevation":45},"radios":[{"mode":"FM","downlink_hz":437800000,"uplink_hz":145990000}]})j");
+        QTRY_COMPARE(s->find("messageList")->property("count").toInt(), 4);
+        QVERIFY(!s->find("emptyState")->isVisible());
+        shoot(*s, "ai-assistant-rows");
+        AiChatModel::shared().stop();
+        noWarnings();
+    }
+
+    void settingsScreen_data() { themes_data(); }
+    void settingsScreen() {
+        QFETCH(QString, appearance);
+        ThemeStore::shared().setAppearanceRaw(appearance);
+        AiSettingsStore::shared().setSettings(AiSettings());
+        auto s = open(Route::AiSettings);
+        QVERIFY(s->item);
+        QCOMPARE(s->find("presetPicker")->property("currentText").toString(), QString("DeepSeek"));
+        QCOMPARE(s->find("protocolPicker")->property("currentText").toString(), QString("Chat Completions"));
+        QCOMPARE(s->find("modelField")->property("text").toString(), QString("deepseek-chat"));
+        QCOMPARE(s->find("temperatureValue")->property("text").toString(), QString("0.60"));
+        QCOMPARE(s->find("maxTokensLabel")->property("text").toString(), QString("最大输出 2048 tokens"));
+        QCOMPARE(s->find("maxRoundsLabel")->property("text").toString(), QString("工具往返上限 4 次"));
+        QCOMPARE(s->find("promptRow")->property("value").toString(), QString("默认"));
+        QVERIFY(!s->find("clearKeyButton")->isVisible());
+        QVERIFY(!s->find("saveKeyButton")->isEnabled());
+        for (const char* tool : {"tool_get_utc_time", "tool_add_pass_reminder", "tool_open_screen"}) {
+            QVERIFY2(s->find(tool), tool);
+            QVERIFY(s->find(tool)->property("checked").toBool());
+        }
+        QVERIFY(s->find("tool_add_pass_reminder")->property("text").toString().endsWith(" · 会改本地状态"));
+        QVERIFY(!s->find("tool_open_screen")->property("text").toString().contains("会改本地状态"));
+        // A switch turned off writes the name into the stored list.
+        s->find("tool_get_utc_time")->setProperty("checked", false);
+        QMetaObject::invokeMethod(s->find("tool_get_utc_time"), "toggled", Q_ARG(bool, false));
+        QVERIFY(AiSettingsStore::shared().settings().disabledTools.contains("get_utc_time"));
+        AiSettingsStore::shared().setToolEnabled("get_utc_time", true);
+        QTRY_VERIFY(s->find("tool_get_utc_time")->property("checked").toBool());
+        s->find("keyField")->setProperty("text", "   ");
+        QMetaObject::invokeMethod(s->find("keyField"), "textEdited");
+        QVERIFY(!s->find("saveKeyButton")->isEnabled());
+        shoot(*s, "ai-settings");
+        noWarnings();
+    }
+
+    void historyScreen_data() { themes_data(); }
+    void historyScreen() {
+        QFETCH(QString, appearance);
+        ThemeStore::shared().setAppearanceRaw(appearance);
+        AiHistoryStore::shared().deleteAll();
+        auto s = open(Route::AiHistory);
+        QVERIFY(s->item);
+        QVERIFY(s->find("noHistory")->isVisible());
+        QVERIFY(!s->find("historySection")->isVisible());
+
+        const QString id = AiHistoryStore::newSessionId();
+        QVERIFY(AiHistoryStore::shared().save(id, {ai::AiMessage::user("ISS 今晚什么时候过境？"), ai::AiMessage::assistant("20:00")}));
+        QTRY_VERIFY(s->find("historySection")->isVisible());
+        QVERIFY(s->find("session_" + id));
+        shoot(*s, "ai-history");
+        // The conversation on the chat screen is deleted: the chat starts anew.
+        AiChatModel::shared().loadSession(id);
+        QMetaObject::invokeMethod(s->find("delete_" + id), "clicked");
+        QTRY_VERIFY(s->item->findChild<QObject*>("deleteDialog")->property("visible").toBool());
+        QCOMPARE(AiHistoryStore::shared().count(), 1);
+        QMetaObject::invokeMethod(s->item->findChild<QObject*>("confirmDelete"), "clicked");
+        QCOMPARE(AiHistoryStore::shared().count(), 0);
+        QVERIFY(AiChatModel::shared().sessionId() != id);
+        noWarnings();
+    }
+};
+
+QTEST_MAIN(AiScreensTest)
+#include "ai_screens_test.moc"

@@ -1,0 +1,121 @@
+// What the chat screen draws: satellite cards read from tool results, and answers split
+// into prose and fenced code with their inline Markdown.
+#include "app/ai/chat_message_vm.h"
+#include "app/ai/markdown_lite.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace velkor::app;
+using Kind = MarkdownSegment::Kind;
+
+Q_DECLARE_METATYPE(QList<MarkdownSegment>)
+
+class AiViewModelsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cardsWithoutCard_data() {
+        QTest::addColumn<QString>("json");
+        for (const char* text : {"", "[]", "42", "{oops", "null"}) QTest::newRow(text) << QString(text);
+    }
+    void cardsWithoutCard() {
+        QFETCH(QString, json);
+        QVERIFY(!SatelliteCardVM::parse(json));
+    }
+
+    void cardMembers() {
+        const auto empty = SatelliteCardVM::parse("{}");
+        QVERIFY(empty);
+        QCOMPARE(*empty, SatelliteCardVM{});
+
+        const auto card = SatelliteCardVM::parse(
+            R"j({"name":"ISS (ZARYA)","norad":25544,"modes":["FM","APRS"],"amsat_status":"Heard",)j"
+            R"j("pass":{"aos":"2026-12-14T20:00:00Z","in_pass":false,"max_elevation":44.6,"aos_azimuth":120},)j"
+            R"j("radios":[{"name":"a","mode":"FM","downlink_hz":437800000,"uplink_hz":145990000},)j"
+            R"j({"mode":"","downlink_hz":145825000,"uplink_hz":null},{"mode":"B"},{"mode":"C"},{"mode":"D"}]})j");
+        QVERIFY(card);
+        QCOMPARE(card->norad, qint64(25544));
+        QCOMPARE(card->modes, QStringList({"FM", "APRS"}));
+        QCOMPARE(card->radios.size(), 5);
+        QCOMPARE(card->radios[1].uplinkHz, qint64(0));
+        const QVariantMap shown = card->toVariant();
+        QCOMPARE(shown.value("noradText").toString(), QString("#25544"));
+        QCOMPARE(shown.value("modesText").toString(), QString("FM · APRS"));
+        QCOMPARE(shown.value("passText").toString(), QString("下一次 AOS 2026-12-14T20:00:00Z · 最大仰角 45°"));
+        QCOMPARE(shown.value("radioLines").toStringList(),
+                 QStringList({"FM  ↓437.8000 MHz ↑145.9900 MHz", "—  ↓145.8250 MHz ↑—", "B  ↓— ↑—"}));
+
+        // Wrong types take their defaults; one non-object radio drops them all.
+        const auto odd = SatelliteCardVM::parse(R"j({"norad":"25544","pass":[],"radios":[{"mode":"FM"},3],"modes":["FM",1]})j");
+        QVERIFY(odd);
+        QCOMPARE(odd->norad, qint64(0));
+        QVERIFY(!odd->pass);
+        QVERIFY(odd->radios.isEmpty());
+        QVERIFY(odd->modes.isEmpty());
+        const auto bare = SatelliteCardVM::parse(R"j({"pass":{}})j");
+        QCOMPARE(bare->pass->aos, QString());
+        QVERIFY(!bare->pass->inPass);
+        QCOMPARE(bare->toVariant().value("passText").toString(), QString("下一次 AOS  · 最大仰角 0°"));
+    }
+
+    void segments_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<MarkdownSegment>>("expected");
+        QTest::newRow("prose") << "a\nb" << QList<MarkdownSegment>{{Kind::Prose, "a\nb\n"}};
+        QTest::newRow("empty") << "" << QList<MarkdownSegment>{{Kind::Prose, "\n"}};
+        QTest::newRow("only a fence") << "```" << QList<MarkdownSegment>{{Kind::Prose, "```"}};
+        QTest::newRow("empty block") << "```\n```" << QList<MarkdownSegment>{{Kind::Prose, "```\n```"}};
+        QTest::newRow("prose, code, prose")
+            << "看：\n```python\nx = 1\ny = 2\n```\n完"
+            << QList<MarkdownSegment>{{Kind::Prose, "看：\n"}, {Kind::Code, "x = 1\ny = 2\n"}, {Kind::Prose, "完\n"}};
+        QTest::newRow("indented fences") << "  ```\ncode\n\t```"
+                                         << QList<MarkdownSegment>{{Kind::Code, "code\n"}};
+        QTest::newRow("text before backticks") << "x ```\ny" << QList<MarkdownSegment>{{Kind::Prose, "x ```\ny\n"}};
+        QTest::newRow("four backticks") << "````\nc" << QList<MarkdownSegment>{{Kind::Code, "c\n"}};
+        QTest::newRow("unterminated") << "a\n```\nb\nc" << QList<MarkdownSegment>{{Kind::Prose, "a\n"}, {Kind::Code, "b\nc\n"}};
+        QTest::newRow("CR LF not split") << "a\r\nb" << QList<MarkdownSegment>{{Kind::Prose, "a\r\nb\n"}};
+    }
+    void segments() {
+        QFETCH(QString, text);
+        QFETCH(QList<MarkdownSegment>, expected);
+        QCOMPARE(markdownSegments(text), expected);
+    }
+
+    // A growing answer changes only its last block; earlier paragraphs keep their layout.
+    void blocksGrowAtTheEnd() {
+        MarkdownBlocks blocks;
+        blocks.setCodeBackground("#eee");
+        blocks.setText("第一段\n\n第二");
+        QCOMPARE(blocks.rowCount(), 2);
+        QSignalSpy changed(&blocks, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&blocks, &QAbstractItemModel::rowsInserted);
+        blocks.setText("第一段\n\n第二段\n```\ncode");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toModelIndex().row(), 1);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(blocks.blocks(), QList<MarkdownBlocks::Block>({{false, "第一段"}, {false, "第二段"}, {true, "code"}}));
+        blocks.setText("");
+        QCOMPARE(blocks.rowCount(), 0);
+    }
+
+    void inlineMarkdown_data() {
+        QTest::addColumn<QString>("prose");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("strong and em") << "**重要** 和 *斜体*" << "<b>重要</b> 和 <i>斜体</i>";
+        QTest::newRow("code span escapes") << "`a<b>`" << "<code style=\"background-color:#eee\">a&lt;b&gt;</code>";
+        QTest::newRow("link") << "[AMSAT](https://amsat.org)" << "<a href=\"https://amsat.org\">AMSAT</a>";
+        QTest::newRow("script link stays text") << "[x](javascript:alert(1))" << "[x](javascript:alert(1))";
+        QTest::newRow("unclosed") << "**半" << "**半";
+        QTest::newRow("block syntax as written") << "# 标题\n- 项" << "# 标题<br>- 项";
+        QTest::newRow("html escaped") << "<img src=x>" << "&lt;img src=x&gt;";
+    }
+    void inlineMarkdown() {
+        QFETCH(QString, prose);
+        QFETCH(QString, html);
+        QCOMPARE(inlineMarkdownToHtml(prose, "#eee"), html);
+    }
+};
+
+QTEST_GUILESS_MAIN(AiViewModelsTest)
+#include "ai_view_models_test.moc"
