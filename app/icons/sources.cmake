@@ -17,6 +17,7 @@ list(APPEND VELKOR_QML_RESOURCES
   icons/chevron-up.svg
   icons/circle-fill.svg
   icons/clock-arrow-circlepath.svg
+  icons/doc-badge-plus.svg
   icons/dot-radiowaves-left-and-right.svg
   icons/dot-scope.svg
   icons/ellipsis-circle.svg
@@ -48,6 +49,7 @@ list(APPEND VELKOR_QML_RESOURCES
   icons/printer.svg
   icons/scope.svg
   icons/sparkles.svg
+  icons/square-and-arrow-down.svg
   icons/square-and-arrow-up.svg
   icons/square-and-pencil.svg
   icons/star-fill.svg

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace velkor::app {
@@ -23,14 +24,20 @@ std::vector<float> resample(std::span<const float> samples, double fromHz, doubl
     const double ratio = fromHz / toHz;
     const auto n = static_cast<std::size_t>(static_cast<double>(samples.size()) / ratio);
     std::vector<float> out(n);
-    const std::size_t last = samples.size() - 1;
+    const auto last = static_cast<std::int64_t>(samples.size()) - 1;
+    const float* in = samples.data();
+    float* o = out.data();
+    // Signed conversions (cheaper than unsigned ones); the clamp is needed only at the end.
     for (std::size_t i = 0; i < n; ++i) {
-        const double pos = ratio * static_cast<double>(i);
-        const auto k = static_cast<std::size_t>(pos);
-        const float lo = samples[std::min(k, last)];
-        const float hi = samples[std::min(k + 1, last)];
+        const double pos = ratio * static_cast<double>(static_cast<std::int64_t>(i));
+        const auto k = static_cast<std::int64_t>(pos);
         const auto frac = static_cast<float>(pos - static_cast<double>(k));
-        out[i] = lo + (hi - lo) * frac;
+        if (k < last) {
+            o[i] = in[k] + (in[k + 1] - in[k]) * frac;
+        } else {
+            const float lo = in[std::min(k, last)];
+            o[i] = lo + (in[last] - lo) * frac;
+        }
     }
     return out;
 }

@@ -36,12 +36,16 @@ public:
         buffer_ = std::make_unique<QBuffer>(&data_);
         buffer_->open(QIODevice::ReadOnly);
         sink_ = std::make_unique<QAudioSink>(device, format);
+        // A second of device buffer: a busy machine must not cut gaps into a long sound.
+        sink_->setBufferSize(format.bytesForDuration(1000000));
         QAudioSink* sink = sink_.get();
         QObject::connect(sink, &QAudioSink::stateChanged, sink,
                          [this, sink, finished = std::move(finished)](QAudio::State state) {
-                             // Idle: the buffer has run dry, i.e. everything was played.
+                             // Idle with the whole buffer read: everything was played. Idle before
+                             // that is an underrun (a busy machine), and the sink goes on.
                              const bool failed = state == QAudio::StoppedState && sink->error() != QAudio::NoError;
-                             if (state == QAudio::IdleState || failed) {
+                             const bool played = state == QAudio::IdleState && buffer_ && buffer_->atEnd();
+                             if (played || failed) {
                                  if (failed) failure_ = QStringLiteral("音频输出设备出错或已断开");
                                  sink->disconnect();
                                  finished();

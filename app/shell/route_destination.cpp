@@ -50,12 +50,13 @@ Destination RouteDestination::resolve(const Route& route, QObject* model, QObjec
     case Route::Ft8Settings: return {screen("ft8/Ft8SettingsView.qml"), {}};
     case Route::QsoLogList: return {screen("qso/QsoLogListView.qml"), {}};
     // SSTV and HF fax.
-    case Route::SstvMain: return placeholder(QStringLiteral("SSTV"));
-    case Route::SstvSettings: return placeholder(QStringLiteral("SSTV 设置"));
-    case Route::SstvGallery:
-        return placeholder(route.pickForTx() ? QStringLiteral("选择发射图片") : QStringLiteral("SSTV 图库"));
-    case Route::SstvTx: return placeholder(QStringLiteral("SSTV 发射"));
-    case Route::HfFax: return placeholder(QStringLiteral("HF 传真"));
+    case Route::SstvMain:
+        return {screen("sstv/SstvMainView.qml"),
+                {{"presetModeName", route.presetModeNameVariant()}, {"autoStart", route.autoStart()}}};
+    case Route::SstvSettings: return {screen("sstv/SstvSettingsView.qml"), {}};
+    case Route::SstvGallery: return {screen("sstv/SstvGalleryView.qml"), {{"pickForTx", route.pickForTx()}}};
+    case Route::SstvTx: return {screen("sstv/SstvTxView.qml"), {}};
+    case Route::HfFax: return {screen("hffax/HfFaxView.qml"), {}};
     // The assistant.
     case Route::AiAssistant: return {screen("ai/AiAssistantView.qml"), {}};
     case Route::AiSettings: return {screen("ai/AiSettingsView.qml"), {}};

@@ -60,10 +60,11 @@ private slots:
     void everyRouteOpensItsScreen() {
         QQmlEngine engine;
         QQuickWindow window;
-        QSet<QUrl> realScreens;
+        QHash<QUrl, Route::Kind> realScreens;  // a case's payload variants share its screen
         for (const Route& route : allRoutes()) {
             const Destination d = RouteDestination::resolve(route, objects_.model.get(), objects_.location.get());
             QQmlComponent component(&engine, d.url);
+            QVERIFY2(!component.isError(), qPrintable(component.errorString()));
             QScopedPointer<QObject> screen(component.createWithInitialProperties(d.properties));
             QVERIFY2(screen, qPrintable(component.errorString()));
             qobject_cast<QQuickItem*>(screen.data())->setParentItem(window.contentItem());
@@ -71,14 +72,14 @@ private slots:
             const QString title = screen->property("title").toString();
             QVERIFY2(!title.isEmpty() || route.kind() == Route::Home, qPrintable(d.url.toString()));
             if (!d.placeholder) {
-                QVERIFY2(!realScreens.contains(d.url), "two routes share a screen");
-                realScreens.insert(d.url);
+                QVERIFY2(realScreens.value(d.url, route.kind()) == route.kind(), "two routes share a screen");
+                realScreens.insert(d.url, route.kind());
             }
             const QStringList w = warnings_->take();
             QVERIFY2(w.isEmpty(), qPrintable(QMetaEnum::fromType<Route::Kind>().valueToKey(route.kind()) +
                                               QString(": ") + w.join("\n")));
         }
-        QCOMPARE(realScreens.size(), 31);
+        QCOMPARE(realScreens.size(), 36);
     }
 
     void windowTabsStacksAndConsent() {

@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Velkor
+
+// One gallery picture over the whole gallery page: send it to the transmit screen, save a
+// copy of its PNG file elsewhere, or delete it (no confirmation, as on the phone).
+Popup {
+    id: detail
+    objectName: "detailView"
+    property string recordId
+    property string modeName
+    readonly property url pictureUrl: recordId === "" ? "" : SstvStore.fileUrlOf(recordId)
+    readonly property bool hasPicture: recordId !== "" && SstvStore.hasPicture(recordId)
+    signal sendRequested()
+
+    parent: Overlay.overlay
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    padding: 0
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    background: Rectangle { color: Theme.background }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 48
+            ToolButton {
+                objectName: "detailBack"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/chevron-left.svg"
+                icon.color: Theme.accentColor
+                onClicked: detail.close()
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: detail.modeName
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+            ToolButton {
+                objectName: "sendButton"
+                enabled: detail.hasPicture
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/waveform.svg"
+                icon.color: Theme.accentColor
+                onClicked: {
+                    if (SstvStore.handToTransmit(detail.recordId)) {
+                        detail.close()
+                        detail.sendRequested()
+                    }
+                }
+            }
+            ToolButton {
+                objectName: "shareButton"
+                enabled: detail.hasPicture
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/square-and-arrow-up.svg"
+                icon.color: Theme.accentColor
+                onClicked: {
+                    saveDialog.selectedFile = saveDialog.currentFolder + "/SSTV-" + detail.modeName.replace(/[\/\\:]/g, "-") + ".png"
+                    saveDialog.open()
+                }
+            }
+            ToolButton {
+                objectName: "deleteButton"
+                icon.source: "qrc:/qt-project.org/imports/Velkor/icons/trash.svg"
+                icon.color: Theme.accentColor
+                onClicked: {
+                    SstvStore.remove(detail.recordId)
+                    detail.close()
+                }
+            }
+        }
+        Flickable {
+            visible: detail.hasPicture
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: picture.height
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            Image {
+                id: picture
+                objectName: "detailPicture"
+                width: parent.width
+                fillMode: Image.PreserveAspectFit
+                source: detail.hasPicture ? detail.pictureUrl : ""
+            }
+        }
+        Label {
+            objectName: "missingLabel"
+            visible: !detail.hasPicture
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: "图片已丢失"
+            opacity: 0.6
+        }
+    }
+
+    FileDialog {
+        id: saveDialog
+        title: "另存图片"
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["PNG 图片 (*.png)"]
+        onAccepted: SstvStore.copyPicture(detail.recordId, selectedFile)
+    }
+}

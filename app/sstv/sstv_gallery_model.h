@@ -1,0 +1,43 @@
+#pragma once
+// The gallery's pictures as a list model for the grid, newest first: the record's id, the
+// URL of its picture (empty when the file is not there) and whether there is one, the mode name and the receive
+// date in the Chinese locale. Refreshed by the store on the GUI thread.
+
+#include "app/sstv/sstv_image.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+namespace velkor::app {
+
+class SstvGalleryModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the SSTV store")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { RecordIdRole = Qt::UserRole + 1, PictureUrlRole, HasPictureRole, ModeNameRole, DateTextRole };
+    using PathOf = std::function<QString(const SstvImage&)>;
+
+    SstvGalleryModel(PathOf pathOf, QObject* parent = nullptr);
+
+    int count() const { return static_cast<int>(rows_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void reset(QList<SstvImage> rows);
+    // The receive date as the gallery shows it.
+    static QString dateText(const QDateTime& at);
+
+signals:
+    void countChanged();
+
+private:
+    PathOf pathOf_;
+    QList<SstvImage> rows_;
+};
+
+}  // namespace velkor::app

@@ -1,0 +1,235 @@
+#include "app/sstv/sstv_store.h"
+
+#include "app/sstv/audio_file.h"
+#include "app/sstv/sstv_gallery_model.h"
+#include "core/shared/sstv_bridge.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtDebug>
+#include <algorithm>
+
+namespace velkor::app {
+
+namespace {
+
+constexpr const char* INDEX_NAME = "index.json";
+
+std::span<const std::uint8_t> bytesOf(const QByteArray& pcm) {
+    return {reinterpret_cast<const std::uint8_t*>(pcm.constData()), static_cast<std::size_t>(pcm.size())};
+}
+
+shared::SstvDecodeOutcome coreDecode(const QByteArray& pcm, int forcedVis) {
+    return shared::SstvBridge::decodePcm(bytesOf(pcm), forcedVis);
+}
+
+SstvDecodeOutcome failure(const QString& message) { return {false, {}, message}; }
+
+}  // namespace
+
+SstvStore::SstvStore(const QString& dir, QObject* parent)
+    : QObject(parent), dir_(dir), gallery_(new SstvGalleryModel([this](const SstvImage& i) { return pathOf(i); }, this)) {
+    QDir().mkpath(dir_);
+    load();
+    gallery_->reset(images_);
+}
+
+SstvStore::~SstvStore() = default;
+
+SstvStore& SstvStore::shared() {
+    static SstvStore* store = new SstvStore(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/SSTV"));
+    return *store;
+}
+
+QString SstvStore::indexPath() const { return dir_ + QLatin1Char('/') + QLatin1String(INDEX_NAME); }
+
+SstvGalleryModel* SstvStore::gallery() const { return gallery_; }
+
+int SstvStore::imageCount() const {
+    QMutexLocker lock(&mutex_);
+    return static_cast<int>(images_.size());
+}
+
+QList<SstvImage> SstvStore::images() const {
+    QMutexLocker lock(&mutex_);
+    return images_;
+}
+
+void SstvStore::setForcedVis(int vis) {
+    if (forcedVis_.exchange(vis) != vis) emit forcedVisChanged();
+}
+
+void SstvStore::setAutoSave(bool on) {
+    if (autoSave_.exchange(on) != on) emit autoSaveChanged();
+}
+
+QString SstvStore::pathOf(const SstvImage& image) const {
+    if (!isSstvFileName(image.fileName)) return {};
+    return dir_ + QLatin1Char('/') + image.fileName;
+}
+
+std::optional<SstvImage> SstvStore::find(const QString& id) const {
+    const QUuid uuid(id);
+    QMutexLocker lock(&mutex_);
+    for (const SstvImage& i : images_)
+        if (i.id == uuid) return i;
+    return std::nullopt;
+}
+
+QUrl SstvStore::fileUrlOf(const QString& id) const {
+    const auto image = find(id);
+    const QString path = image ? pathOf(*image) : QString();
+    return path.isEmpty() || !QFileInfo::exists(path) ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+void SstvStore::load() {
+    QFile file(indexPath());
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const SstvIndexRead read = parseSstvIndex(file.readAll());
+    file.close();
+    images_ = read.images;
+    if (!read.damaged) return;
+    // Keep the damaged file for a closer look, and take back the pictures it lost.
+    const QString aside = indexPath() + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(indexPath(), aside)) qWarning().noquote() << "SSTV gallery: cannot set aside" << indexPath();
+    QList<SstvImage> found;
+    QDirIterator it(dir_, {QStringLiteral("*.png")}, QDir::Files);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (!isSstvFileName(info.fileName())) continue;
+        const QUuid id(info.fileName().left(36));
+        if (std::any_of(images_.cbegin(), images_.cend(), [&](const SstvImage& i) { return i.id == id; })) continue;
+        const QSize size = QImageReader(info.filePath()).size();
+        found.append({id, info.fileName(), QStringLiteral("未知模式"), info.lastModified().toUTC(),
+                      std::max(0, size.width()), std::max(0, size.height())});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const SstvImage& a, const SstvImage& b) { return a.receivedAt > b.receivedAt; });
+    images_.append(found);
+    writeIndexLocked();
+}
+
+bool SstvStore::writeIndexLocked() const {
+    QSaveFile file(indexPath());
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(sstvIndexJson(images_));
+    return file.commit();
+}
+
+void SstvStore::announce() {
+    auto refresh = [this] {
+        gallery_->reset(images());
+        emit imagesChanged();
+    };
+    if (QThread::currentThread() == thread()) {
+        refresh();
+    } else {
+        QMetaObject::invokeMethod(this, refresh, Qt::QueuedConnection);
+    }
+}
+
+std::optional<QImage> SstvStore::makeImage(std::span<const std::int32_t> pixels, int width, int height) {
+    if (width < 1 || height < 1) return std::nullopt;
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (pixels.size() < count) return std::nullopt;
+    QImage image(width, height, QImage::Format_RGBA8888);
+    if (image.isNull()) return std::nullopt;
+    for (int y = 0; y < height; ++y) {
+        auto* row = image.scanLine(y);
+        const std::int32_t* src = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const auto v = static_cast<std::uint32_t>(src[x]);
+            row[4 * x] = static_cast<uchar>((v >> 16) & 0xFF);
+            row[4 * x + 1] = static_cast<uchar>((v >> 8) & 0xFF);
+            row[4 * x + 2] = static_cast<uchar>(v & 0xFF);
+            row[4 * x + 3] = 0xFF;
+        }
+    }
+    return image;
+}
+
+SstvDecodeOutcome SstvStore::decode(const QByteArray& pcm) {
+    shared::SstvDecodeOutcome result = coreDecode(pcm, forcedVis_.load());
+    if (!result.success) {
+        return failure(result.error.empty() ? QStringLiteral("解码失败") : QString::fromStdString(result.error));
+    }
+    const auto picture = makeImage(result.pixels, result.width, result.height);
+    if (!picture) return failure(QStringLiteral("无法生成图像"));
+    SstvImage record{QUuid::createUuid(), QString(), QString::fromStdString(result.modeName),
+                     QDateTime::currentDateTimeUtc(), result.width, result.height};
+    if (!autoSave_.load()) return {true, record, {}};
+    record.fileName = sstvFileNameFor(record.id);
+    QSaveFile file(pathOf(record));
+    if (!file.open(QIODevice::WriteOnly) || !picture->save(&file, "PNG") || !file.commit()) {
+        qWarning().noquote() << "SSTV gallery: cannot write" << file.fileName() << file.errorString();
+        return failure(QStringLiteral("保存图片失败"));
+    }
+    {
+        QMutexLocker lock(&mutex_);
+        images_.prepend(record);
+        if (!writeIndexLocked()) qWarning().noquote() << "SSTV gallery: cannot write" << indexPath();
+    }
+    announce();
+    return {true, record, {}};
+}
+
+SstvDecodeOutcome SstvStore::decodeFile(const QString& path) {
+    const double maxSeconds = 60.0 * shared::SstvBridge::MAX_RECORDING_MINUTES;
+    const AudioFileRead read =
+        readAudioFileAsPcm16(path, shared::SstvBridge::sampleRate(), maxSeconds, MAX_FILE_BYTES);
+    if (!read.pcm) return failure(QStringLiteral("无法读取音频文件：") + read.error);
+    return decode(*read.pcm);
+}
+
+std::optional<QImage> SstvStore::previewImage(const QByteArray& pcm) {
+    const shared::SstvDecodeOutcome result = coreDecode(pcm, forcedVis_.load());
+    if (!result.success) return std::nullopt;
+    return makeImage(result.pixels, result.width, result.height);
+}
+
+void SstvStore::remove(const SstvImage& image) {
+    // Only a file named like our own pictures, inside our folder, is ever removed.
+    const QString path = pathOf(image);
+    if (!path.isEmpty()) QFile::remove(path);
+    {
+        QMutexLocker lock(&mutex_);
+        images_.removeIf([&](const SstvImage& i) { return i.id == image.id; });
+        if (!writeIndexLocked()) qWarning().noquote() << "SSTV gallery: cannot write" << indexPath();
+    }
+    announce();
+}
+
+void SstvStore::remove(const QString& id) {
+    if (const auto image = find(id)) remove(*image);
+}
+
+bool SstvStore::copyPicture(const QString& id, const QUrl& target) const {
+    const auto image = find(id);
+    QFile source(image ? pathOf(*image) : QString());
+    if (source.fileName().isEmpty() || !source.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(target.isLocalFile() ? target.toLocalFile() : target.toString());
+    return out.open(QIODevice::WriteOnly) && out.write(source.readAll()) >= 0 && out.commit();
+}
+
+bool SstvStore::handToTransmit(const QString& id) {
+    const auto image = find(id);
+    const QString path = image ? pathOf(*image) : QString();
+    QImage picture;
+    if (!path.isEmpty()) picture.load(path);
+    txSourceImage_ = picture.isNull() ? std::nullopt : std::optional<QImage>(picture);
+    return txSourceImage_.has_value();
+}
+
+std::optional<QImage> SstvStore::takeTxSourceImage() { return std::exchange(txSourceImage_, std::nullopt); }
+
+}  // namespace velkor::app

@@ -1,0 +1,274 @@
+// The picture store: decoding through the core into the gallery, the index on disk (also a
+// damaged one), deleting only its own files, and audio-file import of every kind.
+#include "app/sstv/sstv_gallery_model.h"
+#include "app/sstv/sstv_store.h"
+#include "sstv/sstv_fixtures.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velkor::app;
+using namespace velkor::test;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+SstvImage record(const QString& mode, qint64 secondsSince2001, const QString& fileName = {}) {
+    SstvImage r;
+    r.id = QUuid::createUuid();
+    r.fileName = fileName.isNull() ? sstvFileNameFor(r.id) : fileName;
+    r.modeName = mode;
+    r.receivedAt = QDateTime::fromSecsSinceEpoch(secondsSince2001 + REFERENCE_DATE_UNIX_SECONDS, Qt::UTC);
+    r.width = 320;
+    r.height = 240;
+    return r;
+}
+
+}  // namespace
+
+class SstvStoreTest : public QObject {
+    Q_OBJECT
+
+    QByteArray robot36_;
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        robot36_ = sstvSignal("Robot 36");
+    }
+
+    void savedDecodeGoesFirstIntoFolderAndIndex() {
+        QTemporaryDir dir;
+        SstvStore store(dir.path());
+        const SstvImage older = record("PD-120", 1000);
+        {
+            // An earlier picture already listed.
+            writeAll(dir.filePath(older.fileName), "png");
+            writeAll(dir.filePath("index.json"), sstvIndexJson({older}));
+        }
+        SstvStore reopened(dir.path());
+        QSignalSpy changed(&reopened, &SstvStore::imagesChanged);
+        const SstvDecodeOutcome outcome = reopened.decode(robot36_);
+        QVERIFY2(outcome.success, qPrintable(outcome.message));
+        const SstvImage& r = outcome.image;
+        QCOMPARE(r.modeName, QStringLiteral("Robot 36"));
+        QCOMPARE(r.width, 320);
+        QCOMPARE(r.height, 240);
+        QCOMPARE(r.fileName, r.id.toString(QUuid::WithoutBraces).toUpper() + ".png");
+        QVERIFY(QFile::exists(dir.filePath(r.fileName)));
+        QCOMPARE(QImage(dir.filePath(r.fileName)).size(), QSize(320, 240));
+        QCOMPARE(reopened.images(), (QList<SstvImage>{r, older}));
+        QCOMPARE(parseSstvIndex(readAll(reopened.indexPath())).images, (QList<SstvImage>{r, older}));
+        QCOMPARE(changed.count(), 1);
+        auto* gallery = qobject_cast<SstvGalleryModel*>(reopened.gallery());
+        QCOMPARE(gallery->count(), 2);
+        QCOMPARE(gallery->data(gallery->index(0), SstvGalleryModel::ModeNameRole).toString(), QStringLiteral("Robot 36"));
+    }
+
+    void unsavedDecodeLeavesNoTrace() {
+        QTemporaryDir dir;
+        SstvStore store(dir.path());
+        store.setAutoSave(false);
+        const SstvDecodeOutcome outcome = store.decode(robot36_);
+        QVERIFY(outcome.success);
+        QVERIFY(outcome.image.fileName.isEmpty());
+        QVERIFY(store.images().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void failuresCarryTheCoreText() {
+        QTemporaryDir dir;
+        SstvStore store(dir.path());
+        QCOMPARE(store.decode(QByteArray(2, 0)).message, QStringLiteral("音频过短"));
+        // Half a second of silence: no VIS header to find.
+        const SstvDecodeOutcome silent = store.decode(QByteArray(48000 * 2, 0));
+        QVERIFY(!silent.success);
+        QVERIFY(!silent.message.isEmpty());
+        QVERIFY(store.images().isEmpty());
+    }
+
+    void forcedModeReachesTheDecoder() {
+        QTemporaryDir dir;
+        SstvStore store(dir.path());
+        store.setAutoSave(false);
+        // Without its VIS header the signal decodes only with the mode forced.
+        const QByteArray picturePart = robot36_.mid(robot36_.size() - static_cast<qsizetype>(2 * 48000 * 36.0));
+        store.setForcedVis(sstvMode("Robot 36")->visCode);
+        const SstvDecodeOutcome forced = store.decode(picturePart);
+        QVERIFY2(forced.success, qPrintable(forced.message));
+        QCOMPARE(forced.image.modeName, QStringLiteral("Robot 36"));
+        QVERIFY(store.previewImage(picturePart).has_value());
+    }
+
+    void pixelsBecomeOpaqueRgba() {
+        const std::vector<std::int32_t> px{0x12ABCDEF, 0x000000FF};
+        const auto image = SstvStore::makeImage(px, 2, 1);
+        QVERIFY(image);
+        const uchar* b = image->constScanLine(0);
+        QCOMPARE((QList<int>{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]}),
+                 (QList<int>{0xAB, 0xCD, 0xEF, 0xFF, 0, 0, 0xFF, 0xFF}));
+        QVERIFY(!SstvStore::makeImage(px, 0, 1));
+        QVERIFY(!SstvStore::makeImage(px, 2, 2));  // fewer pixels than the size
+    }
+
+    void indexRoundTrip() {
+        QList<SstvImage> images{record("PD-120", 123456789), record("Robot 8 B/W \"q\"", -5)};
+        images[0].receivedAt = images[0].receivedAt.addMSecs(250);
+        images[1].fileName.clear();
+        const QByteArray json = sstvIndexJson(images);
+        QVERIFY(json.startsWith("[{\"id\":\""));
+        QVERIFY(json.contains("\"receivedAt\":123456789.25,"));
+        QVERIFY(!json.contains(' ') || json.contains("Robot 8 B/W"));
+        const SstvIndexRead read = parseSstvIndex(json);
+        QVERIFY(!read.damaged);
+        QCOMPARE(read.images, images);
+    }
+
+    void damagedIndexKeepsWhatReadsAndLosesNoPicture() {
+        QTemporaryDir dir;
+        const SstvImage good = record("PD-120", 2000);
+        const SstvImage lacksHeight = record("Robot 36", 3000);
+        const SstvImage orphan = record("Scottie 1", 1000);
+        writeAll(dir.filePath(good.fileName), "png");
+        writeAll(dir.filePath(lacksHeight.fileName), "png");
+        QImage(16, 8, QImage::Format_RGB32).save(dir.filePath(orphan.fileName));
+        writeAll(dir.filePath("notes.png"), "not ours");
+        QByteArray json = sstvIndexJson({lacksHeight, good});
+        json.replace(",\"height\":240}", "}");  // both entries lose their height …
+        json = sstvIndexJson({good}).chopped(1) + "," + json.mid(1);  // … and a good copy comes first
+        writeAll(dir.filePath("index.json"), json);
+
+        SstvStore store(dir.path());
+        const QList<SstvImage> images = store.images();
+        // The readable entry first; then the pictures the index lost, newest file first.
+        QCOMPARE(images.size(), 3);
+        QCOMPARE(images[0], good);
+        QVERIFY(images[1].receivedAt >= images[2].receivedAt);
+        const bool orphanLast = images[2].id == orphan.id;
+        const SstvImage& adopted = images[orphanLast ? 2 : 1];
+        QCOMPARE(images[orphanLast ? 1 : 2].id, lacksHeight.id);
+        QCOMPARE(adopted.id, orphan.id);
+        QCOMPARE(adopted.modeName, QStringLiteral("未知模式"));
+        QCOMPARE(QSize(adopted.width, adopted.height), QSize(16, 8));
+        const QStringList aside = QDir(dir.path()).entryList({"index.json.damaged-*"});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(dir.filePath(aside[0])), json);
+        QCOMPARE(parseSstvIndex(readAll(store.indexPath())).images, images);
+        for (const SstvImage& i : {good, lacksHeight, orphan}) QVERIFY(QFile::exists(dir.filePath(i.fileName)));
+        QVERIFY(QFile::exists(dir.filePath("notes.png")));
+    }
+
+    void unreadableIndexIsSetAsideToo_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("not JSON") << QByteArray("{[ garbage");
+        QTest::newRow("an object") << QByteArray("{\"id\":1}");
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void unreadableIndexIsSetAsideToo() {
+        QFETCH(QByteArray, json);
+        QTemporaryDir dir;
+        const SstvImage orphan = record("PD-120", 10);
+        writeAll(dir.filePath(orphan.fileName), "png");
+        writeAll(dir.filePath("index.json"), json);
+        SstvStore store(dir.path());
+        QCOMPARE(store.images().size(), 1);
+        QCOMPARE(store.images()[0].id, orphan.id);
+        QCOMPARE(QDir(dir.path()).entryList({"index.json.damaged-*"}).size(), 1);
+    }
+
+    void deleteTouchesOnlyItsOwnFiles() {
+        QTemporaryDir root;
+        QDir(root.path()).mkdir("SSTV");
+        const QString dir = root.filePath("SSTV");
+        writeAll(root.filePath("x.png"), "someone else's");
+        const SstvImage ours = record("PD-120", 30);
+        const SstvImage escaping = record("PD-120", 20, "../x.png");
+        const SstvImage gone = record("PD-120", 10);
+        const SstvImage folder = record("PD-120", 5, ".");
+        writeAll(dir + "/" + ours.fileName, "png");
+        writeAll(dir + "/index.json", sstvIndexJson({ours, escaping, gone, folder}));
+        SstvStore store(dir);
+        QCOMPARE(store.images().size(), 4);
+        QVERIFY(store.pathOf(escaping).isEmpty());
+        QVERIFY(store.fileUrlOf(escaping.id.toString()).isEmpty());
+        for (const SstvImage& r : {escaping, gone, folder, ours}) store.remove(r);
+        QVERIFY(store.images().isEmpty());
+        QCOMPARE(readAll(root.filePath("x.png")), QByteArray("someone else's"));
+        QVERIFY(QDir(dir).exists());
+        QVERIFY(!QFile::exists(dir + "/" + ours.fileName));
+        QCOMPARE(readAll(store.indexPath()), QByteArray("[]"));
+    }
+
+    void handOverToTransmit() {
+        QTemporaryDir dir;
+        SstvStore store(dir.path());
+        const SstvImage r = store.decode(robot36_).image;
+        QVERIFY(store.handToTransmit(r.id.toString()));
+        const auto taken = store.takeTxSourceImage();
+        QVERIFY(taken);
+        QCOMPARE(taken->size(), QSize(320, 240));
+        QVERIFY(!store.takeTxSourceImage());  // taking clears the slot
+        QFile::remove(store.pathOf(r));
+        QVERIFY(!store.handToTransmit(r.id.toString()));
+        QVERIFY(!store.takeTxSourceImage());
+    }
+
+    void importsAudioFiles_data() {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("mono at the codec rate") << 48000.0 << 1;
+        QTest::newRow("stereo at the codec rate") << 48000.0 << 2;
+        QTest::newRow("mono 44.1 kHz") << 44100.0 << 1;
+        QTest::newRow("stereo 22.05 kHz") << 22050.0 << 2;
+    }
+    void importsAudioFiles() {
+        QFETCH(double, rate);
+        QFETCH(int, channels);
+        QTemporaryDir dir;
+        SstvStore store(dir.filePath("SSTV"));
+        writeWavFile(dir.filePath("in.wav"), robot36_, rate, channels);
+        const SstvDecodeOutcome outcome = store.decodeFile(dir.filePath("in.wav"));
+        QVERIFY2(outcome.success, qPrintable(outcome.message));
+        QCOMPARE(outcome.image.modeName, QStringLiteral("Robot 36"));
+    }
+
+    void refusesFilesItCannotRead_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QByteArray("-") << "无法读取音频文件：无法打开文件";
+        QTest::newRow("text") << QByteArray("just text") << "无法读取音频文件：不是 WAV 文件";
+        QTest::newRow("empty") << QByteArray() << "无法读取音频文件：文件为空";
+        // 21 minutes of 8-bit audio at 100 Hz: small, yet past the longest recording.
+        QByteArray longWav = wavData(QByteArray(21 * 60 * 100 * 2, 0), 100);
+        QTest::newRow("too long") << longWav
+                                  << "无法读取音频文件：音频过长（超过 20 分钟），请截取包含图像的一段再解码";
+    }
+    void refusesFilesItCannotRead() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        SstvStore store(dir.filePath("SSTV"));
+        const QString path = dir.filePath("in.wav");
+        if (bytes != "-") writeAll(path, bytes);
+        const SstvDecodeOutcome outcome = store.decodeFile(path);
+        QVERIFY(!outcome.success);
+        QCOMPARE(outcome.message, message);
+    }
+};
+
+QTEST_GUILESS_MAIN(SstvStoreTest)
+#include "sstv_store_test.moc"
