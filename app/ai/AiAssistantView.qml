@@ -447,6 +447,7 @@ ScreenPage {
                         id: input
                         objectName: "input"
                         placeholderText: "问点什么…"
+                        placeholderTextColor: Theme.secondaryText
                         wrapMode: TextEdit.Wrap
                         enabled: !AiChat.isStreaming
                         leftPadding: 12

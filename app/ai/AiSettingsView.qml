@@ -75,6 +75,7 @@ ScrollPage {
             x: 16
             width: parent.width - 32
             placeholderText: "Base URL"
+            placeholderTextColor: Theme.secondaryText
             text: AiSettings.baseUrl
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             onTextEdited: AiSettings.baseUrl = text
@@ -84,6 +85,7 @@ ScrollPage {
             x: 16
             width: parent.width - 32
             placeholderText: "模型"
+            placeholderTextColor: Theme.secondaryText
             text: AiSettings.model
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             onTextEdited: AiSettings.model = text
@@ -120,6 +122,7 @@ ScrollPage {
                 objectName: "keyField"
                 Layout.fillWidth: true
                 placeholderText: "API Key"
+                placeholderTextColor: Theme.secondaryText
                 echoMode: page.showKey ? TextInput.Normal : TextInput.Password
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
                 text: page.keyDraft

@@ -35,6 +35,7 @@ ScreenPage {
                     objectName: "destinationField"
                     Layout.fillWidth: true
                     placeholderText: "目标呼号"
+                    placeholderTextColor: Theme.secondaryText
                     inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                     onTextEdited: text = text.toUpperCase()
                 }
@@ -43,6 +44,7 @@ ScreenPage {
                     objectName: "bodyField"
                     Layout.fillWidth: true
                     placeholderText: "消息内容"
+                    placeholderTextColor: Theme.secondaryText
                     onAccepted: sendButton.clicked()
                 }
                 Label {

@@ -43,6 +43,7 @@ ScrollPage {
             id: callsignField
             objectName: "callsignField"
             placeholderText: "呼号（必填）"
+            placeholderTextColor: Theme.secondaryText
             inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
             onTextEdited: { text = text.toUpperCase(); page.draft.callsign = text }
         }
@@ -50,12 +51,14 @@ ScrollPage {
             id: ssidField
             objectName: "ssidField"
             placeholderText: "SSID（可空）"
+            placeholderTextColor: Theme.secondaryText
             onTextEdited: page.draft.ssid = text
         }
         FormField {
             id: passcodeField
             objectName: "passcodeField"
             placeholderText: "passcode（留空 = 只读）"
+            placeholderTextColor: Theme.secondaryText
             echoMode: TextInput.Password
             onTextEdited: page.draft.passcode = text
         }
@@ -67,12 +70,14 @@ ScrollPage {
             id: serverField
             objectName: "serverField"
             placeholderText: "主机"
+            placeholderTextColor: Theme.secondaryText
             onTextEdited: page.draft.server = text
         }
         FormField {
             id: portField
             objectName: "portField"
             placeholderText: "端口"
+            placeholderTextColor: Theme.secondaryText
             inputMethodHints: Qt.ImhDigitsOnly
             // Only text that reads as a whole number replaces the port.
             onTextEdited: {
@@ -84,6 +89,7 @@ ScrollPage {
             id: filterField
             objectName: "filterField"
             placeholderText: "过滤条件（可选）"
+            placeholderTextColor: Theme.secondaryText
             onTextEdited: page.draft.filter = text
         }
     }
@@ -126,6 +132,7 @@ ScrollPage {
             id: commentField
             objectName: "commentField"
             placeholderText: "位置注释"
+            placeholderTextColor: Theme.secondaryText
             onTextEdited: page.draft.comment = text
         }
     }

@@ -25,7 +25,7 @@ ScrollPage {
                 implicitHeight: 48
                 contentItem: RowLayout {
                     spacing: 12
-                    Label { text: row.modelData.table + row.modelData.code; font.family: "monospace"; color: Theme.accentColor }
+                    Label { text: row.modelData.table + row.modelData.code; font.family: "monospace"; color: Theme.accentText }
                     Label { text: row.modelData.name; Layout.fillWidth: true }
                     Icon { objectName: "checkmark"; visible: row.chosen; symbol: "checkmark"; color: Theme.accentColor }
                 }

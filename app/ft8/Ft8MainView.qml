@@ -41,6 +41,7 @@ ScrollPage {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 placeholderText: "如 CQ BH4XYZ OM44"
+                placeholderTextColor: Theme.secondaryText
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                 text: ft8.message
                 onTextEdited: ft8.message = text

@@ -17,6 +17,7 @@ ScrollPage {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 placeholderText: "呼号"
+                placeholderTextColor: Theme.secondaryText
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                 text: Ft8Store.callsign
                 onTextEdited: Ft8Store.callsign = text
@@ -26,6 +27,7 @@ ScrollPage {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 placeholderText: "网格（如 OM44）"
+                placeholderTextColor: Theme.secondaryText
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                 text: Ft8Store.grid
                 onTextEdited: Ft8Store.grid = text

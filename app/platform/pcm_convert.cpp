@@ -10,7 +10,9 @@ namespace velkor::app {
 QByteArray toPcm16(std::span<const float> samples) {
     QByteArray pcm(static_cast<qsizetype>(samples.size() * 2), Qt::Uninitialized);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double v = std::clamp(static_cast<double>(samples[i]), -1.0, 1.0);
+        // NaN would make the conversion undefined; it is heard as silence.
+        const double x = static_cast<double>(samples[i]);
+        const double v = std::isnan(x) ? 0.0 : std::clamp(x, -1.0, 1.0);
         const auto s = static_cast<qint16>(v * 32767.0);
         pcm[static_cast<qsizetype>(2 * i)] = static_cast<char>(s & 0xff);
         pcm[static_cast<qsizetype>(2 * i + 1)] = static_cast<char>((s >> 8) & 0xff);

@@ -105,6 +105,7 @@ ScrollPage {
                 objectName: "timeField"
                 Layout.fillWidth: true
                 placeholderText: "yyyy-MM-dd HH:mm"
+                placeholderTextColor: Theme.secondaryText
                 text: form.draft.qsoTime.toLocaleString(Qt.locale(), "yyyy-MM-dd HH:mm")
                 // Only a complete date and time replaces the stored one.
                 onTextEdited: {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using namespace velkor::app;
@@ -108,12 +109,13 @@ private slots:
         const std::vector<float> out = resample(ramp, 48000, 12000);
         QCOMPARE(out.size(), std::size_t(12000));
         QCOMPARE(out[7], 28.0f);
-        const std::vector<float> clip{1.5f, -1.5f, 0.5f, -0.5f};
+        const std::vector<float> clip{1.5f, -1.5f, 0.5f, -0.5f, std::numeric_limits<float>::quiet_NaN()};
         const QByteArray pcm = toPcm16(clip);
         QCOMPARE(qFromLittleEndian<qint16>(pcm.constData()), qint16(32767));
         QCOMPARE(qFromLittleEndian<qint16>(pcm.constData() + 2), qint16(-32767));
         QCOMPARE(qFromLittleEndian<qint16>(pcm.constData() + 4), qint16(16383));
         QCOMPARE(qFromLittleEndian<qint16>(pcm.constData() + 6), qint16(-16383));
+        QCOMPARE(qFromLittleEndian<qint16>(pcm.constData() + 8), qint16(0));
     }
 
     // A tone above 6 kHz must not fold into the FT8 band on the way down to 12 kHz.
