@@ -77,10 +77,10 @@ void ConfirmingToolHost::execute(const ai::AiToolCall& call, std::function<void(
         callback(disabledResult());
         return;
     }
-    const std::vector<ai::AiToolSpec> specs = box_.specs();
-    const auto spec = std::find_if(specs.begin(), specs.end(),
-                                   [&](const ai::AiToolSpec& s) { return s.name == call.name; });
-    const bool asks = spec != specs.end() && spec->risk == ai::AiToolRisk::SIDE_EFFECT &&
+    const std::vector<ai::AiToolSpec> tools = box_.specs();
+    const auto tool = std::find_if(tools.begin(), tools.end(),
+                                   [&](const ai::AiToolSpec& t) { return t.name == call.name; });
+    const bool asks = tool != tools.end() && tool->risk == ai::AiToolRisk::SIDE_EFFECT &&
                       settings.confirmSideEffects && model_;
     if (!asks) {
         box_.execute(call, std::move(callback));
@@ -90,7 +90,7 @@ void ConfirmingToolHost::execute(const ai::AiToolCall& call, std::function<void(
     const int turn = model->turn();
     ai::AiToolbox* box = &box_;
     auto answer = std::make_shared<std::function<void(const ai::AiToolResult&)>>(std::move(callback));
-    const QString title = qs(spec->title);
+    const QString title = qs(tool->title);
     QMetaObject::invokeMethod(
         model.data(),
         [model, turn, call, title, box, answer] {
