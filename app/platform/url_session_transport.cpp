@@ -4,6 +4,7 @@
 #include "core/shared/text/text.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,9 +14,43 @@
 #include <QUrl>
 #include <algorithm>
 #include <climits>
+#include <vector>
 #include <zlib.h>
 
 namespace velkor::app {
+
+// A transport as the routes see it: null once the transport is gone.
+struct TransportLink {
+    QMutex mutex;
+    URLSessionTransport* transport = nullptr;
+};
+
+// Where answers to the requests of one thread go. `context` lives on that thread; posting
+// under the lock means it is never posted to once it is going.
+struct AnswerRoute {
+    QMutex mutex;
+    QObject* context = nullptr;  // null once closed
+    std::vector<std::shared_ptr<TransportLink>> links;
+
+    bool isOpen() {
+        QMutexLocker lock(&mutex);
+        return context != nullptr;
+    }
+    // False when closed: the call is dropped.
+    bool post(std::function<void()> call) {
+        QMutexLocker lock(&mutex);
+        if (!context) return false;
+        QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
+        return true;
+    }
+    // The transport about to start a transfer of this route; false when closed.
+    bool attach(const std::shared_ptr<TransportLink>& link) {
+        QMutexLocker lock(&mutex);
+        if (!context) return false;
+        if (std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
+        return true;
+    }
+};
 
 namespace {
 
@@ -25,6 +60,17 @@ constexpr qsizetype OFF_THREAD_BYTES = 256 * 1024;
 const QString TOO_LARGE = QStringLiteral("响应过大（超过 32 MB），已中止");
 
 enum class Abort { None, Deadline, TooLarge };
+
+// The route of requests made on this thread; null: answers go to the main thread.
+thread_local std::shared_ptr<AnswerRoute> threadRoute;
+
+void deliver(const std::shared_ptr<AnswerRoute>& route, std::function<void()> call) {
+    if (route) {
+        route->post(std::move(call));
+    } else {
+        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+    }
+}
 
 // A readable text for failures where no HTTP answer arrived. Qt's own error strings can
 // carry the whole URL, so they are never shown.
@@ -111,14 +157,57 @@ URLSessionTransport::URLSessionTransport(QObject* parent)
     : QObject(parent),
       network_(new QNetworkAccessManager(this)),
       userAgent_(QStringLiteral("Velkor/") + QStringLiteral(VELKOR_APP_VERSION) + " (+" +
-                 ServiceConfig::current().projectSite() + ")") {
+                 ServiceConfig::current().projectSite() + ")"),
+      link_(std::make_shared<TransportLink>()) {
     network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    link_->transport = this;
 }
 
 URLSessionTransport::~URLSessionTransport() {
+    {
+        QMutexLocker lock(&link_->mutex);
+        link_->transport = nullptr;
+    }
     shuttingDown_ = true;
     // Every started request still gets its one answer.
-    const auto replies = inFlight_;
+    const QList<QNetworkReply*> replies = inFlight_.keys();
+    for (QNetworkReply* reply : replies) reply->abort();
+}
+
+std::shared_ptr<URLSessionTransport> URLSessionTransport::makeShared() {
+    return std::shared_ptr<URLSessionTransport>(new URLSessionTransport, [](URLSessionTransport* t) { t->deleteLater(); });
+}
+
+URLSessionTransport::AnswerOnThisThread::AnswerOnThisThread()
+    : context_(std::make_unique<QObject>()), route_(std::make_shared<AnswerRoute>()), outer_(threadRoute) {
+    route_->context = context_.get();
+    threadRoute = route_;
+}
+
+URLSessionTransport::AnswerOnThisThread::~AnswerOnThisThread() {
+    threadRoute = outer_;
+    std::vector<std::shared_ptr<TransportLink>> links;
+    {
+        QMutexLocker lock(&route_->mutex);
+        route_->context = nullptr;
+        links.swap(route_->links);
+    }
+    for (const std::shared_ptr<TransportLink>& link : links) {
+        QMutexLocker lock(&link->mutex);
+        if (URLSessionTransport* t = link->transport) {
+            QMetaObject::invokeMethod(t, [t, route = route_] { t->cancelRoute(route.get()); }, Qt::QueuedConnection);
+        }
+    }
+    // Answers already posted here go with the context, unread.
+    context_.reset();
+}
+
+void URLSessionTransport::cancelRoute(const AnswerRoute* route) {
+    // Collected first: an abort finishes its reply at once, which leaves inFlight_.
+    QList<QNetworkReply*> replies;
+    for (auto it = inFlight_.cbegin(); it != inFlight_.cend(); ++it) {
+        if (it.value().get() == route) replies.append(it.key());
+    }
     for (QNetworkReply* reply : replies) reply->abort();
 }
 
@@ -163,16 +252,23 @@ void URLSessionTransport::submit(const QString& url, int timeoutMs, Finisher fin
         finisher({0, std::nullopt, QStringLiteral("URL 非法：") + redactUrl(url)})();
         return;
     }
+    std::shared_ptr<AnswerRoute> route = threadRoute;
     if (QThread::currentThread() == thread()) {
-        start(url, timeoutMs, std::move(finisher));
+        start(url, timeoutMs, route, std::move(finisher));
     } else {
         QMetaObject::invokeMethod(
-            this, [this, url, timeoutMs, f = std::move(finisher)]() mutable { start(url, timeoutMs, std::move(f)); },
+            this,
+            [this, url, timeoutMs, route = std::move(route), f = std::move(finisher)]() mutable {
+                start(url, timeoutMs, route, std::move(f));
+            },
             Qt::QueuedConnection);
     }
 }
 
-void URLSessionTransport::start(const QString& url, int timeoutMs, Finisher finisher) {
+void URLSessionTransport::start(const QString& url, int timeoutMs, const std::shared_ptr<AnswerRoute>& route,
+                                Finisher finisher) {
+    // A route gone before its request started: nobody waits for the answer.
+    if (route && !route->attach(link_)) return;
     timeoutMs = std::max(timeoutMs, 1);
     QNetworkRequest req{QUrl(url, QUrl::StrictMode)};
     req.setHeader(QNetworkRequest::UserAgentHeader, userAgent_);
@@ -181,7 +277,7 @@ void URLSessionTransport::start(const QString& url, int timeoutMs, Finisher fini
     req.setRawHeader("Accept-Encoding", "gzip");
     req.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = network_->get(req);
-    inFlight_.insert(reply);
+    inFlight_.insert(reply, route);
     auto abort = std::make_shared<Abort>(Abort::None);
     auto stop = [reply, abort](Abort why) {
         if (*abort != Abort::None || reply->isFinished()) return;
@@ -199,8 +295,12 @@ void URLSessionTransport::start(const QString& url, int timeoutMs, Finisher fini
         if (received > MAX_BODY_BYTES || total > MAX_BODY_BYTES) stop(Abort::TooLarge);
     });
 
-    connect(reply, &QNetworkReply::finished, this, [this, reply, abort, f = std::move(finisher)] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, abort, route, f = std::move(finisher)] {
         inFlight_.remove(reply);
+        if (route && !route->isOpen()) {
+            reply->deleteLater();
+            return;
+        }
         Transfer transfer;
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -229,9 +329,10 @@ void URLSessionTransport::start(const QString& url, int timeoutMs, Finisher fini
         }
         reply->deleteLater();
         const bool large = transfer.bytes.size() > OFF_THREAD_BYTES;
-        auto finish = [f, transfer = std::move(transfer)]() mutable {
-            // Answers reach the caller on the main thread, always after `request` returned.
-            QMetaObject::invokeMethod(qApp, f(unpack(std::move(transfer))), Qt::QueuedConnection);
+        auto finish = [f, route, transfer = std::move(transfer)]() mutable {
+            // Answers reach the caller through its thread's event loop, always after
+            // `request` returned.
+            deliver(route, f(unpack(std::move(transfer))));
         };
         if (large) {
             QThreadPool::globalInstance()->start(std::move(finish));

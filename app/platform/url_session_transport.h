@@ -1,6 +1,7 @@
 #pragma once
 // The app's HTTP transport: one GET per request over QNetworkAccessManager, every answer
-// delivered once, on the main thread, as status / body / error:
+// delivered once, as status / body / error, on the main thread, or on the thread that made
+// the request when that thread holds an AnswerOnThisThread:
 //   - no HTTP answer (time-out, refused, TLS failure...): status 0, no body, a readable text;
 //   - an HTTP answer: its status, the body as UTF-8 text ("" when empty), and "HTTP <code>"
 //     outside 2xx;
@@ -18,14 +19,18 @@
 
 #include <QNetworkReply>
 #include <QObject>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 
 namespace velkor::app {
+
+struct AnswerRoute;
+struct TransportLink;
 
 struct HttpAnswer {
     int status = 0;
@@ -47,9 +52,31 @@ public:
     explicit URLSessionTransport(QObject* parent = nullptr);
     ~URLSessionTransport() override;
 
+    // For the core, whose pending callbacks hold the transport: whoever drops the last
+    // reference, on whatever thread, the transport is deleted on its own thread later.
+    static std::shared_ptr<URLSessionTransport> makeShared();
+
+    // While one lives on a thread with an event loop, requests started on that thread are
+    // answered there, so a core client parses its answers there and not on the main thread.
+    // When it goes, the transfers it started are cancelled and their answers dropped unread.
+    // Made and destroyed on the same thread.
+    class AnswerOnThisThread {
+    public:
+        AnswerOnThisThread();
+        ~AnswerOnThisThread();
+        AnswerOnThisThread(const AnswerOnThisThread&) = delete;
+        AnswerOnThisThread& operator=(const AnswerOnThisThread&) = delete;
+
+    private:
+        std::unique_ptr<QObject> context_;
+        std::shared_ptr<AnswerRoute> route_;
+        std::shared_ptr<AnswerRoute> outer_;
+    };
+
     // "Velkor/<version> (+<project site>)".
     const QString& userAgent() const { return userAgent_; }
-    // May be called from any thread; `callback` runs exactly once.
+    // May be called from any thread; `callback` runs exactly once, unless the request was
+    // made under an AnswerOnThisThread that is gone by the time the answer is ready.
     void request(const QString& url, int timeoutMs, AnswerCallback callback);
     // The core's view of the same: UTF-8 texts in and out.
     void get(const std::string& url, std::int32_t timeoutMs, HttpTransport::Callback callback) override;
@@ -80,11 +107,15 @@ private:
     // Turns the unpacked answer into the caller's call; runs on a worker for large answers.
     using Finisher = std::function<std::function<void()>(Unpacked)>;
     void submit(const QString& url, int timeoutMs, Finisher finisher);
-    void start(const QString& url, int timeoutMs, Finisher finisher);
+    void start(const QString& url, int timeoutMs, const std::shared_ptr<AnswerRoute>& route, Finisher finisher);
+    void cancelRoute(const AnswerRoute* route);
 
     QNetworkAccessManager* network_;
     QString userAgent_;
-    QSet<QNetworkReply*> inFlight_;
+    // Each transfer with the route of its answer (null: the main thread).
+    QHash<QNetworkReply*, std::shared_ptr<AnswerRoute>> inFlight_;
+    // How routes reach this transport to cancel their transfers; cleared when it goes.
+    std::shared_ptr<TransportLink> link_;
     bool shuttingDown_ = false;
 };
 

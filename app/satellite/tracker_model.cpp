@@ -4,6 +4,7 @@
 #include "app/platform/app_locale.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/core_services.h"
+#include "app/platform/network_thread.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
 #include "app/platform/url_session_transport.h"
@@ -95,21 +96,34 @@ TrackerModel::TrackerModel(ReminderSettingsStore& reminderSettings, Notification
     nearbyTimer_->setInterval(NEARBY_DEBOUNCE_MS);
     connect(nearbyTimer_, &QTimer::timeout, this, &TrackerModel::performNearbySearch);
 
-    transport_ = environment.transport ? environment.transport : std::make_shared<URLSessionTransport>();
+    transport_ = environment.transport ? environment.transport : URLSessionTransport::makeShared();
+    // A facade of the tracker's own: its element-set cache is then touched by the network
+    // thread alone.
+    api_ = std::make_unique<VelkorApi>(environment.hosts.value_or(shared::net::ServiceHosts{}));
+    api_->installHttpTransport(transport_);
     if (environment.hosts) {
-        ownApi_ = std::make_unique<VelkorApi>(*environment.hosts);
-        api_ = ownApi_.get();
-        api_->installHttpTransport(transport_);
         mirrorHost_ = displayHost(environment.hosts->mirror);
     } else {
-        api_ = &VelkorApi::shared();
+        // The weather and quote stores fetch through the process-wide facade.
         installHttpTransport(transport_);
         mirrorHost_ = displayHost(std::string(shared::net::DEFAULT_MIRROR_HOST));
     }
+    if (environment.networkThread) network_ = std::make_unique<NetworkThread>(QStringLiteral("velkor-network"));
     favorites_ = readFavorites(defaults_, FAVORITES_KEY);
 }
 
-TrackerModel::~TrackerModel() = default;
+TrackerModel::~TrackerModel() {
+    // Nothing runs on the network thread past this point, so the facade may go.
+    if (network_) network_->stop();
+}
+
+void TrackerModel::onNetwork(std::function<void(VelkorApi&)> operation) {
+    if (!network_) {
+        operation(*api_);
+        return;
+    }
+    network_->post([api = api_.get(), operation = std::move(operation)] { operation(*api); });
+}
 
 qint64 TrackerModel::now() const { return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch(); }
 
@@ -316,37 +330,60 @@ void TrackerModel::loadSatellites(bool force) {
     setLoadingSatellites(true);
     setDataStatusText(force ? QStringLiteral("正在从 ") + mirrorHost_ + QStringLiteral(" 拉取…")
                             : QStringLiteral("加载中…"));
+    // The answers are read and merged on the network thread; the tracker is alive while
+    // anything runs there.
     QPointer<TrackerModel> self(this);
-    api_->fetchCatalog(force, now(), [self](const shared::TleListSnapshot& answer) {
-        if (!self) return;
-        // Handled from the event loop, also when the facade answers before returning.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, answer] {
-                if (self) self->handleCatalogAnswer(answer);
-            },
-            Qt::QueuedConnection);
+    onNetwork([self, force, at = now()](VelkorApi& api) {
+        api.fetchCatalog(force, at, [self](const shared::TleListSnapshot& answer) {
+            if (!self) return;
+            // Handled from the GUI thread's event loop, also when the facade answers before
+            // returning.
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, answer]() mutable {
+                    if (self) self->handleCatalogAnswer(std::move(answer));
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 
-void TrackerModel::handleCatalogAnswer(const shared::TleListSnapshot& answer) {
+void TrackerModel::saveCatalogue(const TleDiskCache& cache, RecordList records, qint64 fetchedAtMs) {
+    // In order, off the GUI thread, and finished before the tracker goes.
+    auto save = [cache, records = std::move(records), fetchedAtMs] { cache.save(*records, fetchedAtMs); };
+    if (network_) network_->post(std::move(save));
+    else save();
+}
+
+void TrackerModel::afterFileWrites(std::function<void()> done) {
+    if (!network_) {
+        done();
+        return;
+    }
+    QPointer<TrackerModel> self(this);
+    network_->post([self, done = std::move(done)] {
+        if (self) QMetaObject::invokeMethod(self.data(), done, Qt::QueuedConnection);
+    });
+}
+
+void TrackerModel::handleCatalogAnswer(shared::TleListSnapshot answer) {
     const std::optional<QString> error = answer.error ? std::optional<QString>(q(*answer.error)) : std::nullopt;
     const qint64 count = static_cast<qint64>(answer.records.size());
     if (!answer.records.empty()) {
         if (answer.fetchedAtMs > 0) setLastUpdatedText(formatTime(answer.fetchedAtMs));
         if (answer.catalogComplete) {
             setLoadingSatellites(false);
-            setSatellites(answer.records);
+            setSatellites(std::move(answer.records));
             satellitesKind_ = CatalogueKind::Complete;
             QString status = (answer.fromCache ? QStringLiteral("缓存") : QStringLiteral("已更新")) + MIDDLE +
                              formatCount(count) + QStringLiteral(" 颗");
             if (error) status += QStringLiteral("（") + *error + QStringLiteral("）");
             setDataStatusText(status);
             // A catalogue that came with an error is not the whole picture: keep the file.
-            if (!error) cache_.save(answer.records, answer.fetchedAtMs);
+            if (!error) saveCatalogue(cache_, satellites_, answer.fetchedAtMs);
         } else {
-            setAmateurSatellites(answer.records);
-            amateurCache_.save(answer.records, answer.fetchedAtMs);
+            setAmateurSatellites(std::move(answer.records));
+            saveCatalogue(amateurCache_, amateurSatellites_, answer.fetchedAtMs);
             // The first partial answer fills an empty catalogue (or replaces the built-in
             // stand-in); the last one of a load also replaces an earlier partial one.
             const bool replace = satellitesKind_ == CatalogueKind::Empty || satellitesKind_ == CatalogueKind::Fallback ||
@@ -570,18 +607,20 @@ void TrackerModel::loadTransmitters() {
 
 void TrackerModel::fetchTransmitters(int attempt) {
     QPointer<TrackerModel> self(this);
-    api_->fetchTransmitters([self, attempt](const shared::TransmitterSnapshot& answer) {
-        if (!self) return;
-        qInfo().noquote() << QStringLiteral("[Velkor] transmitters attempt=%1 count=%2 error=%3")
-                                 .arg(attempt)
-                                 .arg(answer.transmitters.size())
-                                 .arg(answer.error ? q(*answer.error) : QStringLiteral("-"));
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, attempt, answer] {
-                if (self) self->handleTransmitterAnswer(attempt, answer);
-            },
-            Qt::QueuedConnection);
+    onNetwork([self, attempt](VelkorApi& api) {
+        api.fetchTransmitters([self, attempt](const shared::TransmitterSnapshot& answer) {
+            if (!self) return;
+            qInfo().noquote() << QStringLiteral("[Velkor] transmitters attempt=%1 count=%2 error=%3")
+                                     .arg(attempt)
+                                     .arg(answer.transmitters.size())
+                                     .arg(answer.error ? q(*answer.error) : QStringLiteral("-"));
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, attempt, answer] {
+                    if (self) self->handleTransmitterAnswer(attempt, answer);
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 
@@ -606,18 +645,20 @@ void TrackerModel::handleTransmitterAnswer(int attempt, const shared::Transmitte
 
 void TrackerModel::loadAmsatStatus() {
     QPointer<TrackerModel> self(this);
-    api_->fetchAmsatStatus([self](const shared::AmsatStatusSnapshot& answer) {
-        if (!self || answer.error) return;
-        QHash<QString, QString> byName;
-        for (const shared::AmsatStatusSummary& s : answer.summaries) byName.insert(q(s.name), q(s.status));
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, byName] {
-                if (!self) return;
-                self->amsatStatusByName_ = byName;
-                emit self->amsatStatusByNameChanged();
-            },
-            Qt::QueuedConnection);
+    onNetwork([self](VelkorApi& api) {
+        api.fetchAmsatStatus([self](const shared::AmsatStatusSnapshot& answer) {
+            if (!self || answer.error) return;
+            QHash<QString, QString> byName;
+            for (const shared::AmsatStatusSummary& s : answer.summaries) byName.insert(q(s.name), q(s.status));
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, byName] {
+                    if (!self) return;
+                    self->amsatStatusByName_ = byName;
+                    emit self->amsatStatusByNameChanged();
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 

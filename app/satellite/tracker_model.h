@@ -6,7 +6,9 @@
 //
 // Everything here lives on the GUI thread. Orbit work runs on the thread pool on copies of
 // the element sets and the observer; results come back to the GUI thread, where a counter
-// per computation drops every answer that is no longer the newest.
+// per computation drops every answer that is no longer the newest. Downloads run on the
+// tracker's network thread, through a facade only that thread touches, and their outcomes
+// come back to the GUI thread; so do the writes of the catalogue files.
 //
 // C++ readers use the typed accessors; QML reads the same state through the properties,
 // which convert to plain maps and lists on each read (the catalogue lists are large: prefer
@@ -43,6 +45,7 @@ class HttpTransport;
 namespace velkor::app {
 
 class BackgroundReminderScheduler;
+class NetworkThread;
 class NotificationManager;
 class ReminderSettingsStore;
 class UserDefaults;
@@ -64,6 +67,11 @@ struct TrackerEnvironment {
     std::optional<shared::net::ServiceHosts> hosts;
     // Installed into the facade; absent: a new URLSessionTransport.
     std::shared_ptr<shared::net::HttpTransport> transport;
+    // The catalogue, transmitter and AMSAT downloads run, and their answers are parsed, on a
+    // network thread of the tracker's own; the transport must then answer on the thread that
+    // called it, as URLSessionTransport does. Off: they run on the GUI thread (tests whose
+    // transport answers there).
+    bool networkThread = true;
     // Where "velkor.favorites" lives; null: UserDefaults::standard().
     UserDefaults* defaults = nullptr;
     // Folder of the three cache files; empty: the per-user cache folder.
@@ -259,11 +267,11 @@ public:
     void setNearbyPasses(const std::vector<NearbyPass>& passes);
     void setSearchingNearby(bool v);
     void setSelectedNorad(std::optional<qint32> norad);
+    // Calls `done` on the GUI thread once the catalogue files asked for so far are written.
+    void afterFileWrites(std::function<void()> done);
     // Used when the environment gives no flag source.
     void setReminderFlags(const QSet<qint32>& flags) { reminderFlags_ = flags; }
     QSet<qint32> reminderFlags() const;
-    // The facade the tracker fetches through.
-    shared::VelkorApi& api() const { return *api_; }
 
 signals:
     void latitudeChanged();
@@ -297,7 +305,8 @@ signals:
 private:
     using RecordList = std::shared_ptr<const std::vector<TleRecord>>;
 
-    void handleCatalogAnswer(const shared::TleListSnapshot& answer);
+    void handleCatalogAnswer(shared::TleListSnapshot answer);
+    void saveCatalogue(const TleDiskCache& cache, RecordList records, qint64 fetchedAtMs);
     void handleTransmitterAnswer(int attempt, const shared::TransmitterSnapshot& answer);
     void setSatellites(std::vector<TleRecord> records);
     void setAmateurSatellites(std::vector<TleRecord> records);
@@ -317,8 +326,12 @@ private:
     NotificationManager& notifications_;
     BackgroundReminderScheduler& scheduler_;
     UserDefaults& defaults_;
-    std::unique_ptr<shared::VelkorApi> ownApi_;
-    shared::VelkorApi* api_ = nullptr;
+    // Runs `operation` with the facade on the network thread (or at once without one).
+    void onNetwork(std::function<void(shared::VelkorApi&)> operation);
+
+    // Touched on the network thread only, once it exists.
+    std::unique_ptr<shared::VelkorApi> api_;
+    std::unique_ptr<NetworkThread> network_;
     QString mirrorHost_;
     std::shared_ptr<shared::net::HttpTransport> transport_;
     std::function<QSet<qint32>()> reminderFlagsSource_;

@@ -123,6 +123,7 @@ class SatelliteScreensTest : public QObject {
     TrackerEnvironment env;
     env.hosts = net::ServiceHosts{};
     env.transport = transport_;
+    env.networkThread = false;  // the held answers are given on the GUI thread
     env.defaults = defaults_.get();
     env.cacheDirectory = dir_.path();
     model_ = std::make_unique<TrackerModel>(*reminderSettings_, *notifications_, *scheduler_, env);

@@ -52,8 +52,12 @@ struct Fixture {
                          [this] { statusTexts << model->dataStatusText(); });
         return *model;
     }
+    // Also until the catalogue files of the load are written.
     bool waitLoaded() {
-        return QTest::qWaitFor([this] { return !model->isLoadingSatellites(); }, LOAD_TIMEOUT_MS);
+        if (!QTest::qWaitFor([this] { return !model->isLoadingSatellites(); }, LOAD_TIMEOUT_MS)) return false;
+        bool written = false;
+        model->afterFileWrites([&written] { written = true; });
+        return QTest::qWaitFor([&written] { return written; }, LOAD_TIMEOUT_MS);
     }
     bool waitPasses() {
         return QTest::qWaitFor([this] { return !model->isSearchingPass() && !model->passes().empty(); },
