@@ -56,10 +56,27 @@ namespace {
 
 // Answers this large are unpacked and checked on a worker, not on the main thread.
 constexpr qsizetype OFF_THREAD_BYTES = 256 * 1024;
+// The most of a body taken in one turn of the main thread's event loop: copying a body that
+// came fast in one go held the GUI for 100 ms at 15 MB.
+constexpr qint64 READ_PIECE = 512 * 1024;
 
 const QString TOO_LARGE = QStringLiteral("响应过大（超过 32 MB），已中止");
 
+}  // namespace
+
 enum class Abort { None, Deadline, TooLarge };
+
+// One request from its start to its answer.
+struct PendingRequest {
+    std::shared_ptr<AnswerRoute> route;  // null: answered on the main thread
+    URLSessionTransport::Finisher finisher;
+    Abort abort = Abort::None;
+    QByteArray body;  // taken so far
+    QTimer* drain = nullptr;
+    bool finished = false;  // by Qt
+};
+
+namespace {
 
 // The route of requests made on this thread; null: answers go to the main thread.
 thread_local std::shared_ptr<AnswerRoute> threadRoute;
@@ -171,11 +188,16 @@ URLSessionTransport::~URLSessionTransport() {
     shuttingDown_ = true;
     // Every started request still gets its one answer.
     const QList<QNetworkReply*> replies = inFlight_.keys();
-    for (QNetworkReply* reply : replies) reply->abort();
+    for (QNetworkReply* reply : replies) endNow(reply);
 }
 
 std::shared_ptr<URLSessionTransport> URLSessionTransport::makeShared() {
-    return std::shared_ptr<URLSessionTransport>(new URLSessionTransport, [](URLSessionTransport* t) { t->deleteLater(); });
+    return std::shared_ptr<URLSessionTransport>(new URLSessionTransport, [](URLSessionTransport* t) {
+        // When the application goes, the last reference may go with a posted event that Qt
+        // deletes under its event-queue lock: posting or deleting then would deadlock, and
+        // the process is ending anyway.
+        if (!QCoreApplication::closingDown()) t->deleteLater();
+    });
 }
 
 URLSessionTransport::AnswerOnThisThread::AnswerOnThisThread()
@@ -206,9 +228,38 @@ void URLSessionTransport::cancelRoute(const AnswerRoute* route) {
     // Collected first: an abort finishes its reply at once, which leaves inFlight_.
     QList<QNetworkReply*> replies;
     for (auto it = inFlight_.cbegin(); it != inFlight_.cend(); ++it) {
-        if (it.value().get() == route) replies.append(it.key());
+        if (it.value()->route.get() == route) replies.append(it.key());
     }
-    for (QNetworkReply* reply : replies) reply->abort();
+    for (QNetworkReply* reply : replies) endNow(reply);
+}
+
+void URLSessionTransport::endNow(QNetworkReply* reply) {
+    if (!reply->isFinished()) reply->abort();
+    const auto it = inFlight_.constFind(reply);
+    if (it == inFlight_.cend()) return;
+    PendingRequest& p = **it;
+    p.finished = true;
+    while (reply->bytesAvailable() > 0 && inFlight_.contains(reply)) takePiece(reply);
+    if (inFlight_.contains(reply)) complete(reply);
+}
+
+void URLSessionTransport::takePiece(QNetworkReply* reply) {
+    const auto it = inFlight_.constFind(reply);
+    if (it == inFlight_.cend()) return;
+    PendingRequest& p = **it;
+    const qint64 n = std::min(reply->bytesAvailable(), READ_PIECE);
+    if (n > 0 && p.body.size() <= MAX_BODY_BYTES) {
+        const qsizetype at = p.body.size();
+        p.body.resize(at + qsizetype(n));
+        p.body.resize(at + qsizetype(std::max<qint64>(reply->read(p.body.data() + at, n), 0)));
+    } else if (n > 0) {
+        reply->skip(n);  // over the limit already: the answer is refused whole
+    }
+    if (reply->bytesAvailable() > 0) {
+        p.drain->start();
+    } else if (p.finished) {
+        complete(reply);
+    }
 }
 
 QString URLSessionTransport::redactUrl(const QString& url) {
@@ -277,11 +328,16 @@ void URLSessionTransport::start(const QString& url, int timeoutMs, const std::sh
     req.setRawHeader("Accept-Encoding", "gzip");
     req.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = network_->get(req);
-    inFlight_.insert(reply, route);
-    auto abort = std::make_shared<Abort>(Abort::None);
-    auto stop = [reply, abort](Abort why) {
-        if (*abort != Abort::None || reply->isFinished()) return;
-        *abort = why;
+    auto pending = std::make_shared<PendingRequest>();
+    pending->route = route;
+    pending->finisher = std::move(finisher);
+    pending->drain = new QTimer(reply);
+    pending->drain->setSingleShot(true);
+    pending->drain->setInterval(0);
+    inFlight_.insert(reply, pending);
+    auto stop = [reply, p = pending](Abort why) {
+        if (reply->isFinished() || p->abort != Abort::None) return;
+        p->abort = why;
         reply->abort();
     };
 
@@ -291,55 +347,67 @@ void URLSessionTransport::start(const QString& url, int timeoutMs, const std::sh
     deadline->callOnTimeout(reply, [stop] { stop(Abort::Deadline); });
     deadline->start(int(std::min<qint64>(qint64(timeoutMs) * DEADLINE_FACTOR, INT_MAX)));
     // `total` is the declared length: an answer announced too large stops at its head.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [stop](qint64 received, qint64 total) {
-        if (received > MAX_BODY_BYTES || total > MAX_BODY_BYTES) stop(Abort::TooLarge);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [stop, p = pending](qint64 received, qint64 total) {
+        if (received > MAX_BODY_BYTES || total > MAX_BODY_BYTES) {
+            stop(Abort::TooLarge);
+        } else if (p->body.capacity() == 0 && total > 0) {
+            p->body.reserve(qsizetype(total));  // the declared length: room made once
+        }
     });
+    QTimer* drain = pending->drain;
+    connect(drain, &QTimer::timeout, this, [this, reply] { takePiece(reply); });
+    connect(reply, &QNetworkReply::readyRead, drain, [drain] {
+        if (!drain->isActive()) drain->start();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, p = pending] {
+        p->finished = true;
+        if (!p->drain->isActive()) takePiece(reply);
+    });
+}
 
-    connect(reply, &QNetworkReply::finished, this, [this, reply, abort, route, f = std::move(finisher)] {
-        inFlight_.remove(reply);
-        if (route && !route->isOpen()) {
-            reply->deleteLater();
-            return;
+void URLSessionTransport::complete(QNetworkReply* reply) {
+    const std::shared_ptr<PendingRequest> pending = inFlight_.take(reply);
+    if (!pending) return;
+    reply->deleteLater();
+    const std::shared_ptr<AnswerRoute>& route = pending->route;
+    if (route && !route->isOpen()) return;
+    Transfer transfer;
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttr.toInt();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > MAX_BODY_BYTES) pending->abort = Abort::TooLarge;
+    if (pending->abort == Abort::TooLarge) {
+        transfer.error = TOO_LARGE;
+    } else if (pending->abort == Abort::Deadline) {
+        transfer.error = QStringLiteral("请求超时（服务器响应过慢）");
+    } else if (!statusAttr.isValid()) {
+        transfer.error = error != QNetworkReply::NoError ? connectionErrorText(error, shuttingDown_)
+                                                         : QStringLiteral("没有收到 HTTP 响应");
+    } else if (error != QNetworkReply::NoError && (isSuccessStatus(status) || !isStatusError(error))) {
+        // Whatever the status: an answer Qt could not take whole is no answer.
+        transfer.error = connectionErrorText(error, shuttingDown_);
+    } else {
+        transfer.status = status;
+        transfer.bytes = std::move(pending->body);
+        transfer.contentEncoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (transfer.bytes.size() > MAX_BODY_BYTES) {
+            transfer = Transfer{0, {}, {}, TOO_LARGE};  // arrived faster than its progress was told
+        } else if (length.isValid() && transfer.bytes.size() < length.toLongLong()) {
+            transfer = Transfer{0, {}, {}, QStringLiteral("响应不完整：连接在传完之前断开")};
         }
-        Transfer transfer;
-        const QNetworkReply::NetworkError error = reply->error();
-        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = statusAttr.toInt();
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > MAX_BODY_BYTES) *abort = Abort::TooLarge;
-        if (*abort == Abort::TooLarge) {
-            transfer.error = TOO_LARGE;
-        } else if (*abort == Abort::Deadline) {
-            transfer.error = QStringLiteral("请求超时（服务器响应过慢）");
-        } else if (!statusAttr.isValid()) {
-            transfer.error = error != QNetworkReply::NoError ? connectionErrorText(error, shuttingDown_)
-                                                             : QStringLiteral("没有收到 HTTP 响应");
-        } else if (error != QNetworkReply::NoError && (isSuccessStatus(status) || !isStatusError(error))) {
-            // Whatever the status: an answer Qt could not take whole is no answer.
-            transfer.error = connectionErrorText(error, shuttingDown_);
-        } else {
-            transfer.status = status;
-            transfer.bytes = reply->readAll();
-            transfer.contentEncoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-            if (transfer.bytes.size() > MAX_BODY_BYTES) {
-                transfer = Transfer{0, {}, {}, TOO_LARGE};  // arrived faster than its progress was told
-            } else if (length.isValid() && transfer.bytes.size() < length.toLongLong()) {
-                transfer = Transfer{0, {}, {}, QStringLiteral("响应不完整：连接在传完之前断开")};
-            }
-        }
-        reply->deleteLater();
-        const bool large = transfer.bytes.size() > OFF_THREAD_BYTES;
-        auto finish = [f, route, transfer = std::move(transfer)]() mutable {
-            // Answers reach the caller through its thread's event loop, always after
-            // `request` returned.
-            deliver(route, f(unpack(std::move(transfer))));
-        };
-        if (large) {
-            QThreadPool::globalInstance()->start(std::move(finish));
-        } else {
-            finish();
-        }
-    });
+    }
+    const bool large = transfer.bytes.size() > OFF_THREAD_BYTES;
+    auto finish = [f = std::move(pending->finisher), route, transfer = std::move(transfer)]() mutable {
+        // Answers reach the caller through its thread's event loop, always after `request`
+        // returned.
+        deliver(route, f(unpack(std::move(transfer))));
+    };
+    if (large) {
+        QThreadPool::globalInstance()->start(std::move(finish));
+    } else {
+        finish();
+    }
 }
 
 URLSessionTransport::Unpacked URLSessionTransport::unpack(Transfer transfer) {

@@ -30,6 +30,7 @@ class QNetworkAccessManager;
 namespace velkor::app {
 
 struct AnswerRoute;
+struct PendingRequest;
 struct TransportLink;
 
 struct HttpAnswer {
@@ -53,7 +54,8 @@ public:
     ~URLSessionTransport() override;
 
     // For the core, whose pending callbacks hold the transport: whoever drops the last
-    // reference, on whatever thread, the transport is deleted on its own thread later.
+    // reference, on whatever thread, the transport is deleted on its own thread later
+    // (not at all once the application is closing down).
     static std::shared_ptr<URLSessionTransport> makeShared();
 
     // While one lives on a thread with an event loop, requests started on that thread are
@@ -106,14 +108,20 @@ public:
 private:
     // Turns the unpacked answer into the caller's call; runs on a worker for large answers.
     using Finisher = std::function<std::function<void()>(Unpacked)>;
+    friend struct PendingRequest;
     void submit(const QString& url, int timeoutMs, Finisher finisher);
     void start(const QString& url, int timeoutMs, const std::shared_ptr<AnswerRoute>& route, Finisher finisher);
     void cancelRoute(const AnswerRoute* route);
+    // The body is taken a piece per turn of the event loop; the answer is made once Qt has
+    // finished the reply and every byte is taken.
+    void takePiece(QNetworkReply* reply);
+    void complete(QNetworkReply* reply);
+    // Ends a request at once (cancelled, or taking the rest of its body), answering it.
+    void endNow(QNetworkReply* reply);
 
     QNetworkAccessManager* network_;
     QString userAgent_;
-    // Each transfer with the route of its answer (null: the main thread).
-    QHash<QNetworkReply*, std::shared_ptr<AnswerRoute>> inFlight_;
+    QHash<QNetworkReply*, std::shared_ptr<PendingRequest>> inFlight_;
     // How routes reach this transport to cancel their transfers; cleared when it goes.
     std::shared_ptr<TransportLink> link_;
     bool shuttingDown_ = false;

@@ -1,4 +1,5 @@
 // The HTTP transport against a local server that serves recorded answers and faults.
+#include "app/platform/network_thread.h"
 #include "app/platform/url_session_transport.h"
 #include "test_support.h"
 
@@ -7,6 +8,7 @@
 #include <QThread>
 #include <QtConcurrent>
 #include <QtTest>
+#include <atomic>
 #include <zlib.h>
 
 using namespace velkor::app;
@@ -267,6 +269,59 @@ private slots:
         QTRY_COMPARE(out->calls, 1);
         QVERIFY(out->onMainThread);
         QCOMPARE(out->answer.status, 200);
+    }
+
+    // On a thread that holds AnswerOnThisThread the core's client gets its answer where it
+    // asked, large ones too, and parses it there; once that thread ends, its transfers are
+    // cancelled and never answered.
+    void requestsFromANetworkThreadAnswerThere() {
+        QByteArray big;
+        for (int i = 0; big.size() < 3 * 1024 * 1024; ++i) big += "1 25544U 北京 " + QByteArray::number(i) + "\n";
+        LocalHttpServer server([&](const QByteArray& path, const QByteArray& query) {
+            if (path == "/stall" || path == "/missing") return answerFor(path, query);
+            LocalHttpServer::Reply r;
+            r.body = big;
+            return path == "/gz" ? gzipped(gzip(big)) : r;
+        });
+        URLSessionTransport transport;
+        NetworkThread network(QStringLiteral("test-network"));
+        struct Seen {
+            QThread* askedOn = nullptr;
+            QThread* answeredOn = nullptr;
+            bool whole = false;
+        };
+        std::array<Seen, 3> seen;
+        std::atomic<int> answers{0};
+        const std::array<QString, 3> paths{"/plain", "/gz", "/missing"};
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            network.post([&, i, url = server.url(paths[i]).toStdString()] {
+                seen[i].askedOn = QThread::currentThread();
+                transport.get(url, 5000, [&, i](const velkor::shared::net::HttpResponse& r) {
+                    seen[i].answeredOn = QThread::currentThread();
+                    seen[i].whole = r.isSuccess() && QByteArray::fromStdString(*r.body) == big;
+                    ++answers;
+                });
+            });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answers.load(), 3, 10000);
+        for (const Seen& s : seen) {
+            QVERIFY(s.askedOn != qApp->thread());
+            QCOMPARE(s.answeredOn, s.askedOn);
+        }
+        QVERIFY(seen[0].whole);
+        QVERIFY(seen[1].whole);
+        QVERIFY(!seen[2].whole);
+
+        std::atomic<int> stalledAnswers{0};
+        network.post([&, url = server.url("/stall").toStdString()] {
+            transport.get(url, 60000, [&](const velkor::shared::net::HttpResponse&) { ++stalledAnswers; });
+        });
+        QTRY_COMPARE(transport.findChildren<QNetworkReply*>().size(), 1);
+        network.stop();
+        QTRY_COMPARE(transport.findChildren<QNetworkReply*>().size(), 0);
+        QTest::qWait(50);
+        QCOMPARE(stalledAnswers.load(), 0);
+        QCOMPARE(answers.load(), 3);
     }
 
     void pendingRequestsAnswerWhenTheTransportGoes() {

@@ -4,6 +4,7 @@
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
+#include "app/platform/url_session_transport.h"
 #include "app/satellite/tle_disk_cache.h"
 #include "app/satellite/tracker_model.h"
 #include "core/shared/velkor_api.h"
@@ -11,6 +12,8 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -27,6 +30,35 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The app's transport, noting on which thread each request was made and each answer read:
+// the core's clients parse an answer inside its callback.
+class ThreadSpyTransport : public velkor::shared::net::HttpTransport {
+public:
+    const std::shared_ptr<URLSessionTransport> inner = URLSessionTransport::makeShared();
+
+    void get(const std::string& url, std::int32_t timeoutMs, Callback callback) override {
+        note(asked_);
+        inner->get(url, timeoutMs, [this, callback = std::move(callback)](const velkor::shared::net::HttpResponse& r) {
+            note(answered_);
+            callback(r);
+        });
+    }
+    QList<QThread*> asked() { return read(asked_); }
+    QList<QThread*> answered() { return read(answered_); }
+
+private:
+    void note(QList<QThread*>& list) {
+        QMutexLocker lock(&mutex_);
+        list.append(QThread::currentThread());
+    }
+    QList<QThread*> read(const QList<QThread*>& list) {
+        QMutexLocker lock(&mutex_);
+        return list;
+    }
+    QMutex mutex_;
+    QList<QThread*> asked_, answered_;
+};
+
 struct Fixture {
     FreshSettings s;
     QTemporaryDir cacheDir;
@@ -36,6 +68,7 @@ struct Fixture {
     QSet<qint32> flags;
     qint64 clockMs = 0;  // 0: the system clock
     QStringList statusTexts;
+    std::shared_ptr<velkor::shared::net::HttpTransport> transport;  // null: the tracker's own
     std::unique_ptr<TrackerModel> model;
 
     QString cachePath(const char* name) const { return cacheDir.filePath(name); }
@@ -43,6 +76,7 @@ struct Fixture {
     TrackerModel& make(const velkor::shared::net::ServiceHosts& hosts) {
         TrackerEnvironment env;
         env.hosts = hosts;
+        env.transport = transport;
         env.defaults = s.defaults.get();
         env.cacheDirectory = cacheDir.path();
         env.reminderFlags = [this] { return flags; };
@@ -291,6 +325,68 @@ private slots:
         // The model may go away with the request still open.
         f.model.reset();
         QTest::qWait(100);
+    }
+
+    // Every download is made and its answer read and parsed on the tracker's network thread
+    // (the element sets, 2 MB, among them); what came reaches the tracker on the GUI thread.
+    void downloadsAreReadOffTheGuiThread() {
+        TrackerServer server;
+        Fixture f;
+        auto spy = std::make_shared<ThreadSpyTransport>();
+        f.transport = spy;
+        TrackerModel& m = f.make(server.hosts());
+        // Per signal: how often it came, and whether always on the GUI thread.
+        std::array<std::pair<int, bool>, 3> changes{};
+        const std::array changed{&TrackerModel::satellitesChanged, &TrackerModel::transmittersByNoradChanged,
+                                 &TrackerModel::amsatStatusByNameChanged};
+        for (std::size_t i = 0; i < changed.size(); ++i) {
+            changes[i].second = true;
+            QObject::connect(&m, changed[i], &m, [&changes, i] {
+                ++changes[i].first;
+                changes[i].second = changes[i].second && QThread::currentThread() == qApp->thread();
+            }, Qt::DirectConnection);
+        }
+        m.start();
+        QVERIFY(f.waitLoaded());
+        QCOMPARE(m.satelliteCount(), TrackerServer::MERGED_FULL);
+        QTRY_VERIFY_WITH_TIMEOUT(!m.transmittersByNorad().isEmpty() && !m.amsatStatusByName().isEmpty(),
+                                 LOAD_TIMEOUT_MS);
+
+        // Three element-set groups, the transmitters and the AMSAT reports.
+        const QList<QThread*> asked = spy->asked();
+        QCOMPARE(asked.size(), 5);
+        QCOMPARE(spy->answered(), asked);
+        QVERIFY(asked.first() != qApp->thread());
+        QCOMPARE(QSet<QThread*>(asked.begin(), asked.end()).size(), 1);
+        for (const auto& [count, onGui] : changes) {
+            QVERIFY(count >= 1);
+            QVERIFY(onGui);
+        }
+    }
+
+    // A tracker that goes while the large group is still coming cancels that transfer; its
+    // answer never comes, and the transport serves the next tracker as before.
+    void aTrackerGoneMidLoadCancelsItsTransfers() {
+        TrackerServer server;
+        server.activeMode = TrackerServer::Active::Stall;
+        Fixture f;
+        auto spy = std::make_shared<ThreadSpyTransport>();
+        f.transport = spy;
+        f.make(server.hosts()).start();
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->amateurSatelliteCount(), TrackerServer::MERGED_PARTIAL, LOAD_TIMEOUT_MS);
+        QTRY_VERIFY(server.requests().join().contains("active"));
+        const auto inFlight = [&] { return spy->inner->findChildren<QNetworkReply*>().size(); };
+        QTRY_VERIFY_WITH_TIMEOUT(spy->asked().size() == spy->answered().size() + 1 && inFlight() == 1, LOAD_TIMEOUT_MS);
+
+        f.model.reset();
+        QTRY_COMPARE(inFlight(), 0);
+        QTest::qWait(100);
+        QCOMPARE(spy->answered().size(), spy->asked().size() - 1);
+
+        server.activeMode = TrackerServer::Active::Ok;
+        f.make(server.hosts()).start();
+        QVERIFY(f.waitLoaded());
+        QCOMPARE(f.model->satelliteCount(), TrackerServer::MERGED_FULL);
     }
 
     void cachesRestoredAtStart() {
