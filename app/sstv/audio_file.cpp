@@ -21,9 +21,10 @@ AudioFileRead readAudioFileAsPcm16(const QString& path, double targetRate, doubl
     }
     WavReadResult wav = readWav(bytes);
     if (!wav.audio) return {std::nullopt, wav.error};
-    const std::vector<float> resampled = SstvAudio::resample(wav.audio->samples, wav.audio->sampleRate, targetRate);
-    if (resampled.empty()) return {std::nullopt, QStringLiteral("音频过短")};
-    return {SstvAudio::toPcm16(resampled), {}};
+    QByteArray pcm;
+    SstvAudio::resampleToPcm16(wav.audio->samples, wav.audio->sampleRate, targetRate, pcm);
+    if (pcm.isEmpty()) return {std::nullopt, QStringLiteral("音频过短")};
+    return {pcm, {}};
 }
 
 }  // namespace velkor::app
