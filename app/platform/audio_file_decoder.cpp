@@ -58,7 +58,7 @@ Sniffed sniff(const QString& path) {
 class DecodeJob : public QObject {
 public:
     DecodeJob(const QString& path, int rateHz, double maxSeconds, AudioFileDecoder::Done done)
-        : path_(path), maxSeconds_(maxSeconds), done_(std::move(done)) {
+        : path_(path), rateHz_(rateHz), maxSeconds_(maxSeconds), done_(std::move(done)) {
         // Asked for mono float at the caller's rate, GStreamer converts channels and rate with
         // its own filters; left to itself it offers formats that the pipeline then refuses.
         QAudioFormat format;
@@ -77,7 +77,9 @@ public:
         connect(&decoder_, &QAudioDecoder::bufferReady, this, &DecodeJob::take);
         connect(&decoder_, &QAudioDecoder::durationChanged, this, [this](qint64 ms) {
             // The container's own length, one second of slack for an estimate.
-            if (static_cast<double>(ms) > 1000.0 * (maxSeconds_ + 1.0)) refuseLength();
+            if (static_cast<double>(ms) > 1000.0 * (maxSeconds_ + 1.0)) return refuseLength();
+            // Room for all of it at once, rather than copies as the samples grow.
+            if (ms > 0) samples_.reserve(static_cast<std::size_t>(static_cast<double>(ms + 1000) / 1000.0 * rateHz_));
         });
         connect(&decoder_, &QAudioDecoder::finished, this, &DecodeJob::complete);
         connect(&decoder_, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this, &DecodeJob::failWith);
@@ -157,6 +159,7 @@ private:
     }
 
     QString path_;
+    int rateHz_;
     double maxSeconds_;
     AudioFileDecoder::Done done_;
     QAudioDecoder decoder_;
