@@ -36,6 +36,7 @@ shared::SstvDecodeOutcome coreDecode(const QByteArray& pcm, int forcedVis) {
 SstvDecodeOutcome failure(const QString& message) { return {false, {}, message}; }
 
 constexpr double MAX_FILE_SECONDS = 60.0 * shared::SstvBridge::MAX_RECORDING_MINUTES;
+constexpr double CODEC_RATE = shared::SstvBridge::SAMPLE_RATE;
 
 SstvDecodeOutcome unreadable(const QString& reason) { return failure(QStringLiteral("无法读取音频文件：") + reason); }
 
@@ -192,41 +193,45 @@ SstvDecodeOutcome SstvStore::decode(const QByteArray& pcm) {
     return {true, record, {}};
 }
 
-void SstvStore::decodeFile(const QString& path, QObject* context, std::function<void(SstvDecodeOutcome)> done) {
+void SstvStore::decodeFile(const QString& path, QObject* context, DecodeDone done) {
     struct FirstStep {
         SstvDecodeOutcome outcome;
         bool otherFormat = false;
         QString wavReason;  // for a WAV file in an encoding our reader does not take
     };
-    const auto rate = static_cast<double>(shared::SstvBridge::sampleRate());
     runInBackground(
         context,
-        [this, path, rate] {
-            const AudioFileRead read = readAudioFileAsPcm16(path, rate, MAX_FILE_SECONDS, MAX_FILE_BYTES);
+        [this, path] {
+            const AudioFileRead read = readAudioFileAsPcm16(path, CODEC_RATE, MAX_FILE_SECONDS, MAX_FILE_BYTES);
             if (read.otherFormat) return FirstStep{{}, true, read.error};
             return FirstStep{read.pcm ? decode(*read.pcm) : unreadable(read.error), false, {}};
         },
-        [this, path, rate, context, done](FirstStep first) {
-            if (!first.otherFormat) return done(first.outcome);
-            const std::shared_ptr<AudioFileDecoder> decoder = audioDecoder_;
-            decoder->decode(path, shared::SstvBridge::sampleRate(), MAX_FILE_SECONDS,
-                            [this, rate, context = QPointer<QObject>(context), done,
-                             wavReason = first.wavReason](AudioDecodeResult result) {
-                                if (!context) return;
-                                if (!result.audio) {
-                                    if (result.tooLong) return done(unreadable(audioTooLongMessage(MAX_FILE_SECONDS)));
-                                    // Neither reader takes the file: our WAV reader's reason is the more exact one.
-                                    return done(unreadable(wavReason.isEmpty() ? result.error : wavReason));
-                                }
-                                runInBackground(
-                                    context.data(),
-                                    [this, rate, audio = std::move(*result.audio)] {
-                                        const AudioFileRead read = decodedAudioAsPcm16(audio, rate, MAX_FILE_SECONDS);
-                                        return read.pcm ? decode(*read.pcm) : unreadable(read.error);
-                                    },
-                                    done);
-                            });
+        [this, path, context, done](const FirstStep& first) {
+            if (first.otherFormat) {
+                decodeOtherFormat(path, first.wavReason, context, done);
+            } else {
+                done(first.outcome);
+            }
         });
+}
+
+void SstvStore::decodeOtherFormat(const QString& path, const QString& wavReason, QObject* context, DecodeDone done) {
+    const auto answer = [this, context = QPointer<QObject>(context), wavReason, done](AudioDecodeResult result) {
+        if (!context) return;
+        if (!result.audio) {
+            if (result.tooLong) return done(unreadable(audioTooLongMessage(MAX_FILE_SECONDS)));
+            // Neither reader takes the file: our WAV reader's reason is the more exact one.
+            return done(unreadable(wavReason.isEmpty() ? result.error : wavReason));
+        }
+        runInBackground(
+            context.data(),
+            [this, audio = std::move(*result.audio)] {
+                const AudioFileRead read = decodedAudioAsPcm16(audio, CODEC_RATE, MAX_FILE_SECONDS);
+                return read.pcm ? decode(*read.pcm) : unreadable(read.error);
+            },
+            done);
+    };
+    audioDecoder_->decode(path, shared::SstvBridge::SAMPLE_RATE, MAX_FILE_SECONDS, answer);
 }
 
 std::optional<QImage> SstvStore::previewImage(const QByteArray& pcm) {

@@ -79,7 +79,8 @@ public:
     // Decodes an audio file the user chose: WAV through our own reader, other formats through
     // the system's decoder; reading and decoding run off the GUI thread (or asynchronously).
     // Called on the GUI thread; `done` runs there once, unless `context` is gone by then.
-    void decodeFile(const QString& path, QObject* context, std::function<void(SstvDecodeOutcome)> done);
+    using DecodeDone = std::function<void(SstvDecodeOutcome)>;
+    void decodeFile(const QString& path, QObject* context, DecodeDone done);
     // The decoder of formats other than WAV (the system's unless a test sets its own).
     void setAudioFileDecoder(std::shared_ptr<AudioFileDecoder> decoder) { audioDecoder_ = std::move(decoder); }
     std::optional<QImage> previewImage(const QByteArray& pcm);
@@ -107,6 +108,7 @@ signals:
 
 private:
     void load();
+    void decodeOtherFormat(const QString& path, const QString& wavReason, QObject* context, DecodeDone done);
     bool writeIndexLocked() const;
     void announce();
 
