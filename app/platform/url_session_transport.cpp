@@ -239,23 +239,25 @@ void URLSessionTransport::endNow(QNetworkReply* reply) {
     if (it == inFlight_.cend()) return;
     PendingRequest& p = **it;
     p.finished = true;
-    while (reply->bytesAvailable() > 0 && inFlight_.contains(reply)) takePiece(reply);
-    if (inFlight_.contains(reply)) complete(reply);
+    while (inFlight_.contains(reply)) takePiece(reply);
 }
 
 void URLSessionTransport::takePiece(QNetworkReply* reply) {
     const auto it = inFlight_.constFind(reply);
     if (it == inFlight_.cend()) return;
     PendingRequest& p = **it;
-    const qint64 n = std::min(reply->bytesAvailable(), READ_PIECE);
+    // An aborted reply is closed: what it still holds cannot be read, nor is it wanted.
+    const qint64 n = reply->isReadable() ? std::min(reply->bytesAvailable(), READ_PIECE) : 0;
+    qint64 taken = 0;
     if (n > 0 && p.body.size() <= MAX_BODY_BYTES) {
         const qsizetype at = p.body.size();
         p.body.resize(at + qsizetype(n));
-        p.body.resize(at + qsizetype(std::max<qint64>(reply->read(p.body.data() + at, n), 0)));
+        taken = std::max<qint64>(reply->read(p.body.data() + at, n), 0);
+        p.body.resize(at + qsizetype(taken));
     } else if (n > 0) {
-        reply->skip(n);  // over the limit already: the answer is refused whole
+        taken = reply->skip(n);  // over the limit already: the answer is refused whole
     }
-    if (reply->bytesAvailable() > 0) {
+    if (taken > 0 && reply->isReadable() && reply->bytesAvailable() > 0) {
         p.drain->start();
     } else if (p.finished) {
         complete(reply);
