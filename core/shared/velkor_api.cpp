@@ -1,5 +1,5 @@
-// VelkorApi: the instance, the transport and the element-set loads. These run on the app's
-// main thread, where the transport calls back.
+// VelkorApi: the instance, the transport and the element-set loads. These run on the one
+// thread where the instance's transport calls back.
 #include "core/shared/velkor_api.h"
 
 #include <algorithm>

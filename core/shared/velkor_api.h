@@ -4,9 +4,10 @@
 // replaces any failure. Nothing is thrown across it except by zone(), which passes the
 // locator's argument error on to its caller.
 //
-// Threads: the network operations and installHttpTransport run on the app's main thread
-// (the transport calls back there too). The orbit, table, name and category operations keep
-// no state and may run on any number of threads at once.
+// Threads: the network operations and installHttpTransport of one instance run on one
+// thread, the one its transport calls back on (the app gives the element-set downloads a
+// thread of their own, so their answers are parsed off its GUI thread). The orbit, table,
+// name and category operations keep no state and may run on any number of threads at once.
 
 #include <cstdint>
 #include <functional>
