@@ -20,6 +20,10 @@ constexpr std::size_t VIS_BLOCK_SAMPLES = 65536;
 constexpr double CLICK_MARGIN_HZ = 100.0;
 constexpr int MAX_LINE_OFFSET_MEDIAN_HALF = 24;
 constexpr double NOISY_CUTOFF_HZ = 850.0;
+constexpr double FAIR_CUTOFF_HZ = 1400.0;  // between the noisy and the clean tier
+constexpr double PICTURE_CENTRE_HZ = 1900.0;
+constexpr double CLEAN_CENTRE_HZ = 2300.0;
+constexpr double CLEAN_CUTOFF_HZ = 2000.0;
 // Length (samples at 48 000 Hz) of the response the sharpening undoes, and its strongest
 // correction.
 constexpr double SHARPEN_SAMPLES = 6.45;
@@ -215,32 +219,35 @@ void SstvDecoder::alignToFoldedSync(std::span<const float> freqs, const SstvSync
   for (double& o : lineOffsets_) o += best;
 }
 
-// 1200 Hz passes the tones and the slower pixel rates but smears the fast modes' pixels
-// (PD-120 text, Robot chroma) over their neighbours. On a clean recording the low-pass is
-// widened to the deviation plus half the pixel rate, up to 1800 Hz (the image of the
-// mixer at 3400 Hz and more stays 44 dB down); a noisy one keeps 1200 Hz, where the
-// wider band would only let in more noise. The quality is read on the header's first
-// leader, a steady tone; without a header the default stays.
-double SstvDecoder::lowpassCutoffHz(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
-                                    const SstvMode& mode) const {
+// 1200 Hz either side of 1900 Hz passes the tones and the slower pixel rates but smears
+// the fast modes' pixels (PD-120 text, Robot chroma) over their neighbours. On a clean
+// recording of a mode whose pixels need more (the deviation plus half the pixel rate
+// beyond 1200 Hz) the band is opened to 300–4300 Hz: centred at 2300 Hz it reaches from
+// well below the sync tone, whose edges time the lines, to white plus the fast modes'
+// pixel sidebands, and the mixer's image of the lowest tone (1200 + 2300 Hz) stays about
+// 40 dB down. Noisier recordings keep a band centred on the picture, narrower as the noise
+// grows, where a wider one would only let in more noise. The quality is read on the
+// header's first leader, a steady tone; without a header the default stays.
+SstvDecoder::DemodBand SstvDecoder::demodBand(std::span<const float> audio,
+                                              const std::optional<SstvVisDetector::Result>& header,
+                                              const SstvMode& mode) const {
+  const DemodBand standard{PICTURE_CENTRE_HZ, SstvDemodulator::DEFAULT_CUTOFF_HZ, false};
   const auto found = leaderOf(audio, header);
-  if (!found) return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  if (!found) return standard;
   const auto leader = *found;
   const double quality = SstvDemodulator::estimateQualityDb(leader, sampleRate_);
   // A weak signal (below about 17 dB SNR in 3 kHz) loses more to noise than to blur: the
   // band is narrowed to what still passes the sync tone.
-  if (quality < SstvDemodulator::tierLowerBound(2)) return NOISY_CUTOFF_HZ;
-  if (quality < SstvDemodulator::tierLowerBound(1)) {
-    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
-  }
-  // Clipped audio: the sync tone's third harmonic (3600 Hz, 1700 Hz from the centre)
-  // would fall inside the wider band.
+  if (quality < SstvDemodulator::tierLowerBound(2)) return {PICTURE_CENTRE_HZ, NOISY_CUTOFF_HZ, false};
+  if (quality < SstvDemodulator::tierLowerBound(1)) return {PICTURE_CENTRE_HZ, FAIR_CUTOFF_HZ, false};
+  // Clipped audio: the sync tone's third harmonic (3600 Hz) would fall inside the wider band.
   const double leaderHz = SstvMode::VIS_LEADER_HZ + header->hedrShiftHz;
   if (tonePower(leader, 3.0 * leaderHz, sampleRate_) > MAX_HARMONIC_RATIO * tonePower(leader, leaderHz, sampleRate_)) {
-    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+    return standard;
   }
   const double carson = (SstvMode::WHITE_HZ - SstvMode::BLACK_HZ) / 2.0 + 1.0 / (2.0 * mode.pixelSeconds);
-  return std::clamp(carson, SstvDemodulator::DEFAULT_CUTOFF_HZ, MAX_CUTOFF_HZ);
+  if (carson <= SstvDemodulator::DEFAULT_CUTOFF_HZ) return standard;
+  return {CLEAN_CENTRE_HZ, CLEAN_CUTOFF_HZ, true};
 }
 
 SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const SstvMode* forcedMode) {
@@ -267,12 +274,12 @@ SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const Sst
   }
 
   const int span = std::clamp(roundHalfUp(mode->pixelSeconds * sampleRate_ * 0.5), 1, 16);
-  const double cutoff = lowpassCutoffHz(audio, header, *mode);
+  const DemodBand band = demodBand(audio, header, *mode);
   // Only the wide band of a clean recording is sharpened; noise would be too.
-  sharpenSamples_ = cutoff > SstvDemodulator::DEFAULT_CUTOFF_HZ ? SHARPEN_SAMPLES * sampleRate_ / 48000.0 : 0.0;
-  averageChroma_ = header.has_value() && cutoff <= SstvDemodulator::DEFAULT_CUTOFF_HZ;
+  sharpenSamples_ = band.clean ? SHARPEN_SAMPLES * sampleRate_ / 48000.0 : 0.0;
+  averageChroma_ = header.has_value() && !band.clean;
   chooseVideoCutoffs(audio, header);
-  SstvDemodulator demod(sampleRate_, 1900.0, cutoff, span);
+  SstvDemodulator demod(sampleRate_, band.centreHz, band.cutoffHz, span);
   const auto freqs = demod.process(audio);
   std::optional<double> lineZero;
   if (header) lineZero = static_cast<double>(header->stopEndSample);

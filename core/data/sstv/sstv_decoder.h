@@ -24,7 +24,6 @@ class SstvDecoder {
   static constexpr double PARITY_MARGIN_HZ = 200.0;  // how much nearer one parity tone must be
   static constexpr int MIN_SYNC_PULSES_FOR_SHIFT = 8;
   static constexpr int LINE_OFFSET_MEDIAN_HALF = 2;  // neighbours on each side a line's start follows
-  static constexpr double MAX_CUTOFF_HZ = 1800.0;     // widest demodulator low-pass, on clean recordings
   static constexpr double LEADER_MARGIN_SECONDS = 0.02;   // skipped at the start of the VIS leader
   static constexpr double LEADER_QUALITY_SECONDS = 0.25;  // of the leader the quality is read on
   static constexpr double MAX_HARMONIC_RATIO = 1.0e-4;    // third harmonic's power allowed for the wide low-pass
@@ -95,8 +94,13 @@ class SstvDecoder {
   std::optional<std::span<const float>> leaderOf(std::span<const float> audio,
                                                  const std::optional<SstvVisDetector::Result>& header) const;
   void videoLowpass(float* x, int n, double cutoffHz) const;
-  double lowpassCutoffHz(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
-                         const SstvMode& mode) const;
+  struct DemodBand {
+    double centreHz;
+    double cutoffHz;
+    bool clean;  // the wide band of a clean recording
+  };
+  DemodBand demodBand(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
+                      const SstvMode& mode) const;
   void smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode& mode, double effectiveRate);
   void alignToFoldedSync(std::span<const float> freqs, const SstvSync::SyncFit& fit, const SstvMode& mode,
                          double effectiveRate, int validFrom);
