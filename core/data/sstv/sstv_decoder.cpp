@@ -19,6 +19,7 @@ using shared::text::saturatingToInt32;
 constexpr std::size_t VIS_BLOCK_SAMPLES = 65536;
 constexpr double CLICK_MARGIN_HZ = 100.0;
 constexpr int MAX_LINE_OFFSET_MEDIAN_HALF = 24;
+constexpr double LINE_OFFSET_NOISE_FACTOR = 4.0;
 constexpr double NOISY_CUTOFF_HZ = 850.0;
 constexpr double FAIR_CUTOFF_HZ = 1400.0;  // between the noisy and the clean tier
 constexpr double PICTURE_CENTRE_HZ = 1900.0;
@@ -133,7 +134,7 @@ void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode
   }
   // Weak signals time each pulse less exactly: the spread of the steps from line to line
   // (a drifting clock hardly shows in them) widens the median until it holds that noise
-  // to about a sample.
+  // to about half a sample (the median of 8σ² values spreads about σ / 2.3).
   std::vector<double> steps;
   for (int l = 1; l < lines; ++l) steps.push_back(std::abs(raw[l] - raw[l - 1]));
   double spread = 0.0;
@@ -152,7 +153,7 @@ void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode
     std::fill(lineOffsets_.begin(), lineOffsets_.end(), *mid);
     return;
   }
-  const int half = std::max(saturatingToInt32(spread * spread), LINE_OFFSET_MEDIAN_HALF);
+  const int half = std::max(saturatingToInt32(LINE_OFFSET_NOISE_FACTOR * spread * spread), LINE_OFFSET_MEDIAN_HALF);
   std::vector<double> window;
   for (int l = 0; l < lines; ++l) {
     window.assign(raw.begin() + std::max(0, l - half), raw.begin() + std::min(lines, l + half + 1));
