@@ -107,18 +107,18 @@ TEST(SstvDecoder, ImpairedRecordings) {
   }
 }
 
-// A clean recording (read on the header's leader) is demodulated with a low-pass as wide
-// as its pixel rate needs, so fine strokes and colour edges stay sharp. Figures with the
+// A clean recording (read on the header's leader) is demodulated on a band as wide as its
+// pixel rate needs, so fine strokes and colour edges stay sharp. Figures with the
 // fixed 1200 Hz low-pass in the comments.
 TEST(SstvDecoder, CleanRecordingsKeepFineDetail) {
   struct Row {
     SstvModeId id;
     double minPsnr;
   };
-  const Row rows[] = {{SstvModeId::ROBOT_36, 25.3},   // 23.8
-                      {SstvModeId::MARTIN_2, 27.3},   // 23.7
-                      {SstvModeId::SCOTTIE_2, 29.1},  // 26.1
-                      {SstvModeId::PD_50, 28.6}};     // 26.0
+  const Row rows[] = {{SstvModeId::ROBOT_36, 30.8},   // 23.8
+                      {SstvModeId::MARTIN_2, 32.8},   // 23.7
+                      {SstvModeId::SCOTTIE_2, 44.5},  // 26.1
+                      {SstvModeId::PD_50, 33.2}};     // 26.0
   for (const auto& r : rows) {
     const auto& m = SstvMode::of(r.id);
     const auto e = encodeCard(m);
