@@ -227,9 +227,11 @@ ScreenPage {
         }
     }
 
+    // The text of one row of the chat model, read by the blocks themselves as it grows.
     component MarkdownView: Column {
         id: markdown
-        property alias text: blocks.text
+        property alias messages: blocks.rows
+        property alias messageRow: blocks.row
         width: parent ? parent.width : 0
         spacing: 8
         MarkdownBlocks {
@@ -348,10 +350,14 @@ ScreenPage {
                 }
             }
 
+            // The text comes through `model` only where a row shows it as it is: a streaming
+            // answer's text is read by its Markdown blocks, never copied into QML.
             delegate: Item {
                 id: row
+                required property int index
+                required property var model
                 required property string role
-                required property string text
+                required property bool hasText
                 required property string toolSummary
                 required property bool isError
                 required property bool hasCard
@@ -372,7 +378,7 @@ ScreenPage {
                             id: bubble
                             anchors.right: parent.right
                             width: Math.min(implicitWidth, parent.width - 40)
-                            text: row.text
+                            text: row.model.text
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.pixelSize: 15
@@ -387,7 +393,7 @@ ScreenPage {
                 Component {
                     id: toolView
                     ToolRowView {
-                        title: row.text
+                        title: row.model.text
                         summary: row.toolSummary
                         failed: row.isError
                         hasCard: row.hasCard
@@ -397,10 +403,10 @@ ScreenPage {
                 Component {
                     id: answer
                     Item {
-                        implicitHeight: row.text === "" && row.isStreaming ? thinking.implicitHeight : md.implicitHeight
+                        implicitHeight: thinking.visible ? thinking.implicitHeight : md.implicitHeight
                         RowLayout {
                             id: thinking
-                            visible: row.text === "" && row.isStreaming
+                            visible: !row.hasText && row.isStreaming
                             spacing: 6
                             BusyIndicator { implicitWidth: 20; implicitHeight: 20; running: thinking.visible }
                             Label { text: "正在思考…"; font.pixelSize: 13; color: page.secondary }
@@ -408,7 +414,8 @@ ScreenPage {
                         MarkdownView {
                             id: md
                             visible: !thinking.visible
-                            text: row.text
+                            messages: AiChat.messages
+                            messageRow: row.index
                         }
                     }
                 }

@@ -29,7 +29,7 @@ void ChatMessagesModel::flushText() {
     textNotify_.stop();
     if (dirtyRow_ < 0) return;
     const int row = std::exchange(dirtyRow_, -1);
-    if (row < rows_.size()) emit dataChanged(index(row), index(row), {TextRole});
+    if (row < rows_.size()) emit dataChanged(index(row), index(row), {TextRole, HasTextRole});
 }
 
 int ChatMessagesModel::rowCount(const QModelIndex& parent) const {
@@ -49,6 +49,7 @@ QVariant ChatMessagesModel::data(const QModelIndex& index, int role) const {
     case CardRole: return m.card ? QVariant(m.card->toVariant()) : QVariant(QVariantMap());
     case HasCardRole: return m.card.has_value();
     case IsStreamingRole: return m.isStreaming;
+    case HasTextRole: return !m.text.isEmpty();
     default: return {};
     }
 }
@@ -56,7 +57,8 @@ QVariant ChatMessagesModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> ChatMessagesModel::roleNames() const {
     return {{IdRole, "messageId"},         {RoleRole, "role"},       {TextRole, "text"},
             {ToolNameRole, "toolName"},    {ToolSummaryRole, "toolSummary"}, {IsErrorRole, "isError"},
-            {CardRole, "card"},            {HasCardRole, "hasCard"}, {IsStreamingRole, "isStreaming"}};
+            {CardRole, "card"},            {HasCardRole, "hasCard"}, {IsStreamingRole, "isStreaming"},
+            {HasTextRole, "hasText"}};
 }
 
 int ChatMessagesModel::indexOf(const QString& id) const {

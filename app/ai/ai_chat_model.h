@@ -45,7 +45,7 @@ class ChatMessagesModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Roles { IdRole = Qt::UserRole + 1, RoleRole, TextRole, ToolNameRole, ToolSummaryRole, IsErrorRole,
-                 CardRole, HasCardRole, IsStreamingRole };
+                 CardRole, HasCardRole, IsStreamingRole, HasTextRole };
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

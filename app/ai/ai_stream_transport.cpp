@@ -27,6 +27,23 @@ std::string decodeLossy(const QByteArray& bytes) {
     return QString::fromUtf8(bytes).toStdString();
 }
 
+}  // namespace
+
+qsizetype AiURLSessionTransport::completeUtf8Length(const QByteArray& bytes) {
+    const qsizetype end = bytes.size();
+    qsizetype lead = end;
+    while (lead > 0 && end - lead < 4 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return end;
+    --lead;
+    const uchar c = uchar(bytes[lead]);
+    const qsizetype needed = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    // Only a lead byte still waiting for its continuation bytes is held back; anything
+    // invalid passes and is replaced when decoded.
+    return end - lead < needed ? lead : end;
+}
+
+namespace {
+
 AiError timeoutError(const QString& detail) {
     return AiError{AiErrorKind::TIMEOUT, detail.toStdString(), true, 0};
 }
@@ -79,10 +96,13 @@ private:
             if (errorBody_.size() < AiURLSessionTransport::ERROR_BODY_CAP) errorBody_ += piece;
             return;
         }
+        // Handed on as it arrives: a text that waited for a line end would reach the screen
+        // in bursts whenever the network cuts mid-line.
         buffer_ += piece;
-        if (!buffer_.endsWith('\n')) return;
-        const std::string text = decodeLossy(buffer_);
-        buffer_.clear();
+        const qsizetype complete = AiURLSessionTransport::completeUtf8Length(buffer_);
+        if (complete == 0) return;
+        const std::string text = decodeLossy(buffer_.first(complete));
+        buffer_.remove(0, complete);
         if (!text.empty()) listener_->onChunk(text);
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The assistant's streaming HTTP client: one POST per engine request over
-// QNetworkAccessManager, read as it arrives (readyRead). A success body is handed on in
-// pieces that end at a line feed, so a UTF-8 character is never cut between two pieces; the
-// rest is handed on at the end. A failure status keeps at most ERROR_BODY_CAP bytes (plus
+// QNetworkAccessManager, read as it arrives (readyRead). A success body is handed on piece
+// by piece as it arrives, except the bytes of a UTF-8 character that is not complete yet,
+// which wait for the next piece (or, at the end, are replaced). A failure status keeps at most ERROR_BODY_CAP bytes (plus
 // one piece) of its body for the provider's message. Every failure is classified through
 // AiBridge: cancelled, timed out (no data for the request's time-out, or the whole request
 // past RESOURCE_TIMEOUT_MS), network, HTTP status.
@@ -36,6 +36,10 @@ public:
     std::shared_ptr<velkor::ai::AiRequestHandle> start(
         const velkor::ai::AiHttpRequest& request,
         std::shared_ptr<velkor::ai::AiStreamListener> listener) override;
+
+    // The length of the longest start of `bytes` that cuts no UTF-8 character short
+    // (invalid bytes count as whole characters).
+    static qsizetype completeUtf8Length(const QByteArray& bytes);
 
     // Tests shorten the whole-request limit.
     void setResourceTimeoutMs(int ms) { resourceTimeoutMs_ = ms; }

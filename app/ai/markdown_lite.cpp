@@ -121,20 +121,30 @@ QString inlineMarkdownToHtml(const QString& prose, const QString& codeBackground
     return html;
 }
 
-QList<MarkdownBlocks::Block> MarkdownBlocks::blocksOf(const QString& text, const QString& codeBackground) {
-    QList<Block> blocks;
+QList<MarkdownBlocks::Source> MarkdownBlocks::sourcesOf(const QString& text) {
+    QList<Source> sources;
     for (const MarkdownSegment& s : markdownSegments(text)) {
         QString shown = s.text;
         // The segment's own last line feed ends its box, it adds no empty line.
         if (shown.endsWith(QChar('\n'))) shown.chop(1);
         if (s.kind == MarkdownSegment::Kind::Code) {
-            blocks.append({true, shown});
+            sources.append({true, shown});
             continue;
         }
         for (const QString& paragraph : shown.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
-            blocks.append({false, inlineMarkdownToHtml(paragraph, codeBackground)});
+            sources.append({false, paragraph});
         }
     }
+    return sources;
+}
+
+MarkdownBlocks::Block MarkdownBlocks::blockOf(const Source& source, const QString& codeBackground) {
+    return {source.code, source.code ? source.text : inlineMarkdownToHtml(source.text, codeBackground)};
+}
+
+QList<MarkdownBlocks::Block> MarkdownBlocks::blocksOf(const QString& text, const QString& codeBackground) {
+    QList<Block> blocks;
+    for (const Source& s : sourcesOf(text)) blocks.append(blockOf(s, codeBackground));
     return blocks;
 }
 
@@ -148,16 +158,53 @@ void MarkdownBlocks::setText(const QString& text) {
 void MarkdownBlocks::setCodeBackground(const QString& color) {
     if (color == codeBackground_) return;
     codeBackground_ = color;
+    sources_.clear();  // every prose block is converted again
     rebuild();
     emit codeBackgroundChanged();
 }
 
+void MarkdownBlocks::setRows(QAbstractItemModel* rows) {
+    if (rows == rows_) return;
+    if (rows_) disconnect(rows_, nullptr, this, nullptr);
+    rows_ = rows;
+    textRole_ = rows ? int(rows->roleNames().key("text", -1)) : -1;
+    if (rows) {
+        connect(rows, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                    if (row_ >= first.row() && row_ <= last.row() && (roles.isEmpty() || roles.contains(textRole_))) {
+                        readRow();
+                    }
+                });
+        connect(rows, &QAbstractItemModel::modelReset, this, &MarkdownBlocks::readRow);
+    }
+    readRow();
+    emit rowsChanged();
+}
+
+void MarkdownBlocks::setRow(int row) {
+    if (row == row_) return;
+    row_ = row;
+    readRow();
+    emit rowChanged();
+}
+
+void MarkdownBlocks::readRow() {
+    if (!rows_ || textRole_ < 0 || row_ < 0 || row_ >= rows_->rowCount()) return;
+    setText(rows_->data(rows_->index(row_, 0), textRole_).toString());
+}
+
 void MarkdownBlocks::rebuild() {
-    const QList<Block> next = blocksOf(text_, codeBackground_);
+    // Blocks whose source did not change keep their rich text; only the others are converted.
+    const QList<Source> sources = sourcesOf(text_);
+    QList<Block> next;
+    next.reserve(sources.size());
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const bool same = i < sources_.size() && i < blocks_.size() && sources_[i] == sources[i];
+        next.append(same ? blocks_[i] : blockOf(sources[i], codeBackground_));
+    }
+    sources_ = sources;
     const int common = int(std::min(blocks_.size(), next.size()));
-    int first = 0;
-    while (first < common && blocks_[first] == next[first]) ++first;
-    for (int i = first; i < common; ++i) {
+    for (int i = 0; i < common; ++i) {
         if (blocks_[i] == next[i]) continue;
         blocks_[i] = next[i];
         emit dataChanged(index(i), index(i));

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariantList>
@@ -31,13 +32,20 @@ QList<MarkdownSegment> markdownSegments(const QString& text);
 QString inlineMarkdownToHtml(const QString& prose, const QString& codeBackground);
 
 // The blocks one answer is drawn as: each code segment, and each paragraph of prose (split
-// at blank lines) as rich text. Setting a longer text keeps the blocks that did not change,
-// so a streaming answer re-lays out only its last paragraph.
+// at blank lines) as rich text. Setting a longer text keeps the blocks that did not change
+// and converts only the paragraphs whose source changed, so a streaming answer re-lays out
+// only its last paragraph.
+//
+// The text is set directly, or read from the "text" role of one row of a list model
+// (`rows`, `row`) whenever that row changes: a long streaming answer then never passes
+// through the QML engine, whose string copies would grow with the answer.
 class MarkdownBlocks : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString codeBackground READ codeBackground WRITE setCodeBackground NOTIFY codeBackgroundChanged)
+    Q_PROPERTY(QAbstractItemModel* rows READ rows WRITE setRows NOTIFY rowsChanged)
+    Q_PROPERTY(int row READ row WRITE setRow NOTIFY rowChanged)
 public:
     enum Roles { CodeRole = Qt::UserRole + 1, ContentRole };
     struct Block {
@@ -53,6 +61,10 @@ public:
     void setText(const QString& text);
     QString codeBackground() const { return codeBackground_; }
     void setCodeBackground(const QString& color);
+    QAbstractItemModel* rows() const { return rows_; }
+    void setRows(QAbstractItemModel* rows);
+    int row() const { return row_; }
+    void setRow(int row);
     const QList<Block>& blocks() const { return blocks_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -62,12 +74,28 @@ public:
 signals:
     void textChanged();
     void codeBackgroundChanged();
+    void rowsChanged();
+    void rowChanged();
 
 private:
+    // One block with the source it was made of (a code segment or a prose paragraph).
+    struct Source {
+        bool code = false;
+        QString text;
+        bool operator==(const Source&) const = default;
+    };
+    static QList<Source> sourcesOf(const QString& text);
+    static Block blockOf(const Source& source, const QString& codeBackground);
     void rebuild();
+    void readRow();
+
     QString text_;
     QString codeBackground_;
+    QList<Source> sources_;
     QList<Block> blocks_;
+    QPointer<QAbstractItemModel> rows_;
+    int row_ = -1;
+    int textRole_ = -1;
 };
 
 }  // namespace velkor::app

@@ -11,6 +11,7 @@
 #include "app/shell/privacy_consent_store.h"
 #include "app/theme/contrast.h"
 #include "app/theme/theme_store.h"
+#include "app_fixture.h"
 #include "test_support.h"
 
 #include <QFontInfo>
@@ -109,9 +110,7 @@ QList<QColor> backgroundsOf(const QImage& image, const QRect& rect) {
 class ContrastWalkTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<velkor::test::WarningCollector> warnings_;
-    AppObjects objects_;
+    velkor::test::AppFixture app_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QQuickWindow* window_ = nullptr;
 
@@ -171,14 +170,7 @@ class ContrastWalkTest : public QObject {
 
 private slots:
     void initTestCase() {
-        warnings_ = std::make_unique<velkor::test::WarningCollector>();
-        velkor::test::enterTestMode();
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        integrateWithDesktop();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.startAsDesktop();
         QDir().mkpath(QString(VELKOR_TEST_OUTPUT_DIR) + "/screens");
         engine_ = std::make_unique<QQmlApplicationEngine>();
         engine_->load(QUrl("qrc:/qt-project.org/imports/Velkor/shell/Main.qml"));
@@ -190,7 +182,7 @@ private slots:
 
     void cleanupTestCase() {
         engine_.reset();
-        objects_ = {};
+        app_.stop();
     }
 
     void consentScreen_data() {
@@ -232,12 +224,12 @@ private slots:
         PrivacyConsentStore::shared().acceptForSession(false);
         QTRY_VERIFY(!find("consentLayer")->property("active").toBool());
         ThemeStore::shared().setAppearanceRaw(style);
-        objects_.root->homePath()->truncate(0);
+        app_.objects().root->homePath()->truncate(0);
         find("tabBar")->setProperty("currentIndex", tab);
         QQuickItem* stack = find(tab == 0 ? "homeStack" : tab == 1 ? "toolsStack" : "settingsStack");
         waitForStack(stack);
         if (route.isValid()) {
-            objects_.root->homePath()->append(route.value<Route>());
+            app_.objects().root->homePath()->append(route.value<Route>());
             QTRY_COMPARE(stack->property("depth").toInt(), 2);
             waitForStack(stack);
         }
@@ -248,7 +240,7 @@ private slots:
         // The tab bar is part of every screen.
         findings += unreadableTexts(find("tabBar"), name);
         QVERIFY2(findings.isEmpty(), qPrintable(findings.join("\n")));
-        warnings_->take();
+        app_.takeWarnings();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "app/shell/desktop_integration.h"
 #include "app/shell/privacy_consent_store.h"
 #include "app/shell/route_destination.h"
+#include "app_fixture.h"
 #include "test_support.h"
 
 #include <QQmlApplicationEngine>
@@ -25,9 +26,7 @@ using namespace velkor::app;
 class ScreensTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<velkor::test::WarningCollector> warnings_;
-    AppObjects objects_;
+    velkor::test::AppFixture app_;
 
     static QList<Route> allRoutes() {
         QList<Route> routes;
@@ -44,17 +43,10 @@ class ScreensTest : public QObject {
 
 private slots:
     void initTestCase() {
-        // After QTest's own handler, so that every warning passes through ours.
-        warnings_ = std::make_unique<velkor::test::WarningCollector>();
-        velkor::test::enterTestMode();
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        // As the program starts, on a machine whose own locale is German.
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        integrateWithDesktop();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.startAsDesktop([] {
+            // As the program starts, on a machine whose own locale is German.
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        });
     }
 
     void everyRouteOpensItsScreen() {
@@ -62,7 +54,7 @@ private slots:
         QQuickWindow window;
         QHash<QUrl, Route::Kind> realScreens;  // a case's payload variants share its screen
         for (const Route& route : allRoutes()) {
-            const Destination d = RouteDestination::resolve(route, objects_.model.get(), objects_.location.get());
+            const Destination d = app_.resolve(route);
             QQmlComponent component(&engine, d.url);
             QVERIFY2(!component.isError(), qPrintable(component.errorString()));
             QScopedPointer<QObject> screen(component.createWithInitialProperties(d.properties));
@@ -75,7 +67,7 @@ private slots:
                 QVERIFY2(realScreens.value(d.url, route.kind()) == route.kind(), "two routes share a screen");
                 realScreens.insert(d.url, route.kind());
             }
-            const QStringList w = warnings_->take();
+            const QStringList w = app_.takeWarnings();
             QVERIFY2(w.isEmpty(), qPrintable(QMetaEnum::fromType<Route::Kind>().valueToKey(route.kind()) +
                                               QString(": ") + w.join("\n")));
         }
@@ -88,7 +80,7 @@ private slots:
         QCOMPARE(engine.rootObjects().size(), 1);
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().at(0));
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QVERIFY(objects_.model->isStarted());
+        QVERIFY(app_.objects().model->isStarted());
         // The window carries the program's icon, drawn from its SVG.
         QVERIFY(!QGuiApplication::windowIcon().pixmap(64).isNull());
 
@@ -103,23 +95,23 @@ private slots:
         QVERIFY(agree->isEnabled());
         QMetaObject::invokeMethod(agree, "clicked");
         QVERIFY(PrivacyConsentStore::shared().accepted());
-        QCOMPARE(objects_.location->statusText(), LocationProvider::NO_SOURCE);
+        QCOMPARE(app_.objects().location->statusText(), LocationProvider::NO_SOURCE);
         QTRY_VERIFY(!consent->property("active").toBool());
 
         // A route for the assistant lands on the home stack while another tab shows.
         QQuickItem* tabs = find(window, "tabBar");
         tabs->setProperty("currentIndex", 2);
         QQuickItem* home = find(window, "homeStack");
-        objects_.root->appendHomeRoute(Route::plain(Route::AiAssistant));
+        app_.objects().root->appendHomeRoute(Route::plain(Route::AiAssistant));
         QTRY_COMPARE(home->property("depth").toInt(), 2);
         QCOMPARE(tabs->property("currentIndex").toInt(), 2);
-        objects_.root->homePath()->removeLast();
+        app_.objects().root->homePath()->removeLast();
         QTRY_COMPARE(home->property("depth").toInt(), 1);
         // The assistant's facade was handed the home tab's navigation when the window appeared.
         QCOMPARE(AiAppFacadeImpl::shared().performAction("open_screen", 0, "ai_settings"), std::string("已打开「AI 设置」"));
         QTRY_COMPARE(home->property("depth").toInt(), 2);
-        QCOMPARE(objects_.root->homePath()->routes().last(), Route::plain(Route::AiSettings));
-        objects_.root->homePath()->removeLast();
+        QCOMPARE(app_.objects().root->homePath()->routes().last(), Route::plain(Route::AiSettings));
+        app_.objects().root->homePath()->removeLast();
         QTRY_COMPARE(home->property("depth").toInt(), 1);
         QVERIFY(AiAppFacadeImpl::shared().location());
 
@@ -144,21 +136,19 @@ private slots:
         QVERIFY(window->grabWindow().save(QString(VELKOR_TEST_OUTPUT_DIR) + "/settings-notice.png"));
         SettingsNotice::shared().dismiss();
         QTRY_VERIFY(!notice->isVisible());
-        const QStringList w = warnings_->take();
-        QVERIFY2(w.isEmpty(), qPrintable(w.join("\n")));
+        app_.expectNoWarnings();
     }
 
     void homeCardShowsAtMostFivePasses() {
         QQmlEngine engine;
         QQuickWindow window;
-        const Destination d = RouteDestination::resolve(Route::plain(Route::Home), objects_.model.get(),
-                                                        objects_.location.get());
+        const Destination d = app_.resolve(Route::plain(Route::Home));
         QQmlComponent component(&engine, d.url);
         QScopedPointer<QObject> screen(component.createWithInitialProperties(d.properties));
         QVERIFY(screen);
         auto* item = qobject_cast<QQuickItem*>(screen.data());
         item->setParentItem(window.contentItem());
-        TrackerModel& model = *objects_.model;
+        TrackerModel& model = *app_.objects().model;
         model.setNearbyPasses({});
         model.setSearchingNearby(false);
         QVERIFY(find(item, "noPasses")->isVisible());
@@ -178,8 +168,7 @@ private slots:
         model.setNearbyPasses(passes);
         QCOMPARE(find(item, "passRows")->property("count").toInt(), 5);
         QVERIFY(!find(item, "noPasses")->isVisible());
-        const QStringList w = warnings_->take();
-        QVERIFY2(w.isEmpty(), qPrintable(w.join("\n")));
+        app_.expectNoWarnings();
     }
 };
 

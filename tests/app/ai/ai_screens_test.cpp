@@ -12,6 +12,7 @@
 #include "app/shell/route_destination.h"
 #include "app/theme/theme_store.h"
 #include "core/ai/ai_bridge.h"
+#include "app_fixture.h"
 #include "test_support.h"
 
 #include <QQmlComponent>
@@ -27,9 +28,7 @@ namespace ai = velkor::ai;
 class AiScreensTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<velkor::test::WarningCollector> warnings_;
-    AppObjects objects_;
+    velkor::test::AppFixture app_;
 
     struct Screen {
         std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
@@ -57,7 +56,7 @@ class AiScreensTest : public QObject {
 
     std::unique_ptr<Screen> open(Route::Kind kind) {
         auto s = std::make_unique<Screen>();
-        const Destination d = RouteDestination::resolve(Route::plain(kind), objects_.model.get(), objects_.location.get());
+        const Destination d = app_.resolve(Route::plain(kind));
         QQmlComponent component(s->engine.get(), d.url);
         if (!component.isReady()) {
             qWarning("%s", qPrintable(component.errorString()));
@@ -92,22 +91,11 @@ class AiScreensTest : public QObject {
         QVERIFY(shot.save(QString(VELKOR_TEST_OUTPUT_DIR) + "/" + name + (ThemeStore::shared().isDark() ? "-dark" : "-light") + ".png"));
     }
 
-    void noWarnings() {
-        const QStringList w = warnings_->take();
-        QVERIFY2(w.isEmpty(), qPrintable(w.join("\n")));
-    }
-
 private slots:
     void initTestCase() {
-        warnings_ = std::make_unique<velkor::test::WarningCollector>();
-        velkor::test::enterTestMode();
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.start();
         AiHistoryStore::shared().deleteAll();
-        warnings_->take();
+        app_.takeWarnings();
     }
 
     void init() { AiChatModel::shared().newSession(); }
@@ -163,7 +151,7 @@ private slots:
         QVERIFY(!s->find("emptyState")->isVisible());
         shoot(*s, "ai-assistant-rows");
         AiChatModel::shared().stop();
-        noWarnings();
+        app_.expectNoWarnings();
     }
 
     void settingsScreen_data() { themes_data(); }
@@ -198,7 +186,7 @@ private slots:
         QMetaObject::invokeMethod(s->find("keyField"), "textEdited");
         QVERIFY(!s->find("saveKeyButton")->isEnabled());
         shoot(*s, "ai-settings");
-        noWarnings();
+        app_.expectNoWarnings();
     }
 
     void historyScreen_data() { themes_data(); }
@@ -224,7 +212,7 @@ private slots:
         QMetaObject::invokeMethod(s->item->findChild<QObject*>("confirmDelete"), "clicked");
         QCOMPARE(AiHistoryStore::shared().count(), 0);
         QVERIFY(AiChatModel::shared().sessionId() != id);
-        noWarnings();
+        app_.expectNoWarnings();
     }
 };
 

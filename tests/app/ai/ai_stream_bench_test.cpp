@@ -12,6 +12,7 @@
 #include "app/shell/app_root.h"
 #include "app/shell/app_setup.h"
 #include "app/shell/route_destination.h"
+#include "app_fixture.h"
 #include "chat_fixture.h"
 #include "core/ai/ai_bridge.h"
 
@@ -29,17 +30,11 @@ namespace ai = velkor::ai;
 
 class AiStreamBenchTest : public QObject {
     Q_OBJECT
-    QTemporaryDir dir_;
-    AppObjects objects_;
+    AppFixture app_;
 
 private slots:
     void initTestCase() {
-        enterTestMode();
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.start();
     }
 
     void streamIntoTheScreen() {
@@ -62,8 +57,7 @@ private slots:
         QQmlEngine engine;
         QQuickWindow window;
         window.resize(420, 760);
-        const Destination d = RouteDestination::resolve(Route::plain(Route::AiAssistant), objects_.model.get(),
-                                                        objects_.location.get());
+        const Destination d = app_.resolve(Route::plain(Route::AiAssistant));
         QQmlComponent component(&engine, d.url);
         std::unique_ptr<QObject> screen(component.create());
         QVERIFY2(screen, qPrintable(component.errorString()));

@@ -1,5 +1,5 @@
-// The assistant's streaming transport against a provider on 127.0.0.1: pieces at line
-// boundaries, UTF-8 characters split between TCP pieces, error bodies of the three
+// The assistant's streaming transport against a provider on 127.0.0.1: pieces handed on as
+// they arrive, UTF-8 characters split between TCP pieces, error bodies of the three
 // providers, stalls, resets, redirects, cancellation and the refusals before sending.
 #include "app/ai/ai_stream_transport.h"
 #include "provider_server.h"
@@ -62,23 +62,31 @@ private slots:
         QCOMPARE(run.listener->events, QStringList({"chunk:data: {}\n\n", "completed"}));
     }
 
-    // Text is handed on only up to a line feed; a piece that ends mid-line waits.
-    void piecesEndAtLineFeeds_data() {
+    // Text is handed on as it arrives, whatever the cut; only the bytes of an unfinished
+    // UTF-8 character wait for the next piece.
+    void piecesHandedOnAsTheyArrive_data() {
         QTest::addColumn<QList<QByteArray>>("pieces");
         QTest::addColumn<QStringList>("events");
         QTest::newRow("line and a half, then the rest")
             << QList<QByteArray>{"data: a\n\ndata: b", "c\n\n"}
-            << QStringList{"chunk:data: a\n\ndata: bc\n\n", "completed"};
+            << QStringList{"chunk:data: a\n\ndata: b", "chunk:c\n\n", "completed"};
         QTest::newRow("no final line feed") << QList<QByteArray>{"data: a\n", "tail"}
                                             << QStringList{"chunk:data: a\n", "chunk:tail", "completed"};
         QTest::newRow("empty body") << QList<QByteArray>{} << QStringList{"completed"};
         // "中" is E4 B8 AD: cut after its first byte, and "é" (C3 A9) after its first.
         QTest::newRow("UTF-8 split between pieces")
-            << QList<QByteArray>{"data: \xE4", "\xB8\xAD\xC3", "\xA9\n"} << QStringList{"chunk:data: 中é\n", "completed"};
+            << QList<QByteArray>{"data: \xE4", "\xB8\xAD\xC3", "\xA9\n"}
+            << QStringList{"chunk:data: ", "chunk:中", "chunk:é\n", "completed"};
+        // "🛰" is F0 9F 9B B0: a piece of only its middle bytes hands on nothing.
+        QTest::newRow("four-byte character in three pieces")
+            << QList<QByteArray>{"a\xF0", "\x9F\x9B", "\xB0" "b"}
+            << QStringList{"chunk:a", QString("chunk:") + QString::fromUtf8("\xF0\x9F\x9B\xB0") + "b", "completed"};
         QTest::newRow("invalid bytes replaced") << QList<QByteArray>{"a\xFF" "b\n"}
                                                 << QStringList{QString("chunk:a") + QChar(0xFFFD) + "b\n", "completed"};
+        QTest::newRow("body cut inside a character") << QList<QByteArray>{"ab\xE4\xB8"}
+                                                     << QStringList{"chunk:ab", "chunk:" + QString::fromUtf8("\xE4\xB8"), "completed"};
     }
-    void piecesEndAtLineFeeds() {
+    void piecesHandedOnAsTheyArrive() {
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(QStringList, events);
         ProviderServer server;
@@ -181,9 +189,11 @@ private slots:
         Run run;
         run.start(server.baseUrl() + "/v1");
         QVERIFY(run.waitEnd());
-        QCOMPARE(run.listener->events.size(), 2);
+        // The unfinished event goes on as it came; the engine never completes it.
+        QCOMPARE(run.listener->events.size(), 3);
         QCOMPARE(run.listener->events[0], QString("chunk:data: {\"t\":\"部分\"}\n\n"));
-        QVERIFY2(run.listener->events[1].startsWith("failed:NETWORK:"), qPrintable(run.listener->events[1]));
+        QCOMPARE(run.listener->events[1], QString("chunk:data: {\"t\":\"unfinished"));
+        QVERIFY2(run.listener->events[2].startsWith("failed:NETWORK:"), qPrintable(run.listener->events[2]));
     }
 
     // A redirect is never followed: the key in the headers stays with the first host.

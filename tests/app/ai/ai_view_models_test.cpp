@@ -1,5 +1,6 @@
 // What the chat screen draws: satellite cards read from tool results, and answers split
 // into prose and fenced code with their inline Markdown.
+#include "app/ai/ai_chat_model.h"
 #include "app/ai/chat_message_vm.h"
 #include "app/ai/markdown_lite.h"
 
@@ -97,6 +98,49 @@ private slots:
         QCOMPARE(blocks.blocks(), QList<MarkdownBlocks::Block>({{false, "第一段"}, {false, "第二段"}, {true, "code"}}));
         blocks.setText("");
         QCOMPARE(blocks.rowCount(), 0);
+    }
+
+    // Growing piece by piece, the kept blocks are always those of the whole text made anew:
+    // fences opening and closing, paragraphs, spans cut mid-marker, CR LF line ends.
+    void growingTextKeepsTheSameBlocks() {
+        const QString answer = QStringLiteral(
+            "先看 **频率**：\n\n下行 `437.800` MHz，见 [AMSAT](https://www.amsat.org)。\n\n\n"
+            "```python\nx = 1\n\ny = 2\n```\n*完*\r\n第二行\n\n  ```\n未闭合 `代码`\n\n末尾");
+        MarkdownBlocks blocks;
+        blocks.setCodeBackground("#eee");
+        for (qsizetype n = 0; n <= answer.size(); ++n) {
+            blocks.setText(answer.left(n));
+            QCOMPARE(blocks.blocks(), MarkdownBlocks::blocksOf(answer.left(n), "#eee"));
+        }
+        blocks.setCodeBackground("#222");
+        QCOMPARE(blocks.blocks(), MarkdownBlocks::blocksOf(answer, "#222"));
+    }
+
+    // Blocks over a row of the chat model follow that row's text as it streams in, and
+    // nothing else.
+    void blocksFollowAChatRow() {
+        ChatMessagesModel rows;
+        rows.append({"q", ChatMessageVM::Role::User, "问题", {}, {}, false, std::nullopt, false});
+        rows.append({"a", ChatMessageVM::Role::Assistant, {}, {}, {}, false, std::nullopt, true});
+        QCOMPARE(rows.data(rows.index(1), ChatMessagesModel::HasTextRole).toBool(), false);
+        MarkdownBlocks blocks;
+        blocks.setRows(&rows);
+        blocks.setRow(1);
+        QCOMPARE(blocks.rowCount(), 0);
+        rows.appendText(1, "第一段\n\n第");
+        rows.flushText();
+        QCOMPARE(rows.data(rows.index(1), ChatMessagesModel::HasTextRole).toBool(), true);
+        QCOMPARE(blocks.text(), QString("第一段\n\n第"));
+        QSignalSpy changed(&blocks, &QAbstractItemModel::dataChanged);
+        rows.update(0, {"q", ChatMessageVM::Role::User, "别的", {}, {}, false, std::nullopt, false});
+        QCOMPARE(changed.count(), 0);
+        rows.appendText(1, "二段");
+        rows.flushText();
+        QCOMPARE(blocks.blocks(), QList<MarkdownBlocks::Block>({{false, "第一段"}, {false, "第二段"}}));
+        // The question row goes; the answer is now row 0, as the screen's delegate says.
+        rows.removeAt(0);
+        blocks.setRow(0);
+        QCOMPARE(blocks.text(), QString("第一段\n\n第二段"));
     }
 
     void inlineMarkdown_data() {

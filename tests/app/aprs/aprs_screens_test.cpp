@@ -9,6 +9,7 @@
 #include "app/shell/route_destination.h"
 #include "app/theme/theme_store.h"
 #include "aprs/aprs_is_server.h"
+#include "app_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -74,9 +75,7 @@ double contrast(QColor text, double opacity, const QColor& back) {
 class AprsScreensTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<velkor::test::WarningCollector> warnings_;
-    AppObjects objects_;
+    velkor::test::AppFixture app_;
     QQmlEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
     QQuickItem* host_ = nullptr;
@@ -84,7 +83,7 @@ class AprsScreensTest : public QObject {
     // One screen of a route, built as the shell builds it, inside a host that applies the
     // theme to the controls as the main window does.
     QObject* open(Route::Kind kind) {
-        const Destination d = RouteDestination::resolve(Route::plain(kind), objects_.model.get(), objects_.location.get());
+        const Destination d = app_.resolve(Route::plain(kind));
         QQmlComponent component(engine_, d.url);
         QObject* screen = component.createWithInitialProperties(d.properties);
         if (!screen) {
@@ -135,22 +134,17 @@ class AprsScreensTest : public QObject {
 
 private slots:
     void initTestCase() {
-        warnings_ = std::make_unique<velkor::test::WarningCollector>();
-        velkor::test::enterTestMode();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).remove("APRS.json");
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.start([] {
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).remove("APRS.json");
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        });
         AprsStore::shared().setSecondMs(10);
         engine_ = new QQmlEngine(this);
         makeWindow();
         QTest::qWait(20);  // the secret store answers (here: no secret service)
     }
     void cleanupTestCase() { delete window_; }
-    void cleanup() { QVERIFY2(warnings_->take().isEmpty(), "QML warnings"); }
+    void cleanup() { app_.expectNoWarnings(); }
 
     // Every APRS route opens its screen, in both themes, readable, without a warning.
     void everyScreenInBothThemes() {
@@ -186,8 +180,8 @@ private slots:
     // connect button's refusal shown in the status row.
     void mainScreen() {
         AprsStore& store = AprsStore::shared();
-        objects_.model->setLatitude(31.2304);
-        objects_.model->setLongitude(121.4737);
+        app_.objects().model->setLatitude(31.2304);
+        app_.objects().model->setLongitude(121.4737);
         std::unique_ptr<QObject> screen(open(Route::AprsMain));
         QCOMPARE(store.currentLatitude(), 31.2304);
         QCOMPARE(store.currentLongitude(), 121.4737);
@@ -213,8 +207,8 @@ private slots:
         QVERIFY(item(screen.get(), "emptyLog")->isVisible());
 
         // A new fix: latitude then longitude; the store gets both.
-        objects_.model->setLatitude(39.9042);
-        objects_.model->setLongitude(116.4074);
+        app_.objects().model->setLatitude(39.9042);
+        app_.objects().model->setLongitude(116.4074);
         QVERIFY(waitFor([&] { return store.currentLongitude() == 116.4074; }));
         QCOMPARE(store.currentLatitude(), 39.9042);
     }

@@ -9,6 +9,7 @@
 #include "app/shell/navigation_path.h"
 #include "app/shell/route_destination.h"
 #include "cw/fake_tone_output.h"
+#include "app_fixture.h"
 #include "test_support.h"
 
 #include <QQmlComponent>
@@ -23,10 +24,8 @@ using namespace velkor::app;
 class CwScreensTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<velkor::test::WarningCollector> warnings_;
     std::shared_ptr<velkor::test::FakeToneLog> log_;
-    AppObjects objects_;
+    velkor::test::AppFixture app_;
 
     std::unique_ptr<velkor::test::FakeToneOutput> fakeOutput() {
         return std::make_unique<velkor::test::FakeToneOutput>(log_);
@@ -67,18 +66,12 @@ class CwScreensTest : public QObject {
 
 private slots:
     void initTestCase() {
-        warnings_ = std::make_unique<velkor::test::WarningCollector>();
-        velkor::test::enterTestMode();
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.start();
         log_ = std::make_shared<velkor::test::FakeToneLog>();
         MorsePlayer::setDefaultOutputFactory([this] { return fakeOutput(); });
     }
     void init() { *log_ = {}; }
-    void cleanup() { QVERIFY2(warnings_->take().isEmpty(), "QML warnings"); }
+    void cleanup() { app_.expectNoWarnings(); }
 
     void generatedTextsFollowTheCharacterSet() {
         velkor::test::FreshSettings fresh;
@@ -218,7 +211,7 @@ private slots:
         QQmlEngine engine;
         QQuickWindow window;
         window.resize(400, 860);
-        NavigationPath* path = objects_.root->toolsPath();
+        NavigationPath* path = app_.objects().root->toolsPath();
         QQmlComponent component(&engine, QUrl("qrc:/qt-project.org/imports/Velkor/shell/TabStack.qml"));
         QScopedPointer<QObject> stack(component.createWithInitialProperties(
             {{"path", QVariant::fromValue(path)}, {"rootUrl", QUrl("qrc:/qt-project.org/imports/Velkor/cw/CwPracticeHomeView.qml")}}));

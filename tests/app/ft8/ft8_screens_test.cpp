@@ -13,6 +13,7 @@
 #include "app/shell/route_destination.h"
 #include "app/theme/theme_store.h"
 #include "ft8_fakes.h"
+#include "app_fixture.h"
 #include "test_support.h"
 
 #include <QQmlComponent>
@@ -59,9 +60,7 @@ double contrast(QColor text, const QColor& back) {
 class Ft8ScreensTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<velkor::test::WarningCollector> warnings_;
-    AppObjects objects_;
+    velkor::test::AppFixture app_;
     std::unique_ptr<velkor::test::FakeClock> clock_;
     std::unique_ptr<velkor::test::Ether> ether_;
 
@@ -137,15 +136,10 @@ class Ft8ScreensTest : public QObject {
 
 private slots:
     void initTestCase() {
-        warnings_ = std::make_unique<velkor::test::WarningCollector>();
-        velkor::test::enterTestMode();
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        // The shared log starts empty on every run.
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/QSO.json");
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.start([] {
+            // The shared log starts empty on every run.
+            QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/QSO.json");
+        });
         clock_ = std::make_unique<velkor::test::FakeClock>(1700000010000);
         ether_ = std::make_unique<velkor::test::Ether>(*clock_);
         Ft8Audio::setDefaultDeviceFactory([this] {
@@ -153,7 +147,7 @@ private slots:
                 std::make_unique<velkor::test::Ether::Output>(*ether_), std::make_unique<velkor::test::Ether::Input>(*ether_));
         });
     }
-    void cleanup() { QVERIFY2(warnings_->take().isEmpty(), "QML warnings"); }
+    void cleanup() { app_.expectNoWarnings(); }
 
     void screensInBothThemes_data() {
         QTest::addColumn<QString>("appearance");
@@ -177,12 +171,12 @@ private slots:
         Ft8LogStore::shared().record({"CQ BA1ABC OM89", -12, 0.24, 1500, ""});
         for (Route::Kind kind : {Route::Ft8Main, Route::Ft8Settings, Route::QsoLogList}) {
             Opened o = open(kind);
-            QVERIFY2(o.screen, qPrintable(warnings_->take().join("\n")));
+            QVERIFY2(o.screen, qPrintable(app_.takeWarnings().join("\n")));
             checkContrast(o.page());
             auto* window = qobject_cast<QQuickWindow*>(o.window.get());
             const QString name = QMetaEnum::fromType<Route::Kind>().valueToKey(kind);
             QVERIFY(window->grabWindow().save(QString(VELKOR_TEST_OUTPUT_DIR) + "/" + name + "_" + appearance + ".png"));
-            const QStringList w = warnings_->take();
+            const QStringList w = app_.takeWarnings();
             QVERIFY2(w.isEmpty(), qPrintable(name + ": " + w.join("\n")));
         }
         ThemeStore::shared().setAppearanceRaw("light");
@@ -260,12 +254,12 @@ private slots:
         QCOMPARE(QsoStore::shared().entries().front().bandName, QStringLiteral("20m"));
 
         // Export to a chosen file, then a failure shown in the screen.
-        const QString file = dir_.filePath("log.adi");
+        const QString file = app_.dir().filePath("log.adi");
         QVERIFY(QMetaObject::invokeMethod(o.page(), "finishExport", Q_ARG(QVariant, QUrl::fromLocalFile(file))));
         QVERIFY(QFile::exists(file));
         QCOMPARE(item(o.page(), "exportErrorText")->isVisible(), false);
         QVERIFY(QMetaObject::invokeMethod(o.page(), "finishExport",
-                                          Q_ARG(QVariant, QUrl::fromLocalFile(dir_.filePath("no/such/x.adi")))));
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(app_.dir().filePath("no/such/x.adi")))));
         QVERIFY(item(o.page(), "exportErrorText")->property("text").toString().startsWith(QStringLiteral("导出失败")));
 
         // Swipe a row open and delete it.

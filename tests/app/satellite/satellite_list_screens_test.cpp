@@ -10,6 +10,7 @@
 #include "app/shell/app_root.h"
 #include "app/shell/app_setup.h"
 #include "app/shell/route_destination.h"
+#include "app_fixture.h"
 #include "test_support.h"
 
 #include <QQmlComponent>
@@ -57,9 +58,7 @@ void settle() {
 class SatelliteListScreensTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<velkor::test::WarningCollector> warnings_;
-    AppObjects objects_;
+    velkor::test::AppFixture app_;
     QQmlEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
     Rows* rows_ = nullptr;  // owned by the store
@@ -69,7 +68,7 @@ class SatelliteListScreensTest : public QObject {
 
     // Opens the route's screen in the window; the caller deletes it.
     QQuickItem* open(const Route& route) {
-        const Destination d = RouteDestination::resolve(route, objects_.model.get(), objects_.location.get());
+        const Destination d = app_.resolve(route);
         [&] { QVERIFY(!d.placeholder); }();
         QQmlComponent component(engine_, d.url);
         QObject* screen = component.createWithInitialProperties(d.properties);
@@ -88,20 +87,9 @@ class SatelliteListScreensTest : public QObject {
         QVERIFY(control);
         QVERIFY(QMetaObject::invokeMethod(control, "clicked"));
     }
-    void expectNoWarnings() {
-        const QStringList w = warnings_->take();
-        QVERIFY2(w.isEmpty(), qPrintable(w.join("\n")));
-    }
-
 private slots:
     void initTestCase() {
-        warnings_ = std::make_unique<velkor::test::WarningCollector>();
-        velkor::test::enterTestMode();
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.start();
         // Category text from some earlier version that no longer reads.
         UserDefaults::standard().setString(SatelliteCategoryManager::CONFIG_KEY, "{\"categories\":[{\"id\":");
         auto rows = std::make_unique<Rows>();
@@ -116,7 +104,7 @@ private slots:
 
     void listScreenShowsCardsAndEditsTheFilter() {
         std::unique_ptr<QQuickItem> page(open(Route::plain(Route::SatelliteManagement)));
-        expectNoWarnings();
+        app_.expectNoWarnings();
         auto* list = find(page.get(), "satelliteList");
         QVERIFY(list);
         QTRY_COMPARE(list->property("count").toInt(), 3);
@@ -164,13 +152,13 @@ private slots:
         QTRY_VERIFY(manager().hasReminder(25544));
         settle();
         QTRY_VERIFY(store().items()[0].reminderEnabled);
-        expectNoWarnings();
+        app_.expectNoWarnings();
         window_->grabWindow().save(QStringLiteral(VELKOR_TEST_OUTPUT_DIR "/satellite_list.png"));
         window_->hide();
         QTRY_VERIFY(firstCard());
         click(find(firstCard(), "reminderButton"));
         QTRY_VERIFY(!manager().hasReminder(25544));
-        expectNoWarnings();
+        app_.expectNoWarnings();
     }
 
     void listOpensAtItsTopAndKeepsItsPlace() {
@@ -206,11 +194,11 @@ private slots:
         list->setProperty("contentY", top);
         QCoreApplication::processEvents();
         click(find(page.get(), "reloadButton"));
-        QVERIFY(objects_.model->isLoadingSatellites());
+        QVERIFY(app_.objects().model->isLoadingSatellites());
         QVERIFY(find(page.get(), "reloadBusy")->isVisible());
         QVERIFY(!find(page.get(), "reloadButton")->isEnabled());
         QCOMPARE(list->property("contentY").toDouble(), top);
-        expectNoWarnings();
+        app_.expectNoWarnings();
         page.reset();
         window_->hide();
         catalogue(0);
@@ -236,7 +224,7 @@ private slots:
         applied.onlyUpcoming = true;
         store().setFilter(applied);
         std::unique_ptr<QQuickItem> page(open(Route::plain(Route::SatelliteFilter)));
-        expectNoWarnings();
+        app_.expectNoWarnings();
         QCOMPARE(find(page.get(), "nameField")->property("text").toString(), QString("ISS"));
 
         auto* draft = page->findChild<SatelliteFilterDraft*>();
@@ -261,12 +249,12 @@ private slots:
         QCOMPARE(store().filter(), SatelliteFilter{});
         QCOMPARE(draft->draft(), SatelliteFilter{});
         QCOMPARE(SatelliteFilter::selectableModes().size(), 60);
-        expectNoWarnings();
+        app_.expectNoWarnings();
     }
 
     void categoryScreenCreatesRenamesDeletesAndFilters() {
         std::unique_ptr<QQuickItem> page(open(Route::plain(Route::SatelliteCategoryManager)));
-        expectNoWarnings();
+        app_.expectNoWarnings();
         auto* editor = page->findChild<CategoryManagementState*>();
         QVERIFY(editor);
         QVERIFY(find(page.get(), "emptyCategories")->isVisible());
@@ -318,14 +306,14 @@ private slots:
         QVERIFY(!editor->deletePending());
         QTRY_COMPARE(manager().categoryCount(), 2);
         QVERIFY(store().filter().categoryIds.isEmpty());
-        expectNoWarnings();
+        app_.expectNoWarnings();
     }
 
     void assignmentScreenTogglesMembershipAndReminder() {
         manager().addCategory("Z");
         QCoreApplication::processEvents();
         std::unique_ptr<QQuickItem> page(open(Route::satellite(Route::SatelliteAssignment, 424242)));
-        expectNoWarnings();
+        app_.expectNoWarnings();
         auto* state = page->findChild<SatelliteAssignmentState*>();
         QVERIFY(state);
         QCOMPARE(state->title(), QString("NORAD 424242"));  // not in the catalogue
@@ -340,7 +328,7 @@ private slots:
         QTRY_VERIFY(find(page.get(), "reminderSwitch")->property("checked").toBool());
         state->toggleMembership(id);
         QTRY_VERIFY(!state->categories().value(0).toMap().value("isMember").toBool());
-        expectNoWarnings();
+        app_.expectNoWarnings();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "app/shell/app_root.h"
 #include "app/shell/app_setup.h"
 #include "app/shell/route_destination.h"
+#include "app_fixture.h"
 #include "test_support.h"
 
 #include <QMetaEnum>
@@ -20,18 +21,12 @@ using namespace velkor::app;
 class RouteCreationBench : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    AppObjects objects_;
+    velkor::test::AppFixture app_;
     QQmlEngine* engine_ = nullptr;
 
 private slots:
     void initTestCase() {
-        velkor::test::enterTestMode();
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.start();
         engine_ = new QQmlEngine(this);
     }
 
@@ -45,7 +40,7 @@ private slots:
         QFETCH(int, kind);
         const auto k = static_cast<Route::Kind>(kind);
         const Route route = Route::hasNorad(k) ? Route::satellite(k, 25544) : Route::plain(k);
-        const Destination d = RouteDestination::resolve(route, objects_.model.get(), objects_.location.get());
+        const Destination d = app_.resolve(route);
         QQuickWindow window;
         QQmlComponent component(engine_, d.url);
         // The first creation compiles and caches; the benchmark measures the ones after it.

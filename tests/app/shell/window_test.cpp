@@ -8,6 +8,7 @@
 #include "app/shell/desktop_integration.h"
 #include "app/shell/privacy_consent_store.h"
 #include "app/theme/theme_store.h"
+#include "app_fixture.h"
 #include "test_support.h"
 
 #include <QQmlApplicationEngine>
@@ -21,9 +22,7 @@ using namespace velkor::app;
 class WindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<velkor::test::WarningCollector> warnings_;
-    AppObjects objects_;
+    velkor::test::AppFixture app_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QQuickWindow* window_ = nullptr;
 
@@ -43,21 +42,9 @@ class WindowTest : public QObject {
         }
         return nullptr;
     }
-    void expectNoWarnings() {
-        const QStringList w = warnings_->take();
-        QVERIFY2(w.isEmpty(), qPrintable(w.join("\n")));
-    }
-
 private slots:
     void initTestCase() {
-        warnings_ = std::make_unique<velkor::test::WarningCollector>();
-        velkor::test::enterTestMode();
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        integrateWithDesktop();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.startAsDesktop();
         PrivacyConsentStore::shared().acceptForSession(false);
         engine_ = std::make_unique<QQmlApplicationEngine>();
         engine_->load(QUrl("qrc:/qt-project.org/imports/Velkor/shell/Main.qml"));
@@ -69,19 +56,19 @@ private slots:
     }
     void cleanupTestCase() {
         engine_.reset();
-        objects_ = {};
+        app_.stop();
     }
     void init() {
         window_->resize(400, 860);
         find("tabBar")->setProperty("currentIndex", 0);
-        objects_.root->homePath()->truncate(0);
-        objects_.root->toolsPath()->truncate(0);
+        app_.objects().root->homePath()->truncate(0);
+        app_.objects().root->toolsPath()->truncate(0);
         settle("homeStack");
         settle("toolsStack");
     }
 
     void escAndAltLeftGoBackOneScreen() {
-        NavigationPath& path = *objects_.root->homePath();
+        NavigationPath& path = *app_.objects().root->homePath();
         path.append(Route::plain(Route::Settings));
         path.append(Route::plain(Route::About));
         QTRY_COMPARE(depth("homeStack"), 3);
@@ -107,11 +94,11 @@ private slots:
         QCOMPARE(path.count(), 1);
         QTest::keyClick(window_, Qt::Key_Escape);
         QTRY_COMPARE(path.count(), 0);
-        expectNoWarnings();
+        app_.expectNoWarnings();
     }
 
     void stationEditorSavesOnEnterAndLeavesOnEsc() {
-        objects_.root->homePath()->append(Route::plain(Route::LocationDetail));
+        app_.objects().root->homePath()->append(Route::plain(Route::LocationDetail));
         QTRY_COMPARE(depth("homeStack"), 2);
         settle("homeStack");
         auto* editor = window_->findChild<QObject*>("stationEditor");  // a popup, not an item
@@ -123,7 +110,7 @@ private slots:
         type("31.5");
         QTest::keyClick(window_, Qt::Key_Return);
         QTRY_VERIFY(!editor->property("visible").toBool());
-        QCOMPARE(objects_.model->latitude(), 31.5);
+        QCOMPARE(app_.objects().model->latitude(), 31.5);
         QCOMPARE(find("sourceRow")->property("value").toString(), QString("手动输入"));
 
         // Esc leaves the editor without saving, and only the editor.
@@ -132,9 +119,9 @@ private slots:
         type("1");
         QTest::keyClick(window_, Qt::Key_Escape);
         QTRY_VERIFY(!editor->property("visible").toBool());
-        QCOMPARE(objects_.model->latitude(), 31.5);
+        QCOMPARE(app_.objects().model->latitude(), 31.5);
         QCOMPARE(depth("homeStack"), 2);
-        expectNoWarnings();
+        app_.expectNoWarnings();
     }
 
     void rowsTakeTheFocusWithTabAndOpenWithEnterOrSpace() {
@@ -147,8 +134,8 @@ private slots:
         for (int i = 0; i < 10 && window_->activeFocusItem() != first; ++i) QTest::keyClick(window_, Qt::Key_Tab);
         QCOMPARE(window_->activeFocusItem(), first);
         QTest::keyClick(window_, Qt::Key_Return);
-        QTRY_COMPARE(objects_.root->toolsPath()->count(), 1);
-        QCOMPARE(objects_.root->toolsPath()->routes().at(0), Route::plain(Route::SatelliteManagement));
+        QTRY_COMPARE(app_.objects().root->toolsPath()->count(), 1);
+        QCOMPARE(app_.objects().root->toolsPath()->routes().at(0), Route::plain(Route::SatelliteManagement));
         QTRY_COMPARE(depth("toolsStack"), 2);
         settle("toolsStack");
         QTest::keyClick(window_, Qt::Key_Escape);
@@ -157,9 +144,9 @@ private slots:
 
         second->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(window_, Qt::Key_Space);
-        QTRY_COMPARE(objects_.root->toolsPath()->count(), 1);
-        QCOMPARE(objects_.root->toolsPath()->routes().at(0), Route::plain(Route::ReminderList));
-        expectNoWarnings();
+        QTRY_COMPARE(app_.objects().root->toolsPath()->count(), 1);
+        QCOMPARE(app_.objects().root->toolsPath()->routes().at(0), Route::plain(Route::ReminderList));
+        app_.expectNoWarnings();
     }
 
     void wideWindowKeepsAReadableCentredColumn() {
@@ -174,7 +161,7 @@ private slots:
         // A narrow window uses its whole width.
         window_->resize(400, 860);
         QTRY_VERIFY(column->width() >= 400 - 40);
-        expectNoWarnings();
+        app_.expectNoWarnings();
     }
 };
 

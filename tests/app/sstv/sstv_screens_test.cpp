@@ -13,6 +13,7 @@
 #include "app/theme/theme_store.h"
 #include "cw/fake_tone_output.h"
 #include "sstv/fake_microphone.h"
+#include "app_fixture.h"
 #include "test_support.h"
 
 #include <QQmlComponent>
@@ -28,11 +29,9 @@ using namespace velkor::test;
 class SstvScreensTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<WarningCollector> warnings_;
     std::shared_ptr<FakeMicrophone> mic_ = std::make_shared<FakeMicrophone>();
     std::shared_ptr<FakeToneLog> tone_ = std::make_shared<FakeToneLog>();
-    AppObjects objects_;
+    velkor::test::AppFixture app_;
 
     static void collect(QQuickItem* at, QList<QQuickItem*>& out) {
         out.append(at);
@@ -83,13 +82,7 @@ class SstvScreensTest : public QObject {
 
 private slots:
     void initTestCase() {
-        warnings_ = std::make_unique<WarningCollector>();
-        enterTestMode();
-        UserDefaults::resetStandard(dir_.filePath("settings.ini"));
-        QQuickStyle::setStyle("Material");
-        registerAppTypes();
-        objects_ = createAppObjects({}, false);
-        setShell(objects_.root.get());
+        app_.start();
         SstvAudio::setDefaultInputFactory([mic = mic_] { return std::make_unique<FakeMicrophoneInput>(mic); });
         SstvPlayer::setDefaultOutputFactory([log = tone_] { return std::make_unique<FakeToneOutput>(log); });
     }
@@ -116,7 +109,7 @@ private slots:
             QScopedPointer<QObject> screen(open(engine, window, route));
             QVERIFY(screen);
             shoot(window, name + "_" + appearance);
-            const QStringList w = warnings_->take();
+            const QStringList w = app_.takeWarnings();
             QVERIFY2(w.isEmpty(), qPrintable(name + ": " + w.join("\n")));
         }
         ThemeStore::shared().setAppearanceRaw("system");
@@ -141,7 +134,7 @@ private slots:
         QTRY_VERIFY(item(screen.data(), "statusLabel")->property("text").toString().startsWith("解码失败："));
         QCOMPARE(item(screen.data(), "recordButton")->property("text").toString(), QStringLiteral("开始接收"));
         SstvStore::shared().setForcedVis(0);
-        QVERIFY(warnings_->take().isEmpty());
+        QVERIFY(app_.takeWarnings().isEmpty());
     }
 
     void transmitScreenNeedsAPicture() {
@@ -153,7 +146,7 @@ private slots:
         QVERIFY(!main->isEnabled());
         QVERIFY(!item(screen.data(), "exportButton")->isEnabled());
         QCOMPARE(item(screen.data(), "statusLabel")->property("text").toString(), QStringLiteral("选择一张图片开始"));
-        QVERIFY(warnings_->take().isEmpty());
+        QVERIFY(app_.takeWarnings().isEmpty());
     }
 
     void galleryModesAndSettings() {
@@ -171,7 +164,7 @@ private slots:
         QMetaObject::invokeMethod(autoSave, "toggled");
         QVERIFY(!SstvStore::shared().autoSave());
         SstvStore::shared().setAutoSave(true);
-        QVERIFY(warnings_->take().isEmpty());
+        QVERIFY(app_.takeWarnings().isEmpty());
     }
 
     void faxScreenStartsIdle() {
@@ -184,7 +177,7 @@ private slots:
         QCOMPARE(item(screen.data(), "statusLabel")->property("text").toString(),
                  QStringLiteral("无法开始接收：没有可用的音频输入设备"));
         mic_->fail = false;
-        QVERIFY(warnings_->take().isEmpty());
+        QVERIFY(app_.takeWarnings().isEmpty());
     }
 };
 
