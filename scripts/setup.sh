@@ -10,6 +10,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qttest
   qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 pulseaudio pulseaudio-utils
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   qt6-positioning-dev qml6-module-qtpositioning libqt6positioning6-plugins
   qtkeychain-qt6-dev qt6-svg-dev zlib1g-dev libgl-dev fonts-noto-cjk
   xvfb xauth dbus dunst libxml2-utils python3 desktop-file-utils

@@ -20,27 +20,16 @@ QByteArray toPcm16(std::span<const float> samples) {
     return pcm;
 }
 
+std::size_t resampledLength(std::size_t count, double fromHz, double toHz) {
+    if (count == 0 || !(fromHz > 0) || !(toHz > 0)) return 0;
+    if (std::abs(fromHz - toHz) < 1.0) return count;
+    return static_cast<std::size_t>(static_cast<double>(count) / (fromHz / toHz));
+}
+
 std::vector<float> resample(std::span<const float> samples, double fromHz, double toHz) {
-    if (samples.empty() || !(fromHz > 0) || !(toHz > 0)) return {};
-    if (std::abs(fromHz - toHz) < 1.0) return {samples.begin(), samples.end()};
-    const double ratio = fromHz / toHz;
-    const auto n = static_cast<std::size_t>(static_cast<double>(samples.size()) / ratio);
-    std::vector<float> out(n);
-    const auto last = static_cast<std::int64_t>(samples.size()) - 1;
-    const float* in = samples.data();
+    std::vector<float> out(resampledLength(samples.size(), fromHz, toHz));
     float* o = out.data();
-    // Signed conversions (cheaper than unsigned ones); the clamp is needed only at the end.
-    for (std::size_t i = 0; i < n; ++i) {
-        const double pos = ratio * static_cast<double>(static_cast<std::int64_t>(i));
-        const auto k = static_cast<std::int64_t>(pos);
-        const auto frac = static_cast<float>(pos - static_cast<double>(k));
-        if (k < last) {
-            o[i] = in[k] + (in[k + 1] - in[k]) * frac;
-        } else {
-            const float lo = in[std::min(k, last)];
-            o[i] = lo + (in[last] - lo) * frac;
-        }
-    }
+    forEachResampled(samples, fromHz, toHz, [o](std::size_t i, float v) { o[i] = v; });
     return out;
 }
 

@@ -84,7 +84,7 @@ ScrollPage {
 
     GroupedSection {
         header: "音频文件"
-        footer: "支持 WAV（8/16/24/32 位整数或浮点，任意声道）；自动重采样到 SSTV 解码采样率。"
+        footer: "支持 WAV / M4A / MP3 等；自动重采样到 SSTV 解码采样率。"
         ListRow {
             objectName: "importButton"
             text: "从音频文件解码"
@@ -125,7 +125,7 @@ ScrollPage {
     FileDialog {
         id: audioDialog
         title: "选择音频文件"
-        nameFilters: ["WAV 音频 (*.wav *.WAV)", "所有文件 (*)"]
+        nameFilters: ["音频文件 (*.wav *.WAV *.mp3 *.MP3 *.m4a *.M4A *.aac *.AAC *.flac *.FLAC *.ogg *.OGG *.oga *.opus *.aif *.aiff *.caf)", "所有文件 (*)"]
         onAccepted: receive.decodeFile(selectedFile)
     }
 }

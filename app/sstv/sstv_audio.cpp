@@ -24,6 +24,14 @@ std::unique_ptr<PcmInput> defaultInput() {
     return createSystemPcmInput();
 }
 
+void putPcm16(char* out, float s) {
+    const auto v = std::isnan(s) ? qint16{32767} : static_cast<qint16>(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
+    out[0] = static_cast<char>(v & 0xff);
+    out[1] = static_cast<char>((v >> 8) & 0xff);
+}
+
+constexpr double CODEC_RATE = shared::SstvBridge::SAMPLE_RATE;
+
 }  // namespace
 
 SstvAudio::SstvAudio(QObject* parent) : SstvAudio(defaultInput(), parent) {}
@@ -114,7 +122,9 @@ QByteArray SstvAudio::stop() {
         taken.swap(samples_);
     }
     setElapsed(0.0);
-    return converted(std::move(taken));
+    QByteArray pcm = converted(taken);
+    pcm_ = QByteArray();  // the recording is over: keep no memory for the next one
+    return pcm;
 }
 
 void SstvAudio::cancel() {
@@ -123,23 +133,23 @@ void SstvAudio::cancel() {
         QMutexLocker lock(&mutex_);
         std::vector<float>().swap(samples_);
     }
+    pcm_ = QByteArray();
     setElapsed(0.0);
 }
 
 std::optional<QByteArray> SstvAudio::snapshotData() {
     if (!isRecording_) return std::nullopt;
-    std::vector<float> copy;
-    {
-        QMutexLocker lock(&mutex_);
-        if (!(inputRate_ < static_cast<double>(samples_.size()))) return std::nullopt;
-        copy = samples_;
-    }
-    return converted(std::move(copy));
+    // Converted straight from the recording: samples arrive on this thread, so the lock is
+    // held only against a late input, and a copy of every sample so far is not needed.
+    QMutexLocker lock(&mutex_);
+    if (!(inputRate_ < static_cast<double>(samples_.size()))) return std::nullopt;
+    return converted(samples_);
 }
 
-QByteArray SstvAudio::converted(std::vector<float> samples) const {
+QByteArray SstvAudio::converted(std::span<const float> samples) {
     if (samples.empty()) return {};
-    return toPcm16(resample(samples, inputRate_, static_cast<double>(shared::SstvBridge::sampleRate())));
+    resampleToPcm16(samples, inputRate_, CODEC_RATE, pcm_);
+    return pcm_;
 }
 
 void SstvAudio::setElapsed(double v) {
@@ -156,11 +166,18 @@ QByteArray SstvAudio::toPcm16(std::span<const float> samples) {
     QByteArray pcm(static_cast<qsizetype>(samples.size() * 2), Qt::Uninitialized);
     char* out = pcm.data();
     for (float s : samples) {
-        const auto v = std::isnan(s) ? qint16{32767} : static_cast<qint16>(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-        *out++ = static_cast<char>(v & 0xff);
-        *out++ = static_cast<char>((v >> 8) & 0xff);
+        putPcm16(out, s);
+        out += 2;
     }
     return pcm;
+}
+
+void SstvAudio::resampleToPcm16(std::span<const float> samples, double from, double to, QByteArray& out) {
+    const auto bytes = static_cast<qsizetype>(2 * resampledLength(samples.size(), from, to));
+    if (!out.isDetached()) out = QByteArray();  // never write into a copy someone still reads
+    out.resize(bytes);
+    char* o = out.data();
+    forEachResampled(samples, from, to, [o](std::size_t i, float v) { putPcm16(o + 2 * i, v); });
 }
 
 }  // namespace velkor::app

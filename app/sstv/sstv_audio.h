@@ -67,6 +67,10 @@ public:
     static std::vector<float> resample(std::span<const float> samples, double from, double to);
     // Clamped to [-1, 1], × 32767, truncated toward zero; NaN gives 32767.
     static QByteArray toPcm16(std::span<const float> samples);
+    // toPcm16(resample(samples, from, to)) in one pass, with no float copy of the result.
+    // `out` is resized to the result, in its own memory when no other copy shares it (its
+    // pages are then mapped already, which on a large block costs more than the arithmetic).
+    static void resampleToPcm16(std::span<const float> samples, double from, double to, QByteArray& out);
 
     // What recorders created without an input use; an empty factory restores the device.
     static void setDefaultInputFactory(InputFactory factory);
@@ -81,7 +85,7 @@ private:
     void endEarly(const QString& reason);
     void halt();
     void setElapsed(double v);
-    QByteArray converted(std::vector<float> samples) const;
+    QByteArray converted(std::span<const float> samples);
 
     std::unique_ptr<PcmInput> input_;
     bool isRecording_ = false;
@@ -91,6 +95,8 @@ private:
     QString lastError_;
     QTimer timer_;
     QElapsedTimer clock_;
+
+    QByteArray pcm_;  // the last snapshot handed out, its memory reused by the next one
 
     QMutex mutex_;  // guards samples_ and accepting_
     std::vector<float> samples_;

@@ -111,10 +111,7 @@ void SstvReceiveModel::decodeFile(const QUrl& url) {
     if (url.isEmpty()) return;
     setStatus(QStringLiteral("正在读取音频文件…"));
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    SstvStore* store = &store_;
-    runInBackground(
-        this, [store, path] { return store->decodeFile(path); },
-        [this](SstvDecodeOutcome outcome) { showOutcome(outcome, QString()); });
+    store_.decodeFile(path, this, [this](const SstvDecodeOutcome& outcome) { showOutcome(outcome, QString()); });
 }
 
 void SstvReceiveModel::showOutcome(const SstvDecodeOutcome& outcome, const QString& note) {

@@ -1,5 +1,6 @@
 #include "app/sstv/sstv_store.h"
 
+#include "app/platform/background_work.h"
 #include "app/sstv/audio_file.h"
 #include "app/sstv/sstv_gallery_model.h"
 #include "core/shared/sstv_bridge.h"
@@ -11,6 +12,7 @@
 #include <QImageReader>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -33,10 +35,18 @@ shared::SstvDecodeOutcome coreDecode(const QByteArray& pcm, int forcedVis) {
 
 SstvDecodeOutcome failure(const QString& message) { return {false, {}, message}; }
 
+constexpr double MAX_FILE_SECONDS = 60.0 * shared::SstvBridge::MAX_RECORDING_MINUTES;
+constexpr double CODEC_RATE = shared::SstvBridge::SAMPLE_RATE;
+
+SstvDecodeOutcome unreadable(const QString& reason) { return failure(QStringLiteral("无法读取音频文件：") + reason); }
+
 }  // namespace
 
 SstvStore::SstvStore(const QString& dir, QObject* parent)
-    : QObject(parent), dir_(dir), gallery_(new SstvGalleryModel([this](const SstvImage& i) { return pathOf(i); }, this)) {
+    : QObject(parent),
+      dir_(dir),
+      audioDecoder_(createSystemAudioFileDecoder()),
+      gallery_(new SstvGalleryModel([this](const SstvImage& i) { return pathOf(i); }, this)) {
     QDir().mkpath(dir_);
     load();
     gallery_->reset(images_);
@@ -183,12 +193,45 @@ SstvDecodeOutcome SstvStore::decode(const QByteArray& pcm) {
     return {true, record, {}};
 }
 
-SstvDecodeOutcome SstvStore::decodeFile(const QString& path) {
-    const double maxSeconds = 60.0 * shared::SstvBridge::MAX_RECORDING_MINUTES;
-    const AudioFileRead read =
-        readAudioFileAsPcm16(path, shared::SstvBridge::sampleRate(), maxSeconds, MAX_FILE_BYTES);
-    if (!read.pcm) return failure(QStringLiteral("无法读取音频文件：") + read.error);
-    return decode(*read.pcm);
+void SstvStore::decodeFile(const QString& path, QObject* context, DecodeDone done) {
+    struct FirstStep {
+        SstvDecodeOutcome outcome;
+        bool otherFormat = false;
+        QString wavReason;  // for a WAV file in an encoding our reader does not take
+    };
+    runInBackground(
+        context,
+        [this, path] {
+            const AudioFileRead read = readAudioFileAsPcm16(path, CODEC_RATE, MAX_FILE_SECONDS, MAX_FILE_BYTES);
+            if (read.otherFormat) return FirstStep{{}, true, read.error};
+            return FirstStep{read.pcm ? decode(*read.pcm) : unreadable(read.error), false, {}};
+        },
+        [this, path, context, done](const FirstStep& first) {
+            if (first.otherFormat) {
+                decodeOtherFormat(path, first.wavReason, context, done);
+            } else {
+                done(first.outcome);
+            }
+        });
+}
+
+void SstvStore::decodeOtherFormat(const QString& path, const QString& wavReason, QObject* context, DecodeDone done) {
+    const auto answer = [this, context = QPointer<QObject>(context), wavReason, done](AudioDecodeResult result) {
+        if (!context) return;
+        if (!result.audio) {
+            if (result.tooLong) return done(unreadable(audioTooLongMessage(MAX_FILE_SECONDS)));
+            // Neither reader takes the file: our WAV reader's reason is the more exact one.
+            return done(unreadable(wavReason.isEmpty() ? result.error : wavReason));
+        }
+        runInBackground(
+            context.data(),
+            [this, audio = std::move(*result.audio)] {
+                const AudioFileRead read = decodedAudioAsPcm16(audio, CODEC_RATE, MAX_FILE_SECONDS);
+                return read.pcm ? decode(*read.pcm) : unreadable(read.error);
+            },
+            done);
+    };
+    audioDecoder_->decode(path, shared::SstvBridge::SAMPLE_RATE, MAX_FILE_SECONDS, answer);
 }
 
 std::optional<QImage> SstvStore::previewImage(const QByteArray& pcm) {

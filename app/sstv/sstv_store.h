@@ -4,12 +4,13 @@
 // its folder, holds the receive settings (forced mode, automatic saving) and the picture
 // handed from the gallery to the transmit screen.
 //
-// decode, decodeFile and previewImage may run on any thread and block for the whole core
+// decode and previewImage may run on any thread and block for the whole core
 // decode; the list of pictures is guarded by a mutex, written to disk before a decode
 // answers, and announced on the GUI thread. A damaged index is set aside (renamed) at
 // start: the readable entries stay, and pictures of the folder that it no longer lists
 // are taken back in. Only files named like the store's own pictures are ever read or removed.
 
+#include "app/platform/audio_file_decoder.h"
 #include "app/platform/qml_shared.h"
 #include "app/sstv/sstv_gallery_model.h"
 #include "app/sstv/sstv_image.h"
@@ -24,6 +25,8 @@
 #include <QUrl>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -73,7 +76,13 @@ public:
     std::optional<SstvImage> find(const QString& id) const;
 
     SstvDecodeOutcome decode(const QByteArray& pcm);
-    SstvDecodeOutcome decodeFile(const QString& path);
+    // Decodes an audio file the user chose: WAV through our own reader, other formats through
+    // the system's decoder; reading and decoding run off the GUI thread (or asynchronously).
+    // Called on the GUI thread; `done` runs there once, unless `context` is gone by then.
+    using DecodeDone = std::function<void(SstvDecodeOutcome)>;
+    void decodeFile(const QString& path, QObject* context, DecodeDone done);
+    // The decoder of formats other than WAV (the system's unless a test sets its own).
+    void setAudioFileDecoder(std::shared_ptr<AudioFileDecoder> decoder) { audioDecoder_ = std::move(decoder); }
     std::optional<QImage> previewImage(const QByteArray& pcm);
     // Removes the record and its picture file (a missing file is no error).
     void remove(const SstvImage& image);
@@ -99,6 +108,7 @@ signals:
 
 private:
     void load();
+    void decodeOtherFormat(const QString& path, const QString& wavReason, QObject* context, DecodeDone done);
     bool writeIndexLocked() const;
     void announce();
 
@@ -108,6 +118,7 @@ private:
     mutable QMutex mutex_;  // guards images_ and the index file
     QList<SstvImage> images_;
     std::optional<QImage> txSourceImage_;
+    std::shared_ptr<AudioFileDecoder> audioDecoder_;
     SstvGalleryModel* gallery_;
 };
 

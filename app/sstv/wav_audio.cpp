@@ -18,6 +18,7 @@ struct Layout {
     int bits = 0;
     qsizetype dataOffset = 0;
     qsizetype frames = 0;
+    bool otherFormat = false;  // not ours to read, though it may be sound audio
 };
 
 quint16 u16(const char* p) { return qFromLittleEndian<quint16>(p); }
@@ -27,8 +28,10 @@ quint32 u32(const char* p) { return qFromLittleEndian<quint32>(p); }
 QString parseLayout(const QByteArray& bytes, Layout& layout) {
     if (bytes.isEmpty()) return QStringLiteral("文件为空");
     if (bytes.size() < 12 || std::memcmp(bytes.constData(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.constData() + 8, "WAVE", 4) != 0)
+        std::memcmp(bytes.constData() + 8, "WAVE", 4) != 0) {
+        layout.otherFormat = true;
         return QStringLiteral("不是 WAV 文件");
+    }
     const char* base = bytes.constData();
     bool haveFormat = false;
     qsizetype at = 12;
@@ -52,8 +55,10 @@ QString parseLayout(const QByteArray& bytes, Layout& layout) {
             const bool intOk = layout.format == FORMAT_PCM &&
                                (layout.bits == 8 || layout.bits == 16 || layout.bits == 24 || layout.bits == 32);
             const bool floatOk = layout.format == FORMAT_FLOAT && (layout.bits == 32 || layout.bits == 64);
-            if (!intOk && !floatOk)
+            if (!intOk && !floatOk) {
+                layout.otherFormat = true;
                 return QStringLiteral("不支持的 WAV 编码（格式 %1，%2 位）").arg(layout.format).arg(layout.bits);
+            }
             if (layout.channels < 1) return QStringLiteral("WAV 文件声道数为 0");
             if (!(layout.sampleRate > 0)) return QStringLiteral("WAV 文件采样率为 0");
             // A size past the end (cut short, or a stream that never wrote it) means: what is there.
@@ -110,7 +115,7 @@ void put16(QByteArray& out, quint16 v) {
 WavReadResult readWav(const QByteArray& bytes) {
     Layout layout;
     const QString error = parseLayout(bytes, layout);
-    if (!error.isEmpty()) return {std::nullopt, error};
+    if (!error.isEmpty()) return {std::nullopt, error, layout.otherFormat};
     WavAudio audio;
     audio.sampleRate = layout.sampleRate;
     audio.samples.resize(static_cast<std::size_t>(layout.frames));

@@ -5,6 +5,8 @@
 // data chunk that runs past the end of the file (a recording cut short) is read as far as
 // whole frames go. The writer produces the canonical 44-byte header for mono 16-bit PCM.
 
+#include "app/platform/audio_file_decoder.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -12,14 +14,13 @@
 
 namespace velkor::app {
 
-struct WavAudio {
-    std::vector<float> samples;  // mono, nominally within [-1, 1]
-    double sampleRate = 0.0;
-};
+// Mono samples at their rate, as the system's decoder gives them too.
+using WavAudio = DecodedAudio;
 
 struct WavReadResult {
     std::optional<WavAudio> audio;
-    QString error;  // set when audio is empty
+    QString error;             // set when audio is empty
+    bool otherFormat = false;  // not RIFF/WAVE, or an encoding this reader does not take
 };
 
 WavReadResult readWav(const QByteArray& bytes);

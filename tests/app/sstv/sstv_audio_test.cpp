@@ -75,6 +75,31 @@ private slots:
         QCOMPARE(static_cast<quint8>(pcm[1]), quint8{0x7F});
     }
 
+    void onePassPcm16EqualsResampleThenConvert_data() {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::newRow("44.1k up") << 44100.0 << 48000.0;
+        QTest::newRow("8k up") << 8000.0 << 48000.0;
+        QTest::newRow("96k down") << 96000.0 << 48000.0;
+        QTest::newRow("under 1 Hz apart") << 48000.4 << 48000.0;
+        QTest::newRow("no rate") << 0.0 << 48000.0;
+    }
+    void onePassPcm16EqualsResampleThenConvert() {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        std::vector<float> in(5000);
+        for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(1.3 * std::sin(0.37 * static_cast<double>(i)));
+        in[17] = std::numeric_limits<float>::quiet_NaN();
+        const QByteArray expected = SstvAudio::toPcm16(SstvAudio::resample(in, from, to));
+        QByteArray out("stale bytes");
+        SstvAudio::resampleToPcm16(in, from, to, out);
+        QCOMPARE(out, expected);
+        // A copy someone still holds is never written into.
+        const QByteArray held = out;
+        SstvAudio::resampleToPcm16(std::vector<float>(3000, 0.25f), from, to, out);
+        QCOMPARE(held, expected);
+    }
+
     void snapshotNeedsMoreThanOneSecond() {
         auto mic = std::make_shared<FakeMicrophone>();
         mic->rate = 8000;  // a device without the codec rate
@@ -91,7 +116,10 @@ private slots:
         QCOMPARE(snapshot->size(), qsizetype{2 * 48006});
         QVERIFY(audio.isRecording());
         mic->push({0.5f});
-        QCOMPARE(audio.snapshotData()->size(), qsizetype{2 * 48012});
+        const auto later = audio.snapshotData();
+        QCOMPARE(later->size(), qsizetype{2 * 48012});
+        QCOMPARE(later->left(snapshot->size()), *snapshot);  // the first one, still held, is intact
+        QCOMPARE(audio.stop(), *later);
     }
 
     void lifeCycle() {

@@ -23,12 +23,34 @@ class SstvBenchTest : public QObject {
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
+    // 10 minutes at 44.1 kHz (26.46 M input samples) to the codec's 48 kHz, three ways: the
+    // float resampler into a fresh 115 MB result; what the recorder hands out on stop
+    // (16-bit PCM in one pass, a fresh 58 MB); and a snapshot, whose memory the next one reuses.
+    void resampleTenMinutes_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("float, fresh") << 0;
+        QTest::newRow("pcm16, fresh") << 1;
+        QTest::newRow("pcm16, reused") << 2;
+    }
     void resampleTenMinutes() {
+        QFETCH(int, way);
         std::vector<float> in(44100 * 600);
         for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(std::sin(0.01 * static_cast<double>(i)));
         std::size_t n = 0;
-        // 26.46 M input samples a call; the 115 MB result is fresh memory each time.
-        QBENCHMARK { n += SstvAudio::resample(in, 44100, 48000).size(); }
+        QByteArray reused;
+        if (way == 2) SstvAudio::resampleToPcm16(in, 44100, 48000, reused);
+        QBENCHMARK {
+            if (way == 0) {
+                n += SstvAudio::resample(in, 44100, 48000).size();
+            } else if (way == 1) {
+                QByteArray pcm;
+                SstvAudio::resampleToPcm16(in, 44100, 48000, pcm);
+                n += static_cast<std::size_t>(pcm.size());
+            } else {
+                SstvAudio::resampleToPcm16(in, 44100, 48000, reused);
+                n += static_cast<std::size_t>(reused.size());
+            }
+        }
         QVERIFY(n > 0);
     }
 

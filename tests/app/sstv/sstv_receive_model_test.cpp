@@ -104,6 +104,10 @@ private slots:
         rig.model->decodeFile(QUrl::fromLocalFile(rig.dir.filePath("missing.wav")));
         QTRY_COMPARE(rig.model->status(), QStringLiteral("解码失败：无法读取音频文件：无法打开文件"));
         QVERIFY(rig.model->hasImage());  // the last picture stays
+        // A compressed file, through the system's decoder.
+        rig.model->decodeFile(QUrl::fromLocalFile(QStringLiteral(VELKOR_FIXTURES_DIR "/app/sstv/robot36.mp3")));
+        QCOMPARE(rig.model->status(), QStringLiteral("正在读取音频文件…"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码成功：Robot 36 320×240"), 30000);
     }
 
     void leavingDropsTheRecording() {

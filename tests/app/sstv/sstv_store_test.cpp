@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
 
 using namespace velkor::app;
@@ -37,6 +40,33 @@ SstvImage record(const QString& mode, qint64 secondsSince2001, const QString& fi
     r.height = 240;
     return r;
 }
+
+// In a plain event loop, as the app runs it (QTest::qWaitFor sleeps between events).
+SstvDecodeOutcome decodeFileAndWait(SstvStore& store, const QString& path) {
+    std::optional<SstvDecodeOutcome> got;
+    QObject context;
+    QEventLoop loop;
+    store.decodeFile(path, &context, [&](const SstvDecodeOutcome& o) {
+        got = o;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return got.value_or(SstvDecodeOutcome{false, {}, QStringLiteral("no answer")});
+}
+
+// Answers every decode with the result the test sets, from the event loop.
+class FakeAudioDecoder : public AudioFileDecoder {
+public:
+    AudioDecodeResult answer;
+    QStringList asked;
+    void decode(const QString& path, int, double, Done done) override {
+        asked.append(path);
+        QTimer::singleShot(0, [answer = answer, done] { done(answer); });
+    }
+};
+
+QString fixture(const char* name) { return QStringLiteral(VELKOR_FIXTURES_DIR "/app/sstv/") + QLatin1String(name); }
 
 }  // namespace
 
@@ -241,17 +271,93 @@ private slots:
         QTemporaryDir dir;
         SstvStore store(dir.filePath("SSTV"));
         writeWavFile(dir.filePath("in.wav"), robot36_, rate, channels);
-        const SstvDecodeOutcome outcome = store.decodeFile(dir.filePath("in.wav"));
+        const SstvDecodeOutcome outcome = decodeFileAndWait(store, dir.filePath("in.wav"));
         QVERIFY2(outcome.success, qPrintable(outcome.message));
         QCOMPARE(outcome.image.modeName, QStringLiteral("Robot 36"));
+    }
+
+    // A Robot 36 signal from an independent generator, compressed by ffmpeg, through the
+    // system's decoder into the gallery.
+    void importsCompressedAudio_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("MP3") << fixture("robot36.mp3");
+        QTest::newRow("M4A (AAC)") << fixture("robot36.m4a");
+    }
+    void importsCompressedAudio() {
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        SstvStore store(dir.filePath("SSTV"));
+        const SstvDecodeOutcome outcome = decodeFileAndWait(store, file);
+        QVERIFY2(outcome.success, qPrintable(outcome.message));
+        QCOMPARE(outcome.image.modeName, QStringLiteral("Robot 36"));
+        QCOMPARE(store.images().size(), 1);
+        QVERIFY(QFile::exists(store.pathOf(outcome.image)));
+    }
+
+    void otherFormatsGoToTheDecoderOnly() {
+        QTemporaryDir dir;
+        SstvStore store(dir.filePath("SSTV"));
+        auto fake = std::make_shared<FakeAudioDecoder>();
+        store.setAudioFileDecoder(fake);
+        const QString wav = dir.filePath("in.wav"), other = dir.filePath("in.m4a"), adpcm = fixture("adpcm.wav");
+        writeWavFile(wav, robot36_, 48000, 1);
+        writeAll(other, QByteArray(64, 'x'));
+        // A WAV file never reaches it.
+        QVERIFY(decodeFileAndWait(store, wav).success);
+        QVERIFY(fake->asked.isEmpty());
+        // Its samples, at its rate, go to the SSTV decoder.
+        fake->answer = {DecodedAudio{SstvAudio::resample(floatsOf(robot36_), 48000, 44100), 44100}, {}, false};
+        const SstvDecodeOutcome decoded = decodeFileAndWait(store, other);
+        QVERIFY2(decoded.success, qPrintable(decoded.message));
+        QCOMPARE(decoded.image.modeName, QStringLiteral("Robot 36"));
+        QCOMPARE(fake->asked, QStringList{other});
+        // Its reasons, the length limit in the store's words, and more samples than the
+        // limit even when the decoder let them through.
+        fake->answer = {std::nullopt, QStringLiteral("原因"), false};
+        QCOMPARE(decodeFileAndWait(store, other).message, QStringLiteral("无法读取音频文件：原因"));
+        const QString tooLong = QStringLiteral("无法读取音频文件：音频过长（超过 20 分钟），请截取包含图像的一段再解码");
+        fake->answer = {std::nullopt, QStringLiteral("音频过长"), true};
+        QCOMPARE(decodeFileAndWait(store, other).message, tooLong);
+        fake->answer = {DecodedAudio{std::vector<float>(21 * 60 * 100), 100}, {}, false};
+        QCOMPARE(decodeFileAndWait(store, other).message, tooLong);
+        // A WAV encoding our reader does not take is tried there too; when that fails as well,
+        // the reader's reason is the one given.
+        fake->answer = {std::nullopt, QStringLiteral("原因"), false};
+        QCOMPARE(decodeFileAndWait(store, adpcm).message, QStringLiteral("无法读取音频文件：不支持的 WAV 编码（格式 17，4 位）"));
+        QCOMPARE(fake->asked.last(), adpcm);
+        QCOMPARE(store.images().size(), 2);
+    }
+
+    void anAnswerAfterItsScreenIsGoneIsDropped() {
+        QTemporaryDir dir;
+        SstvStore store(dir.filePath("SSTV"));
+        auto fake = std::make_shared<FakeAudioDecoder>();
+        store.setAudioFileDecoder(fake);
+        writeAll(dir.filePath("in.mp3"), QByteArray(64, 'x'));
+        fake->answer = {DecodedAudio{floatsOf(robot36_), 48000}, {}, false};
+        bool answered = false;
+        auto context = std::make_unique<QObject>();
+        store.decodeFile(dir.filePath("in.mp3"), context.get(), [&](const SstvDecodeOutcome&) { answered = true; });
+        QTRY_COMPARE(fake->asked.size(), 1);
+        context.reset();
+        QTest::qWait(200);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!answered);
     }
 
     void refusesFilesItCannotRead_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing") << QByteArray("-") << "无法读取音频文件：无法打开文件";
-        QTest::newRow("text") << QByteArray("just text") << "无法读取音频文件：不是 WAV 文件";
+        QTest::newRow("text") << QByteArray("just text") << "无法读取音频文件：不是可识别的音频文件";
+        QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n0000000000000000", 24) << "无法读取音频文件：不是音频文件";
         QTest::newRow("empty") << QByteArray() << "无法读取音频文件：文件为空";
+        QTest::newRow("truncated WAV") << wavData(QByteArray(100, 0), 8000).left(30) << "无法读取音频文件：WAV 文件格式信息不完整";
+        QFile cut(fixture("robot36_cut.m4a"));
+        QVERIFY(cut.open(QIODevice::ReadOnly));
+        QTest::newRow("M4A cut short") << cut.readAll()
+                                       << "无法读取音频文件：无法解码此 M4A/AAC 文件：文件可能已损坏，或本机缺少该格式的解码器（可安装 GStreamer 插件，或改用 WAV 文件）";
         // 21 minutes of 8-bit audio at 100 Hz: small, yet past the longest recording.
         QByteArray longWav = wavData(QByteArray(21 * 60 * 100 * 2, 0), 100);
         QTest::newRow("too long") << longWav
@@ -264,9 +370,10 @@ private slots:
         SstvStore store(dir.filePath("SSTV"));
         const QString path = dir.filePath("in.wav");
         if (bytes != "-") writeAll(path, bytes);
-        const SstvDecodeOutcome outcome = store.decodeFile(path);
+        const SstvDecodeOutcome outcome = decodeFileAndWait(store, path);
         QVERIFY(!outcome.success);
         QCOMPARE(outcome.message, message);
+        QVERIFY(store.images().isEmpty());
     }
 };
 
