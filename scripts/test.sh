@@ -13,7 +13,9 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# No debug info in this build: it makes up about a third of the compile time and most of the
+# link time of the many test executables; the sanitizer build below keeps it.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
 

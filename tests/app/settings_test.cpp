@@ -20,13 +20,7 @@
 
 using namespace velkor::app;
 using velkor::test::FreshSettings;
-
-namespace {
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-}  // namespace
+using velkor::test::readAll;
 
 class SettingsTest : public QObject {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QtGlobal>
 #include <functional>
@@ -144,6 +145,19 @@ private:
 inline bool copySettingsFixture(const QString& name, const QString& to) {
     if (!QFile::copy(QStringLiteral(VELKOR_FIXTURES_DIR "/app/settings/") + name, to)) return false;
     return QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A file's bytes, empty when it cannot be read.
+inline QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a fixture file; a test that cannot write it fails.
+inline void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
 }
 
 inline void enterTestMode() {

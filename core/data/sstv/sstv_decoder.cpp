@@ -19,7 +19,12 @@ using shared::text::saturatingToInt32;
 constexpr std::size_t VIS_BLOCK_SAMPLES = 65536;
 constexpr double CLICK_MARGIN_HZ = 100.0;
 constexpr int MAX_LINE_OFFSET_MEDIAN_HALF = 24;
+constexpr double LINE_OFFSET_NOISE_FACTOR = 4.0;
 constexpr double NOISY_CUTOFF_HZ = 850.0;
+constexpr double FAIR_CUTOFF_HZ = 1400.0;  // between the noisy and the clean tier
+constexpr double PICTURE_CENTRE_HZ = 1900.0;
+constexpr double CLEAN_CENTRE_HZ = 2300.0;
+constexpr double CLEAN_CUTOFF_HZ = 2000.0;
 // Length (samples at 48 000 Hz) of the response the sharpening undoes, and its strongest
 // correction.
 constexpr double SHARPEN_SAMPLES = 6.45;
@@ -57,6 +62,57 @@ int SstvDecoder::levelOf(double meanHz, double hedrShiftHz) {
   return std::clamp(roundHalfUp(x), 0, 255);
 }
 
+// The frequency noise of an FM receiver rises with the video frequency (its power with the
+// square), so on a weak signal most of a pixel's error lies in the upper part of the video
+// band: a low-pass that narrows as the signal weakens trades a little sharpness for much
+// less noise. Colour differences, amplified by the conversion back to RGB and in the
+// colour modes sent for pairs of rows, are narrowed further. The signal-to-noise ratio is
+// read on the header's leader; without a header, or when clean, nothing is narrowed.
+void SstvDecoder::chooseVideoCutoffs(std::span<const float> audio,
+                                     const std::optional<SstvVisDetector::Result>& header) {
+  lumaCutoffHz_ = 0.0;
+  chromaCutoffHz_ = 0.0;
+  const auto leader = leaderOf(audio, header);
+  if (!leader) return;
+  const double quality = SstvDemodulator::estimateQualityDb(*leader, sampleRate_);
+  if (quality >= SstvDemodulator::tierLowerBound(1)) return;
+  const double snrDb = quality - QUALITY_ABOVE_SNR_DB;
+  lumaCutoffHz_ = LUMA_CUTOFF_AT_10DB_HZ * std::pow(10.0, (snrDb - 10.0) / LUMA_CUTOFF_DB_PER_DECADE);
+  chromaCutoffHz_ = CHROMA_CUTOFF_AT_10DB_HZ * std::pow(10.0, (snrDb - 10.0) / CHROMA_CUTOFF_DB_PER_DECADE);
+}
+
+std::optional<std::span<const float>> SstvDecoder::leaderOf(
+    std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header) const {
+  if (!header) return std::nullopt;
+  const auto leaderStart = header->stopEndSample - static_cast<std::int64_t>(SstvEncoder::VIS_TOTAL_SECONDS * sampleRate_) +
+                           static_cast<std::int64_t>(LEADER_MARGIN_SECONDS * sampleRate_);
+  const auto leaderLength = static_cast<std::int64_t>(LEADER_QUALITY_SECONDS * sampleRate_);
+  if (leaderStart < 0 || leaderStart + leaderLength > static_cast<std::int64_t>(audio.size())) return std::nullopt;
+  return audio.subspan(static_cast<std::size_t>(leaderStart), static_cast<std::size_t>(leaderLength));
+}
+
+// Zero-phase second-order Butterworth low-pass (forward and backward), started at the
+// first and last values so the scan's ends do not droop.
+void SstvDecoder::videoLowpass(float* x, int n, double cutoffHz) const {
+  const double K = std::tan(std::numbers::pi * std::min(MAX_VIDEO_CUTOFF_FRACTION, cutoffHz / sampleRate_));
+  const double norm = 1.0 / (K * K + std::numbers::sqrt2 * K + 1.0);
+  const double b0 = K * K * norm, b1 = 2.0 * b0, a1 = 2.0 * (K * K - 1.0) * norm;
+  const double a2 = (K * K - std::numbers::sqrt2 * K + 1.0) * norm;
+  const auto pass = [&](int from, int to, int step) {
+    double x1 = x[from], x2 = x1, y1 = x1, y2 = x1;
+    for (int m = from; m != to; m += step) {
+      const double y = b0 * (x[m] + x2) + b1 * x1 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = x[m];
+      y2 = y1;
+      y1 = y;
+      x[m] = static_cast<float>(y);
+    }
+  };
+  pass(0, n, 1);
+  pass(n - 1, -1, -1);
+}
+
 void SstvDecoder::resetFrameState() {
   crRow_.clear();
   cbRow_.clear();
@@ -78,7 +134,7 @@ void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode
   }
   // Weak signals time each pulse less exactly: the spread of the steps from line to line
   // (a drifting clock hardly shows in them) widens the median until it holds that noise
-  // to about a sample.
+  // to about half a sample (the median of 8σ² values spreads about σ / 2.3).
   std::vector<double> steps;
   for (int l = 1; l < lines; ++l) steps.push_back(std::abs(raw[l] - raw[l - 1]));
   double spread = 0.0;
@@ -97,7 +153,7 @@ void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode
     std::fill(lineOffsets_.begin(), lineOffsets_.end(), *mid);
     return;
   }
-  const int half = std::max(saturatingToInt32(spread * spread), LINE_OFFSET_MEDIAN_HALF);
+  const int half = std::max(saturatingToInt32(LINE_OFFSET_NOISE_FACTOR * spread * spread), LINE_OFFSET_MEDIAN_HALF);
   std::vector<double> window;
   for (int l = 0; l < lines; ++l) {
     window.assign(raw.begin() + std::max(0, l - half), raw.begin() + std::min(lines, l + half + 1));
@@ -105,40 +161,94 @@ void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode
     std::nth_element(window.begin(), mid, window.end());
     lineOffsets_[l] = *mid;
   }
-
 }
 
-// 1200 Hz passes the tones and the slower pixel rates but smears the fast modes' pixels
-// (PD-120 text, Robot chroma) over their neighbours. On a clean recording the low-pass is
-// widened to the deviation plus half the pixel rate, up to 1800 Hz (the image of the
-// mixer at 3400 Hz and more stays 44 dB down); a noisy one keeps 1200 Hz, where the
-// wider band would only let in more noise. The quality is read on the header's first
-// leader, a steady tone; without a header the default stays.
-double SstvDecoder::lowpassCutoffHz(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
-                                    const SstvMode& mode) const {
-  if (!header) return SstvDemodulator::DEFAULT_CUTOFF_HZ;
-  const auto leaderStart = header->stopEndSample - static_cast<std::int64_t>(SstvEncoder::VIS_TOTAL_SECONDS * sampleRate_) +
-                           static_cast<std::int64_t>(LEADER_MARGIN_SECONDS * sampleRate_);
-  const auto leaderLength = static_cast<std::int64_t>(LEADER_QUALITY_SECONDS * sampleRate_);
-  if (leaderStart < 0 || leaderStart + leaderLength > static_cast<std::int64_t>(audio.size())) {
-    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+// One pulse's edge, read in noise, crosses the halfway level early more often than late,
+// and the median of many such edges keeps that bias: the rows slide sideways as the signal
+// weakens. The median track of all lines around the sync's trailing edge is as clean as
+// the picture is long; its halfway crossing moves every line by the bias.
+void SstvDecoder::alignToFoldedSync(std::span<const float> freqs, const SstvSync::SyncFit& fit,
+                                    const SstvMode& mode, double effectiveRate, int validFrom) {
+  if (mode.porchSeconds < FOLD_MIN_PORCH_SECONDS || lineOffsets_.empty()) return;
+  const double syncS = effectiveRate * mode.syncSeconds, porchS = effectiveRate * mode.porchSeconds;
+  const double edge = effectiveRate * mode.syncOffsetSeconds() + syncS;  // within the line
+  const int before = std::max(2, saturatingToInt32(syncS / 2.0)), after = std::max(2, saturatingToInt32(porchS));
+  const int lines = static_cast<int>(lineOffsets_.size());
+  const double len = static_cast<double>(freqs.size());
+  std::vector<std::vector<float>> columns(static_cast<std::size_t>(before + after));
+  for (int l = 0; l < lines; ++l) {
+    const double at = fit.lineStart(l) + lineOffsets_[l] + edge;
+    if (at - before < validFrom || at + after + 1.0 >= len) continue;
+    for (int t = -before; t < after; ++t) {
+      const double x = at + t;
+      const auto i = static_cast<std::size_t>(x);
+      const double f = x - static_cast<double>(i);
+      columns[static_cast<std::size_t>(t + before)].push_back(static_cast<float>(freqs[i] * (1.0 - f) + freqs[i + 1] * f));
+    }
   }
-  const auto leader = audio.subspan(static_cast<std::size_t>(leaderStart), static_cast<std::size_t>(leaderLength));
+  if (static_cast<int>(columns.front().size()) < FOLD_MIN_LINES) return;
+  std::vector<double> profile(columns.size());
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    auto& c = columns[k];
+    const auto mid = c.begin() + static_cast<std::ptrdiff_t>(c.size() / 2);
+    std::nth_element(c.begin(), mid, c.end());
+    profile[k] = *mid;
+  }
+  // Levels from the middle halves of the sync part and of the porch.
+  const auto meanOf = [&](int from, int to) {
+    double sum = 0.0;
+    for (int k = from; k < to; ++k) sum += profile[static_cast<std::size_t>(k)];
+    return sum / std::max(1, to - from);
+  };
+  const double syncLevel = meanOf(0, before / 2), porchLevel = meanOf(before + after / 4, before + 3 * after / 4);
+  if (!(porchLevel - syncLevel > FOLD_MIN_STEP_HZ)) return;
+  // Halfway from the sync up to black, as each pulse is timed: a short porch does not
+  // settle at black before the picture begins.
+  const double level = syncLevel + (SstvMode::BLACK_HZ - SstvMode::SYNC_HZ) / 2.0;
+  // The crossing nearest the expected edge.
+  double best = 0.0;
+  bool found = false;
+  for (int k = 1; k < static_cast<int>(profile.size()); ++k) {
+    const double a = profile[static_cast<std::size_t>(k - 1)], b = profile[static_cast<std::size_t>(k)];
+    if (a < level && b >= level) {
+      const double x = k - 1 + (level - a) / (b - a) - before;
+      if (!found || std::abs(x) < std::abs(best)) best = x;
+      found = true;
+    }
+  }
+  if (!found) return;
+  for (double& o : lineOffsets_) o += best;
+}
+
+// 1200 Hz either side of 1900 Hz passes the tones and the slower pixel rates but smears
+// the fast modes' pixels (PD-120 text, Robot chroma) over their neighbours. On a clean
+// recording of a mode whose pixels need more (the deviation plus half the pixel rate
+// beyond 1200 Hz) the band is opened to 300–4300 Hz: centred at 2300 Hz it reaches from
+// well below the sync tone, whose edges time the lines, to white plus the fast modes'
+// pixel sidebands, and the mixer's image of the lowest tone (1200 + 2300 Hz) stays about
+// 40 dB down. Noisier recordings keep a band centred on the picture, narrower as the noise
+// grows, where a wider one would only let in more noise. The quality is read on the
+// header's first leader, a steady tone; without a header the default stays.
+SstvDecoder::DemodBand SstvDecoder::demodBand(std::span<const float> audio,
+                                              const std::optional<SstvVisDetector::Result>& header,
+                                              const SstvMode& mode) const {
+  const DemodBand standard{PICTURE_CENTRE_HZ, SstvDemodulator::DEFAULT_CUTOFF_HZ, false};
+  const auto found = leaderOf(audio, header);
+  if (!found) return standard;
+  const auto leader = *found;
   const double quality = SstvDemodulator::estimateQualityDb(leader, sampleRate_);
   // A weak signal (below about 17 dB SNR in 3 kHz) loses more to noise than to blur: the
   // band is narrowed to what still passes the sync tone.
-  if (quality < SstvDemodulator::tierLowerBound(2)) return NOISY_CUTOFF_HZ;
-  if (quality < SstvDemodulator::tierLowerBound(1)) {
-    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
-  }
-  // Clipped audio: the sync tone's third harmonic (3600 Hz, 1700 Hz from the centre)
-  // would fall inside the wider band.
+  if (quality < SstvDemodulator::tierLowerBound(2)) return {PICTURE_CENTRE_HZ, NOISY_CUTOFF_HZ, false};
+  if (quality < SstvDemodulator::tierLowerBound(1)) return {PICTURE_CENTRE_HZ, FAIR_CUTOFF_HZ, false};
+  // Clipped audio: the sync tone's third harmonic (3600 Hz) would fall inside the wider band.
   const double leaderHz = SstvMode::VIS_LEADER_HZ + header->hedrShiftHz;
   if (tonePower(leader, 3.0 * leaderHz, sampleRate_) > MAX_HARMONIC_RATIO * tonePower(leader, leaderHz, sampleRate_)) {
-    return SstvDemodulator::DEFAULT_CUTOFF_HZ;
+    return standard;
   }
   const double carson = (SstvMode::WHITE_HZ - SstvMode::BLACK_HZ) / 2.0 + 1.0 / (2.0 * mode.pixelSeconds);
-  return std::clamp(carson, SstvDemodulator::DEFAULT_CUTOFF_HZ, MAX_CUTOFF_HZ);
+  if (carson <= SstvDemodulator::DEFAULT_CUTOFF_HZ) return standard;
+  return {CLEAN_CENTRE_HZ, CLEAN_CUTOFF_HZ, true};
 }
 
 SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const SstvMode* forcedMode) {
@@ -165,11 +275,12 @@ SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const Sst
   }
 
   const int span = std::clamp(roundHalfUp(mode->pixelSeconds * sampleRate_ * 0.5), 1, 16);
-  const double cutoff = lowpassCutoffHz(audio, header, *mode);
+  const DemodBand band = demodBand(audio, header, *mode);
   // Only the wide band of a clean recording is sharpened; noise would be too.
-  sharpenSamples_ = cutoff > SstvDemodulator::DEFAULT_CUTOFF_HZ ? SHARPEN_SAMPLES * sampleRate_ / 48000.0 : 0.0;
-  averageChroma_ = header.has_value() && cutoff <= SstvDemodulator::DEFAULT_CUTOFF_HZ;
-  SstvDemodulator demod(sampleRate_, 1900.0, cutoff, span);
+  sharpenSamples_ = band.clean ? SHARPEN_SAMPLES * sampleRate_ / 48000.0 : 0.0;
+  averageChroma_ = header.has_value() && !band.clean;
+  chooseVideoCutoffs(audio, header);
+  SstvDemodulator demod(sampleRate_, band.centreHz, band.cutoffHz, span);
   const auto freqs = demod.process(audio);
   std::optional<double> lineZero;
   if (header) lineZero = static_cast<double>(header->stopEndSample);
@@ -195,6 +306,7 @@ SstvDecoder::Outcome SstvDecoder::decodeFromFrequencies(std::span<const float> f
   resetFrameState();
   const double rate = fit->effectiveRate(sampleRate_);
   smoothLineOffsets(*fit, mode, rate);
+  alignToFoldedSync(freqs, *fit, mode, rate, validFromSample);
   if (mode.hasSharedChroma() && mode.parityMarker) {
     // Lines alternate strictly: the markers of the whole picture together tell which
     // lines are even, where one marker alone is lost in noise.
@@ -372,7 +484,10 @@ void SstvDecoder::measureScan(std::span<const float> freqs, double scanStart, do
     if (std::isfinite(v)) lastFinite = std::clamp(v, lo, hi);
     x[m] = lastFinite;
   }
-  if (n >= 4 && pixels >= 1) {
+  const double videoHz = chroma ? chromaCutoffHz_ : lumaCutoffHz_;
+  if (videoHz > 0.0 && n >= 4) {
+    videoLowpass(x, n, videoHz);
+  } else if (n >= 4 && pixels >= 1) {
     // Zero-phase one-pole low-pass at half the pixel rate: a forward and a backward pass.
     const double fc = std::min(0.5, pixels / (2.0 * n));
     if (fc > 0.0) {

@@ -24,10 +24,21 @@ class SstvDecoder {
   static constexpr double PARITY_MARGIN_HZ = 200.0;  // how much nearer one parity tone must be
   static constexpr int MIN_SYNC_PULSES_FOR_SHIFT = 8;
   static constexpr int LINE_OFFSET_MEDIAN_HALF = 2;  // neighbours on each side a line's start follows
-  static constexpr double MAX_CUTOFF_HZ = 1800.0;     // widest demodulator low-pass, on clean recordings
   static constexpr double LEADER_MARGIN_SECONDS = 0.02;   // skipped at the start of the VIS leader
   static constexpr double LEADER_QUALITY_SECONDS = 0.25;  // of the leader the quality is read on
   static constexpr double MAX_HARMONIC_RATIO = 1.0e-4;    // third harmonic's power allowed for the wide low-pass
+  static constexpr double FOLD_MIN_PORCH_SECONDS = 0.0005;  // a porch long enough to time the sync's end on
+  static constexpr int FOLD_MIN_LINES = 16;                 // lines the folded sync needs
+  static constexpr double FOLD_MIN_STEP_HZ = 150.0;         // from the folded sync up to the porch
+  // Weak signals: the leader's quality figure lies this far above the SNR in 3 kHz; the
+  // video low-pass of the pixels is at the given cutoff at 10 dB SNR and opens tenfold per
+  // the given number of dB.
+  static constexpr double QUALITY_ABOVE_SNR_DB = 24.75;
+  static constexpr double LUMA_CUTOFF_AT_10DB_HZ = 700.0;
+  static constexpr double LUMA_CUTOFF_DB_PER_DECADE = 30.0;
+  static constexpr double CHROMA_CUTOFF_AT_10DB_HZ = 400.0;
+  static constexpr double CHROMA_CUTOFF_DB_PER_DECADE = 40.0;
+  static constexpr double MAX_VIDEO_CUTOFF_FRACTION = 0.45;  // of the sample rate
 
   struct Result {
     const SstvMode* mode = nullptr;
@@ -79,9 +90,20 @@ class SstvDecoder {
  private:
   void measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels, double hedrShiftHz,
                    std::vector<int>& levels, bool chroma);
-  double lowpassCutoffHz(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
-                         const SstvMode& mode) const;
+  void chooseVideoCutoffs(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header);
+  std::optional<std::span<const float>> leaderOf(std::span<const float> audio,
+                                                 const std::optional<SstvVisDetector::Result>& header) const;
+  void videoLowpass(float* x, int n, double cutoffHz) const;
+  struct DemodBand {
+    double centreHz;
+    double cutoffHz;
+    bool clean;  // the wide band of a clean recording
+  };
+  DemodBand demodBand(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
+                      const SstvMode& mode) const;
   void smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode& mode, double effectiveRate);
+  void alignToFoldedSync(std::span<const float> freqs, const SstvSync::SyncFit& fit, const SstvMode& mode,
+                         double effectiveRate, int validFrom);
   bool lineIsEven(std::span<const float> freqs, const SstvMode& mode, int line, double lineStart,
                   double effectiveRate, double hedrShiftHz);
   // +1 when the line's parity marker reads even, −1 odd, 0 when it cannot tell.
@@ -99,6 +121,8 @@ class SstvDecoder {
   std::vector<double> means_;     // a scan's mean frequencies, before the sharpening
   double sharpenSamples_ = 0.0;   // 0: measured levels stay as they are
   bool averageChroma_ = false;   // a weak recording: colour differences over three pixels
+  double lumaCutoffHz_ = 0.0;     // video low-pass of a weak recording; 0: none
+  double chromaCutoffHz_ = 0.0;
   std::vector<double> lineOffsets_;  // per radio line: start minus the fitted start
   // Robot 36: the luminance of the last even line, whose row is drawn again once the odd
   // line of its pair brings the pair's B−Y.

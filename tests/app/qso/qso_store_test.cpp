@@ -12,6 +12,8 @@
 
 using velkor::app::QsoEntry;
 using velkor::app::QsoStore;
+using velkor::test::readAll;
+using velkor::test::writeAll;
 
 namespace {
 
@@ -27,17 +29,6 @@ QsoEntry entry(const QString& call, qint64 timeMs, const QString& id = {}) {
     e.qsoTimeMs = timeMs;
     e.isComplete = true;
     return e;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // 2024-03-01 08:05:09.250 UTC.

@@ -19,17 +19,6 @@ using namespace velkor::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 SstvImage record(const QString& mode, qint64 secondsSince2001, const QString& fileName = {}) {
     SstvImage r;
     r.id = QUuid::createUuid();

@@ -107,18 +107,18 @@ TEST(SstvDecoder, ImpairedRecordings) {
   }
 }
 
-// A clean recording (read on the header's leader) is demodulated with a low-pass as wide
-// as its pixel rate needs, so fine strokes and colour edges stay sharp. Figures with the
+// A clean recording (read on the header's leader) is demodulated on a band as wide as its
+// pixel rate needs, so fine strokes and colour edges stay sharp. Figures with the
 // fixed 1200 Hz low-pass in the comments.
 TEST(SstvDecoder, CleanRecordingsKeepFineDetail) {
   struct Row {
     SstvModeId id;
     double minPsnr;
   };
-  const Row rows[] = {{SstvModeId::ROBOT_36, 25.3},   // 23.8
-                      {SstvModeId::MARTIN_2, 27.3},   // 23.7
-                      {SstvModeId::SCOTTIE_2, 29.1},  // 26.1
-                      {SstvModeId::PD_50, 28.6}};     // 26.0
+  const Row rows[] = {{SstvModeId::ROBOT_36, 30.8},   // 23.8
+                      {SstvModeId::MARTIN_2, 32.8},   // 23.7
+                      {SstvModeId::SCOTTIE_2, 44.5},  // 26.1
+                      {SstvModeId::PD_50, 33.2}};     // 26.0
   for (const auto& r : rows) {
     const auto& m = SstvMode::of(r.id);
     const auto e = encodeCard(m);
@@ -136,6 +136,47 @@ TEST(SstvDecoder, NoisyMartinKeepsItsLinesAligned) {
   const auto res = success(SstvDecoder(RATE, 0.0, true).decode(e.audio, nullptr));
   EXPECT_EQ(res.decodedLines, m.imageLines);
   EXPECT_GE(psnr(res.pixels, e.card, m.linePixels, m.imageLines), 20.5);  // 16.6 when the edges followed content
+}
+
+// How far (pixels) the dark 4-pixel bar in the middle of a white card lies right of where
+// it was sent, over every decoded row.
+double barOffset(const SstvDecoder::Result& r) {
+  const int mid = r.width / 2, reach = 12;
+  double weight = 0.0, sum = 0.0;
+  for (int y = 0; y < r.decodedLines; ++y) {
+    for (int x = mid - reach; x < mid + reach; ++x) {
+      const double dark = 255.0 - SstvColor::greenOf(r.pixels[static_cast<std::size_t>(y) * r.width + x]);
+      weight += dark;
+      sum += dark * x;
+    }
+  }
+  return weight > 0.0 ? sum / weight - (mid - 0.5) : 99.0;  // the bar covers mid − 2 … mid + 1
+}
+
+// On a weak signal each sync edge is read early more often than late; the rows must still
+// start where the sender put them (the test card's text slid 1.6 pixels in Robot 36 at
+// 10 dB), and the pixels' noise is held down by a video low-pass that narrows with the
+// signal.
+TEST(SstvDecoder, WeakSignalsKeepColumnsInPlace) {
+  for (const auto id : {SstvModeId::ROBOT_36, SstvModeId::MARTIN_1, SstvModeId::PD_50}) {
+    const auto& m = SstvMode::of(id);
+    std::vector<std::int32_t> card(static_cast<std::size_t>(m.linePixels) * m.imageLines, 0xFFFFFF);
+    for (int y = 0; y < m.imageLines; ++y) {
+      for (int x = m.linePixels / 2 - 2; x < m.linePixels / 2 + 2; ++x) card[static_cast<std::size_t>(y) * m.linePixels + x] = 0;
+    }
+    SstvEncoder enc(RATE);
+    auto audio = enc.encode(SstvPixelImageSource(m.linePixels, m.imageLines, card), m, 0.0, true);
+    for (float& v : audio) v *= 0.5f;
+    velkor::testing::addNoise(audio, 10.0, RATE);
+    const auto res = success(SstvDecoder(RATE, 0.0, true).decode(audio, nullptr));
+    EXPECT_EQ(res.decodedLines, m.imageLines) << m.enumName;
+    EXPECT_NEAR(barOffset(res), 0.0, 0.5) << m.enumName;
+  }
+  const auto& robot = SstvMode::of(SstvModeId::ROBOT_36);
+  auto e = encodeCard(robot);
+  velkor::testing::addNoise(e.audio, 10.0, RATE);
+  const auto res = success(SstvDecoder(RATE, 0.0, true).decode(e.audio, nullptr));
+  EXPECT_GE(psnr(res.pixels, e.card, robot.linePixels, robot.imageLines), 16.5);  // 13.1 before
 }
 
 TEST(SstvDecoder, FailuresCarryTheirMessages) {
