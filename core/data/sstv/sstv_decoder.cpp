@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace velkor::data::sstv {
@@ -22,6 +23,9 @@ constexpr int MAX_LINE_OFFSET_MEDIAN_HALF = 24;
 constexpr double LINE_OFFSET_NOISE_FACTOR = 4.0;
 constexpr double NOISY_CUTOFF_HZ = 850.0;
 constexpr double FAIR_CUTOFF_HZ = 1400.0;  // between the noisy and the clean tier
+constexpr double FAST_PIXEL_SECONDS = 0.0002;  // luminance this short gets a fair band of its own
+constexpr double FAST_FAIR_CENTRE_HZ = 2100.0;
+constexpr double FAST_FAIR_CUTOFF_HZ = 1600.0;
 constexpr double PICTURE_CENTRE_HZ = 1900.0;
 constexpr double CLEAN_CENTRE_HZ = 2300.0;
 constexpr double CLEAN_CUTOFF_HZ = 2000.0;
@@ -29,8 +33,35 @@ constexpr double CLEAN_CUTOFF_HZ = 2000.0;
 // correction.
 constexpr double SHARPEN_SAMPLES = 6.45;
 constexpr double MAX_SHARPEN = 0.6;
+// In noise only steps larger than this (second difference of pixel means) are sharpened:
+// a stroke's edge is, the noise of a flat area at about 20 dB SNR mostly is not.
+constexpr double NOISY_SHARPEN_THRESHOLD_HZ = 150.0;
+// Rows of a weak recording are compared over this many pixels either side. Neighbouring
+// rows that differ (mean square) by no more than this many times the noise read on the
+// picture count as alike; beyond, a neighbour's weight falls by e for every four times
+// that much.
+constexpr int ROW_COMPARE_HALF_WIDTH = 1;
+constexpr double ROW_PAIR_QUANTILE = 0.25;  // of a pair's columns
+constexpr double ROW_QUIET_SHARE = 0.1;     // of the pairs
+constexpr double ROW_NOISE_ALLOWANCE = 4.0;
+constexpr double ROW_EDGE_FALLOFF = 4.0;
 constexpr double NOISY_CHROMA_WINDOW_FRACTION = 1.5;
 constexpr double EDGE_PIXEL_SAMPLES = 14.0;  // at 48 000 Hz
+
+bool isColourDifference(SstvChannelRole role) {
+  using R = SstvChannelRole;
+  return role == R::CR || role == R::CB || role == R::CHROMA || role == R::U || role == R::V;
+}
+
+// The shortest pixel of a line's luminance or colour components; colour differences are
+// left out, they are filtered apart.
+double shortestLuminancePixel(const SstvMode& mode) {
+  double shortest = std::numeric_limits<double>::infinity();
+  for (const auto& task : mode.channelTasks()) {
+    if (!isColourDifference(task.role)) shortest = std::min(shortest, task.pixelSeconds);
+  }
+  return shortest;
+}
 
 std::string hexUpper(int v) {
   static const char* DIGITS = "0123456789ABCDEF";
@@ -240,12 +271,16 @@ SstvDecoder::DemodBand SstvDecoder::demodBand(std::span<const float> audio,
   // A weak signal (below about 17 dB SNR in 3 kHz) loses more to noise than to blur: the
   // band is narrowed to what still passes the sync tone.
   if (quality < SstvDemodulator::tierLowerBound(2)) return {PICTURE_CENTRE_HZ, NOISY_CUTOFF_HZ, false};
-  if (quality < SstvDemodulator::tierLowerBound(1)) return {PICTURE_CENTRE_HZ, FAIR_CUTOFF_HZ, false};
+  const bool fair = quality < SstvDemodulator::tierLowerBound(1);
+  const DemodBand fairBand{PICTURE_CENTRE_HZ, FAIR_CUTOFF_HZ, false};
   // Clipped audio: the sync tone's third harmonic (3600 Hz) would fall inside the wider band.
   const double leaderHz = SstvMode::VIS_LEADER_HZ + header->hedrShiftHz;
   if (tonePower(leader, 3.0 * leaderHz, sampleRate_) > MAX_HARMONIC_RATIO * tonePower(leader, leaderHz, sampleRate_)) {
-    return standard;
+    return fair ? fairBand : standard;
   }
+  // The shortest luminance pixels (PD-120: half the pixel rate 2.6 kHz) lose more of their
+  // strokes to the fair band than they gain from its lower noise.
+  if (fair) return shortestLuminancePixel(mode) < FAST_PIXEL_SECONDS ? DemodBand{FAST_FAIR_CENTRE_HZ, FAST_FAIR_CUTOFF_HZ, false} : fairBand;
   const double carson = (SstvMode::WHITE_HZ - SstvMode::BLACK_HZ) / 2.0 + 1.0 / (2.0 * mode.pixelSeconds);
   if (carson <= SstvDemodulator::DEFAULT_CUTOFF_HZ) return standard;
   return {CLEAN_CENTRE_HZ, CLEAN_CUTOFF_HZ, true};
@@ -276,15 +311,83 @@ SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const Sst
 
   const int span = std::clamp(roundHalfUp(mode->pixelSeconds * sampleRate_ * 0.5), 1, 16);
   const DemodBand band = demodBand(audio, header, *mode);
-  // Only the wide band of a clean recording is sharpened; noise would be too.
-  sharpenSamples_ = band.clean ? SHARPEN_SAMPLES * sampleRate_ / 48000.0 : 0.0;
   averageChroma_ = header.has_value() && !band.clean;
   chooseVideoCutoffs(audio, header);
+  const bool weak = lumaCutoffHz_ > 0.0;
+  // The wide band of a clean recording is sharpened; a weak one only at edges that stand
+  // out of the noise.
+  sharpenSamples_ = band.clean || weak ? SHARPEN_SAMPLES * sampleRate_ / 48000.0 : 0.0;
+  sharpenThresholdHz_ = weak ? NOISY_SHARPEN_THRESHOLD_HZ : 0.0;
   SstvDemodulator demod(sampleRate_, band.centreHz, band.cutoffHz, span);
   const auto freqs = demod.process(audio);
   std::optional<double> lineZero;
   if (header) lineZero = static_cast<double>(header->stopEndSample);
-  return decodeFromFrequencies(freqs, *mode, shift, searchFrom, demod.transientSamples(), lineZero);
+  auto outcome = decodeFromFrequencies(freqs, *mode, shift, searchFrom, demod.transientSamples(), lineZero);
+  if (auto* s = std::get_if<Success>(&outcome); s && weak) smoothRows(s->result.pixels, s->result.width, s->result.height);
+  return outcome;
+}
+
+// Each row of a weak recording carries noise of its own while pictures change little from
+// row to row: a row is averaged with the rows above and below where they differ by no
+// more than the noise does (an edge-preserving filter across the lines), and left as it
+// is across an edge. How much rows differ by noise alone is read on the picture itself.
+void SstvDecoder::smoothRows(std::vector<std::int32_t>& pixels, int width, int height) {
+  if (width < 1 || height < 2) return;
+  const std::vector<std::int32_t> src(pixels);
+  const auto at = [&](int y, int x) { return src[static_cast<std::size_t>(y) * width + x]; };
+  // Mean square difference of rows y and y + 1 around each column.
+  std::vector<float> d2(static_cast<std::size_t>(width) * (height - 1));
+  for (int y = 0; y + 1 < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double sum = 0.0;
+      int n = 0;
+      for (int dx = -ROW_COMPARE_HALF_WIDTH; dx <= ROW_COMPARE_HALF_WIDTH; ++dx) {
+        const int xx = x + dx;
+        if (xx < 0 || xx >= width) continue;
+        const std::int32_t a = at(y, xx), b = at(y + 1, xx);
+        for (int c = 0; c < 24; c += 8) {
+          const double d = ((a >> c) & 0xFF) - ((b >> c) & 0xFF);
+          sum += d * d;
+        }
+        n += 3;
+      }
+      d2[static_cast<std::size_t>(y) * width + x] = static_cast<float>(sum / n);
+    }
+  }
+  // Each pair of rows: a low quantile over its columns, which vertical edges in part of the
+  // row do not move. Of those the quietest pairs tell the noise, where a median of all would
+  // take rows full of edges (text, fine stripes) for noise. Rows never written (black,
+  // equal) do not count.
+  std::vector<float> pairs, row;
+  for (int y = 0; y + 1 < height; ++y) {
+    row.assign(d2.begin() + static_cast<std::ptrdiff_t>(y) * width, d2.begin() + static_cast<std::ptrdiff_t>(y + 1) * width);
+    const auto low = row.begin() + static_cast<std::ptrdiff_t>(ROW_PAIR_QUANTILE * static_cast<double>(row.size()));
+    std::nth_element(row.begin(), low, row.end());
+    if (*low > 0.0f) pairs.push_back(*low);
+  }
+  if (pairs.empty()) return;
+  const auto quiet = pairs.begin() + static_cast<std::ptrdiff_t>(ROW_QUIET_SHARE * static_cast<double>(pairs.size()));
+  std::nth_element(pairs.begin(), quiet, pairs.end());
+  const double noise = ROW_NOISE_ALLOWANCE * *quiet;
+  if (!(noise > 0.0)) return;
+  const double scale = -1.0 / (ROW_EDGE_FALLOFF * noise);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double weightSum = 1.0;
+      double sum[3];
+      for (int c = 0; c < 3; ++c) sum[c] = (at(y, x) >> (8 * c)) & 0xFF;
+      for (int n : {y - 1, y + 1}) {
+        if (n < 0 || n >= height) continue;
+        const double d = d2[static_cast<std::size_t>(std::min(y, n)) * width + x];
+        const double w = std::exp(std::max(0.0, d - noise) * scale);
+        weightSum += w;
+        for (int c = 0; c < 3; ++c) sum[c] += w * ((at(n, x) >> (8 * c)) & 0xFF);
+      }
+      int out[3];
+      for (int c = 0; c < 3; ++c) out[c] = std::clamp(roundHalfUp(sum[c] / weightSum), 0, 255);
+      pixels[static_cast<std::size_t>(y) * width + x] = (out[2] << 16) | (out[1] << 8) | out[0];
+    }
+  }
 }
 
 SstvDecoder::Outcome SstvDecoder::decodeFromFrequencies(std::span<const float> freqs, const SstvMode& mode,
@@ -365,10 +468,7 @@ SstvDecoder::LineStatus SstvDecoder::decodeRadioLine(std::span<const float> freq
     const double scanStart = lineStart + effectiveRate * tasks[k].startSeconds;
     const double ps = effectiveRate * tasks[k].pixelSeconds;
     if (pixelNyquistFilter_) {
-      using R = SstvChannelRole;
-      const R role = tasks[k].role;
-      const bool chroma = role == R::CR || role == R::CB || role == R::CHROMA || role == R::U || role == R::V;
-      measureScan(freqs, scanStart, ps, tasks[k].pixels, hedrShiftHz, scans[k], chroma);
+      measureScan(freqs, scanStart, ps, tasks[k].pixels, hedrShiftHz, scans[k], isColourDifference(tasks[k].role));
     } else {
       scans[k].resize(tasks[k].pixels);
       for (int m = 0; m < tasks[k].pixels; ++m) {
@@ -529,7 +629,10 @@ void SstvDecoder::measureScan(std::span<const float> freqs, double scanStart, do
   const double k = sharpenSamples_ > 0.0 && !chroma ? std::min(MAX_SHARPEN, std::pow(sharpenSamples_ / ps, 2.0)) : 0.0;
   for (int m = 0; m < pixels; ++m) {
     double v = means_[m];
-    if (k > 0.0 && m > 0 && m + 1 < pixels) v += k * (2.0 * means_[m] - means_[m - 1] - means_[m + 1]);
+    if (k > 0.0 && m > 0 && m + 1 < pixels) {
+      const double step = 2.0 * means_[m] - means_[m - 1] - means_[m + 1];
+      if (std::abs(step) >= sharpenThresholdHz_) v += k * step;
+    }
     levels[m] = levelOf(v, hedrShiftHz);
   }
   // A pixel shorter than the demodulator's response takes, at either end of its scan, as

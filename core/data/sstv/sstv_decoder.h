@@ -101,6 +101,7 @@ class SstvDecoder {
   };
   DemodBand demodBand(std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header,
                       const SstvMode& mode) const;
+  static void smoothRows(std::vector<std::int32_t>& pixels, int width, int height);
   void smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode& mode, double effectiveRate);
   void alignToFoldedSync(std::span<const float> freqs, const SstvSync::SyncFit& fit, const SstvMode& mode,
                          double effectiveRate, int validFrom);
@@ -120,6 +121,7 @@ class SstvDecoder {
   std::vector<float> filterScratch_;
   std::vector<double> means_;     // a scan's mean frequencies, before the sharpening
   double sharpenSamples_ = 0.0;   // 0: measured levels stay as they are
+  double sharpenThresholdHz_ = 0.0;  // smaller steps are not sharpened
   bool averageChroma_ = false;   // a weak recording: colour differences over three pixels
   double lumaCutoffHz_ = 0.0;     // video low-pass of a weak recording; 0: none
   double chromaCutoffHz_ = 0.0;

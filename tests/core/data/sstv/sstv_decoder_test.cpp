@@ -50,6 +50,15 @@ std::string failure(const SstvDecoder::Outcome& o) {
   return f ? f->reason : "(success)";
 }
 
+// A picture sent with its header at half scale, with white noise at the given SNR.
+SstvDecoder::Result decodeNoisy(const SstvMode& m, const std::vector<std::int32_t>& picture, double snrDb) {
+  SstvEncoder enc(RATE);
+  auto audio = enc.encode(SstvPixelImageSource(m.linePixels, m.imageLines, picture), m, 0.0, true);
+  for (float& v : audio) v *= 0.5f;
+  velkor::testing::addNoise(audio, snrDb, RATE);
+  return success(SstvDecoder(RATE, 0.0, true).decode(audio, nullptr));
+}
+
 }  // namespace
 
 // Full round trips of the faster modes; the slow ones are measured in the benchmarks.
@@ -164,11 +173,7 @@ TEST(SstvDecoder, WeakSignalsKeepColumnsInPlace) {
     for (int y = 0; y < m.imageLines; ++y) {
       for (int x = m.linePixels / 2 - 2; x < m.linePixels / 2 + 2; ++x) card[static_cast<std::size_t>(y) * m.linePixels + x] = 0;
     }
-    SstvEncoder enc(RATE);
-    auto audio = enc.encode(SstvPixelImageSource(m.linePixels, m.imageLines, card), m, 0.0, true);
-    for (float& v : audio) v *= 0.5f;
-    velkor::testing::addNoise(audio, 10.0, RATE);
-    const auto res = success(SstvDecoder(RATE, 0.0, true).decode(audio, nullptr));
+    const auto res = decodeNoisy(m, card, 10.0);
     EXPECT_EQ(res.decodedLines, m.imageLines) << m.enumName;
     EXPECT_NEAR(barOffset(res), 0.0, 0.5) << m.enumName;
   }
@@ -177,6 +182,39 @@ TEST(SstvDecoder, WeakSignalsKeepColumnsInPlace) {
   velkor::testing::addNoise(e.audio, 10.0, RATE);
   const auto res = success(SstvDecoder(RATE, 0.0, true).decode(e.audio, nullptr));
   EXPECT_GE(psnr(res.pixels, e.card, robot.linePixels, robot.imageLines), 16.5);  // 13.1 before
+}
+
+// A weak recording's rows are smoothed with their neighbours where those differ only by
+// noise: flat grey loses noise while single dark and light rows keep their level (a plain
+// average over three rows would pull them a third of the way to grey; half the rows here
+// border such a line, which must not be taken for noise).
+TEST(SstvDecoder, WeakRecordingsLoseNoiseNotThinRows) {
+  for (const auto id : {SstvModeId::ROBOT_36, SstvModeId::PD_50}) {
+    const auto& m = SstvMode::of(id);
+    const auto levelOfRow = [](int y) { return y % 8 == 3 ? 0 : y % 8 == 6 ? 255 : 128; };
+    std::vector<std::int32_t> card(static_cast<std::size_t>(m.linePixels) * m.imageLines);
+    for (int y = 0; y < m.imageLines; ++y) {
+      std::fill_n(card.begin() + static_cast<std::ptrdiff_t>(y) * m.linePixels, m.linePixels, levelOfRow(y) * 0x010101);
+    }
+    const auto res = decodeNoisy(m, card, 20.0);
+    ASSERT_EQ(res.decodedLines, m.imageLines) << m.enumName;
+    double worstRow = 0.0, flatSquares = 0.0;
+    int flatCount = 0;
+    for (int y = 8; y + 8 < m.imageLines; ++y) {
+      double sum = 0.0;
+      for (int x = 8; x < m.linePixels - 8; ++x) {
+        const int g = SstvColor::greenOf(res.pixels[static_cast<std::size_t>(y) * m.linePixels + x]);
+        sum += g;
+        if (y % 8 == 0) {
+          flatSquares += (g - 128.0) * (g - 128.0);
+          ++flatCount;
+        }
+      }
+      worstRow = std::max(worstRow, std::abs(sum / (m.linePixels - 16) - levelOfRow(y)));
+    }
+    EXPECT_LT(worstRow, 15.0) << m.enumName;                              // 7 without the smoothing
+    EXPECT_LT(std::sqrt(flatSquares / flatCount), 12.0) << m.enumName;  // 13–14 without
+  }
 }
 
 TEST(SstvDecoder, FailuresCarryTheirMessages) {
