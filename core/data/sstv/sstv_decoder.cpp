@@ -369,23 +369,24 @@ void SstvDecoder::smoothRows(std::vector<std::int32_t>& pixels, int width, int h
   const auto quiet = pairs.begin() + static_cast<std::ptrdiff_t>(ROW_QUIET_SHARE * static_cast<double>(pairs.size()));
   std::nth_element(pairs.begin(), quiet, pairs.end());
   const double noise = ROW_NOISE_ALLOWANCE * *quiet;
-  if (!(noise > 0.0)) return;
   const double scale = -1.0 / (ROW_EDGE_FALLOFF * noise);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
+      const std::int32_t own = at(y, x);
       double weightSum = 1.0;
-      double sum[3];
-      for (int c = 0; c < 3; ++c) sum[c] = (at(y, x) >> (8 * c)) & 0xFF;
+      double r = SstvColor::redOf(own), g = SstvColor::greenOf(own), b = SstvColor::blueOf(own);
       for (int n : {y - 1, y + 1}) {
         if (n < 0 || n >= height) continue;
         const double d = d2[static_cast<std::size_t>(std::min(y, n)) * width + x];
         const double w = std::exp(std::max(0.0, d - noise) * scale);
+        const std::int32_t other = at(n, x);
         weightSum += w;
-        for (int c = 0; c < 3; ++c) sum[c] += w * ((at(n, x) >> (8 * c)) & 0xFF);
+        r += w * SstvColor::redOf(other);
+        g += w * SstvColor::greenOf(other);
+        b += w * SstvColor::blueOf(other);
       }
-      int out[3];
-      for (int c = 0; c < 3; ++c) out[c] = std::clamp(roundHalfUp(sum[c] / weightSum), 0, 255);
-      pixels[static_cast<std::size_t>(y) * width + x] = (out[2] << 16) | (out[1] << 8) | out[0];
+      pixels[static_cast<std::size_t>(y) * width + x] =
+          SstvColor::pack(roundHalfUp(r / weightSum), roundHalfUp(g / weightSum), roundHalfUp(b / weightSum));
     }
   }
 }

@@ -20,11 +20,18 @@ struct Encoded {
   std::vector<float> audio;
 };
 
+// A picture sent at half scale.
+std::vector<float> encodePicture(const SstvMode& m, const std::vector<std::int32_t>& picture, double offset = 0.0,
+                                 bool vis = true) {
+  SstvEncoder enc(RATE);
+  auto audio = enc.encode(SstvPixelImageSource(m.linePixels, m.imageLines, picture), m, offset, vis);
+  for (float& v : audio) v *= 0.5f;
+  return audio;
+}
+
 Encoded encodeCard(const SstvMode& m, double offset = 0.0, bool vis = true) {
   Encoded e{makeTestCard(m.linePixels, m.imageLines), {}};
-  SstvEncoder enc(RATE);
-  e.audio = enc.encode(SstvPixelImageSource(m.linePixels, m.imageLines, e.card), m, offset, vis);
-  for (float& v : e.audio) v *= 0.5f;
+  e.audio = encodePicture(m, e.card, offset, vis);
   return e;
 }
 
@@ -50,11 +57,9 @@ std::string failure(const SstvDecoder::Outcome& o) {
   return f ? f->reason : "(success)";
 }
 
-// A picture sent with its header at half scale, with white noise at the given SNR.
+// A picture sent with its header, with white noise at the given SNR.
 SstvDecoder::Result decodeNoisy(const SstvMode& m, const std::vector<std::int32_t>& picture, double snrDb) {
-  SstvEncoder enc(RATE);
-  auto audio = enc.encode(SstvPixelImageSource(m.linePixels, m.imageLines, picture), m, 0.0, true);
-  for (float& v : audio) v *= 0.5f;
+  auto audio = encodePicture(m, picture);
   velkor::testing::addNoise(audio, snrDb, RATE);
   return success(SstvDecoder(RATE, 0.0, true).decode(audio, nullptr));
 }
