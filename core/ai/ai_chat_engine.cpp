@@ -452,7 +452,11 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
     // letters is no secret, and masking it would garble the message.
     AiError shown = error;
     const std::string_view key = text::trim(apiKey_);
-    if (key.size() >= MIN_MASKED_KEY_BYTES) shown.message = text::maskSecret(std::move(shown.message), key);
+    // Pieces of the key are masked too (a cut upstream may have left half of one), and
+    // only then is the text cut to its limit.
+    if (key.size() >= MIN_MASKED_KEY_BYTES) {
+      shown.message = text::truncateUtf16(text::maskSecret(std::move(shown.message), key), MAX_ERROR_MESSAGE_CHARS);
+    }
     listener_->onFailed(shown);
   }
 

@@ -7,9 +7,12 @@
 #include <sstream>
 
 #include "core/ai/json.h"
+#include "core/shared/text/text.h"
 
 namespace velkor::ai {
 namespace {
+
+namespace text = velkor::shared::text;
 
 // ---- Fakes -----------------------------------------------------------------------------
 
@@ -330,6 +333,30 @@ TEST_F(EngineTest, ErrorTextsNeverShowTheKey) {
     EXPECT_EQ(shown.find("SECRET"), std::string::npos) << shown;
     EXPECT_NE(shown.find("***"), std::string::npos) << shown;
   }
+}
+
+// The provider's message is cut to its limit before the engine sees it; no piece of the key
+// left at the cut, nor one the provider shortened itself, reaches the screen.
+TEST_F(EngineTest, ErrorTextsNeverShowAPieceOfTheKey) {
+  const std::string key = "sk-VLKTEST-a1b2c3d4e5f6g7h8";
+  for (std::size_t lead = 180; lead <= 200; ++lead) {
+    const std::string body = R"({"error":{"message":")" + std::string(lead, 'x') + " " + key + R"( is invalid"}})";
+    auto r = std::make_shared<Recorder>();
+    AiChatEngine e(transport, r);
+    e.start(config(), key, {AiMessage::user("q")}, nullptr);
+    transport->last().onFailed(AiError::fromHttp(401, body));
+    ASSERT_EQ(r->errors.size(), 1u);
+    const std::string shown = r->errors[0].displayText();
+    for (std::size_t i = 0; i + text::SECRET_FRAGMENT_BYTES <= key.size(); ++i) {
+      ASSERT_EQ(shown.find(key.substr(i, text::SECRET_FRAGMENT_BYTES)), std::string::npos) << lead << ": " << shown;
+    }
+  }
+  auto r = std::make_shared<Recorder>();
+  AiChatEngine e(transport, r);
+  e.start(config(), key, {AiMessage::user("q")}, nullptr);
+  transport->last().onFailed(AiError::fromHttp(401, R"({"error":{"message":"Incorrect key sk-VLKT****g7h8"}})"));
+  ASSERT_EQ(r->errors.size(), 1u);
+  EXPECT_EQ(r->errors[0].message, "Incorrect key *******g7h8");
 }
 
 // ---- Tool rounds -------------------------------------------------------------------------
