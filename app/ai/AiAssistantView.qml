@@ -237,6 +237,7 @@ ScreenPage {
         MarkdownBlocks {
             id: blocks
             codeBackground: page.codeBackground
+            linkColor: Theme.accentText
         }
         Repeater {
             model: blocks
