@@ -5,7 +5,12 @@ messages.tsv: one line per message of every type we pack or unpack, as ft8code s
     text <TAB> ft8code's decoded text <TAB> i3.n3 <TAB> 77 bits <TAB> CRC-14 <TAB> 83 parity <TAB> 79 tones
 slots/*.wav: a few ft8sim slots at several SNRs (12 kHz, 16 bit), listed in slots.tsv with
     file <TAB> message <TAB> f0 <TAB> DT (ft8sim's, relative to 0.5 s) <TAB> SNR
-Usage: tools/ft8/make_fixtures.py [messages|slots|all]"""
+hashes.tsv: the 22-, 12- and 10-bit hashes of a few calls as ft8code packs them:
+    call <TAB> hash22 <TAB> hash12 <TAB> hash10
+    (22 bits: the call field of "W9XYZ <CALL> -11" less NTOKENS; 12 bits: the first field of
+    the type-4 message "CQ CALL" for a compound call, "<CALL> PJ4/W9XYZ RRR" otherwise;
+    10 bits: the hash field of the DXpedition message "K1ABC RR73; W9XYZ <CALL> -08")
+Usage: tools/ft8/make_fixtures.py [messages|slots|hashes|all]"""
 import os
 import shutil
 import sys
@@ -50,6 +55,25 @@ SLOTS = [  # message, f0, DT, SNR
 ]
 
 
+HASH_CALLS = ["PJ4/W9XYZ", "PJ4/K1ABC", "KH1/KH7Z", "YW18FIFA", "K1ABC", "W9XYZ", "BH4XYZ"]
+NTOKENS = 2063592
+
+
+def hashes():
+    lines = []
+    for call in HASH_CALLS:
+        h22 = (int(oracle.ft8code("W9XYZ <%s> -11" % call)["bits77"][29:58], 2) >> 1) - NTOKENS
+        t4 = oracle.ft8code(("CQ %s" if "/" in call or call == "YW18FIFA" else "<%s> PJ4/W9XYZ RRR") % call)
+        assert t4["type"] == "4.", (call, t4)
+        h12 = int(t4["bits77"][0:12], 2)
+        dx = oracle.ft8code("K1ABC RR73; W9XYZ <%s> -08" % call)
+        assert dx["type"] == "0.1", (call, dx)
+        h10 = int(dx["bits77"][56:66], 2)
+        lines.append("\t".join([call, str(h22), str(h12), str(h10)]))
+    with open(os.path.join(OUT, "hashes.tsv"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def messages():
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, "messages.tsv"), "w") as f:
@@ -78,3 +102,5 @@ if __name__ == "__main__":
         messages()
     if what in ("slots", "all"):
         slots()
+    if what in ("hashes", "all"):
+        hashes()
