@@ -4,11 +4,13 @@ import QtQuick.Layouts
 import Velkor
 
 // The form of one QSO: edits a copy of `entry` (a map from QsoStore); only 保存 and 删除
-// change the log. `closed` asks the sheet holding the form to close.
+// change the log. `closed` asks the sheet holding the form to close; a save that failed
+// keeps the form open and says why in it.
 ScrollPage {
     id: form
     property var entry: ({})
     property var draft: Object.assign({}, entry)
+    property string saveError: ""
     signal closed()
     title: (draft.callsign || "") === "" ? "新增 QSO" : "编辑 QSO"
 
@@ -138,9 +140,19 @@ ScrollPage {
             text: "保存"
             enabled: (form.draft.callsign || "").replace(/^[ \t]+|[ \t]+$/g, "") !== ""
             onClicked: {
-                QsoStore.save(form.draft)
-                form.closed()
+                if (QsoStore.save(form.draft)) form.closed()
+                else form.saveError = QsoStore.saveError
             }
+        }
+        Label {
+            objectName: "saveErrorText"
+            visible: form.saveError !== ""
+            width: parent.width
+            padding: 16
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            color: Theme.destructive
+            text: form.saveError
         }
         ListRow {
             objectName: "deleteRow"

@@ -214,7 +214,21 @@ private slots:
         QVERIFY(form);
         QCOMPARE(form->property("title").toString(), QStringLiteral("编辑 QSO"));
         QCOMPARE(item(form, "callsignField")->property("text").toString(), QStringLiteral("BG2DEF"));
+        // A save that fails (a folder where the log file belongs) says so in the form, which stays.
+        const QString file = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/QSO.json";
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file + "/x"));
+        QVERIFY(!item(form, "saveErrorText")->isVisible());
         click(item(form, "saveRow"));
+        QCoreApplication::processEvents();
+        QVERIFY(item(o.overlay(), "qsoEditView"));
+        QVERIFY(item(form, "saveErrorText")->isVisible());
+        QVERIFY2(item(form, "saveErrorText")->property("text").toString().startsWith(QStringLiteral("保存失败：")),
+                 qPrintable(item(form, "saveErrorText")->property("text").toString()));
+        QVERIFY(o.screen->findChild<QObject*>("qsoSheet")->property("visible").toBool());
+        QVERIFY(QDir(file).removeRecursively());
+        click(item(form, "saveRow"));
+        QTRY_VERIFY(!o.screen->findChild<QObject*>("qsoSheet")->property("visible").toBool());
         QCOMPARE(QsoStore::shared().count(), before + 1);
         QCOMPARE(QsoStore::shared().entries().front().comment, QStringLiteral("BH4XYZ BG2DEF -07"));
         // Pressing transmit queues the message; pressing again drops it.
