@@ -82,6 +82,7 @@ QVariantList Ft8Store::bandList() {
 QString Ft8Store::recordAutoQso(const AutoQso& qso) {
     QsoEntry e;
     e.callsign = qso.target;
+    e.grid = qso.grid;
     e.reportSent = qso.reportSent;
     e.reportReceived = qso.reportReceived.isEmpty() ? QStringLiteral("-99") : qso.reportReceived;
     e.bandName = band_;

@@ -63,6 +63,7 @@ public:
         QString text;            // the last decoded message of the exchange
         QString reportSent;      // "-12"
         QString reportReceived;  // "-08"; empty when none was heard
+        QString grid;            // the partner's locator; empty when none was heard
     };
     // Logs a finished automatic QSO as complete, now, on the current band, with the own
     // callsign and grid; empty, or the save error (the entry then stays in memory).
