@@ -50,7 +50,7 @@ ApplicationWindow {
             Label {
                 objectName: "settingsNoticeText"
                 Layout.fillWidth: true
-                text: [SettingsNotice.message, FileDialogs.problem].filter(t => t !== "").join("\n")
+                text: SettingsNotice.message + (SettingsNotice.message !== "" && FileDialogs.problem !== "" ? "\n" : "") + FileDialogs.problem
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
             }
