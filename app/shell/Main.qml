@@ -39,7 +39,8 @@ ApplicationWindow {
         onActivated: window.goBack()
     }
 
-    // Settings that could not be read or saved: said once, until dismissed.
+    // Settings that could not be read or saved (said once), a file dialog that could not
+    // open: shown until dismissed.
     header: Pane {
         objectName: "settingsNotice"
         visible: SettingsNotice.message !== "" || FileDialogs.problem !== ""
