@@ -136,6 +136,12 @@ void Ft8MainModel::startReceive(qint64 slot) {
 
 void Ft8MainModel::receivePressed() {
     if (audio_->isRecording() || oneShotRx_) return;
+    // Said now, not when the next slot begins and the recording fails.
+    const QString missing = audio_->inputUnavailable();
+    if (!missing.isEmpty()) {
+        setStatus(QStringLiteral("接收失败：") + missing);
+        return;
+    }
     oneShotRx_ = true;
     log_.setDecoding(true);
     setStatus(QStringLiteral("正在接收 15 秒…"));

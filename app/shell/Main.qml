@@ -8,8 +8,10 @@ import Velkor
 // over everything while no consent is given. Esc and Alt+Left go back one screen.
 ApplicationWindow {
     id: window
-    width: 400
-    height: 860
+    // The program opens it where it was last closed, or at a desktop size that fits the
+    // screen (WindowPlacement); this size holds only where the window is loaded alone.
+    width: 1100
+    height: 800
     minimumWidth: 320
     minimumHeight: 480
     visible: true
@@ -37,10 +39,11 @@ ApplicationWindow {
         onActivated: window.goBack()
     }
 
-    // Settings that could not be read or saved: said once, until dismissed.
+    // Settings that could not be read or saved (said once), a file dialog that could not
+    // open: shown until dismissed.
     header: Pane {
         objectName: "settingsNotice"
-        visible: SettingsNotice.message !== ""
+        visible: SettingsNotice.message !== "" || FileDialogs.problem !== ""
         Material.background: Theme.card
         Material.elevation: 2
         RowLayout {
@@ -48,14 +51,14 @@ ApplicationWindow {
             Label {
                 objectName: "settingsNoticeText"
                 Layout.fillWidth: true
-                text: SettingsNotice.message
+                text: SettingsNotice.message + (SettingsNotice.message !== "" && FileDialogs.problem !== "" ? "\n" : "") + FileDialogs.problem
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
             }
             Button {
                 text: "知道了"
                 flat: true
-                onClicked: SettingsNotice.dismiss()
+                onClicked: { SettingsNotice.dismiss(); FileDialogs.dismiss() }
             }
         }
     }

@@ -89,7 +89,7 @@ ScrollPage {
             objectName: "importButton"
             text: "从音频文件解码"
             iconName: "doc.badge.plus"
-            onClicked: audioDialog.open()
+            onClicked: FileDialogs.open(audioDialog)
         }
     }
 
@@ -124,6 +124,7 @@ ScrollPage {
 
     FileDialog {
         id: audioDialog
+        objectName: "audioDialog"
         title: "选择音频文件"
         nameFilters: ["音频文件 (*.wav *.WAV *.mp3 *.MP3 *.m4a *.M4A *.aac *.AAC *.flac *.FLAC *.ogg *.OGG *.oga *.opus *.aif *.aiff *.caf)", "所有文件 (*)"]
         onAccepted: receive.decodeFile(selectedFile)

@@ -140,6 +140,9 @@ public:
             samples_ = nullptr;
             failure_ = nullptr;
         }
+        QString unavailable() const override {
+            return noDevice ? QStringLiteral("没有可用的音频输入设备") : QString();
+        }
         bool listening() const { return static_cast<bool>(samples_); }
         // Hands over what the ether carried from the start of the recording for `seconds`.
         void deliver(double seconds = 15.0) {
@@ -152,6 +155,7 @@ public:
             if (auto f = failure_) f(why);
         }
         bool failStart = false;
+        bool noDevice = false;  // seen before any start
         qint64 startMs = 0;
         int starts = 0;
         std::vector<qint64> startTimes;

@@ -295,7 +295,14 @@ private slots:
 
     void deviceFailuresEndTheSlotWithAStatus() {
         auto s = station("BH4XYZ");
-        // No input device.
+        // No input device when "接收" is pressed: said at once, nothing waits for the slot.
+        s->input->noDevice = true;
+        s->model->receivePressed();
+        QCOMPARE(s->model->status(), QStringLiteral("接收失败：没有可用的音频输入设备"));
+        QVERIFY(!s->log.isDecoding());
+        QVERIFY(!s->model->isRecording());
+        s->input->noDevice = false;
+        // The device goes away between the press and the slot.
         s->input->failStart = true;
         s->model->receivePressed();
         clock_->advanceTo(startOf(SLOT0));
