@@ -49,6 +49,7 @@ ApplicationWindow {
                 objectName: "settingsNoticeText"
                 Layout.fillWidth: true
                 text: SettingsNotice.message
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
             }
