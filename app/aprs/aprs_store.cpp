@@ -72,7 +72,7 @@ QString maskPasscode(QString line, const QStringList& passcodes) {
                                               QRegularExpression::CaseInsensitiveOption);
     if (line.startsWith(u'#')) line.replace(passField, QStringLiteral("\\1***"));
     for (const QString& p : passcodes) {
-        if (p.isEmpty()) continue;
+        if (p.isEmpty() || !line.contains(p)) continue;
         const QRegularExpression token(QStringLiteral("(?<![A-Za-z0-9])") + QRegularExpression::escape(p) +
                                        QStringLiteral("(?![A-Za-z0-9])"));
         line.replace(token, QStringLiteral("***"));
