@@ -160,6 +160,7 @@ ScrollPage {
             width: parent.width - 32
             bottomPadding: 10
             text: AiSettings.keyMessage
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: AiSettings.keyMessage.indexOf("钥匙串") >= 0 ? Theme.destructive : Theme.text
@@ -178,6 +179,7 @@ ScrollPage {
                 Label {
                     objectName: "temperatureValue"
                     text: AiSettings.temperature.toFixed(2)
+                    textFormat: Text.PlainText
                     opacity: 0.6
                 }
             }

@@ -19,7 +19,9 @@ ScrollPage {
         ssidField.text = draft.ssid
         passcodeField.text = draft.passcode
         serverField.text = draft.server
-        portField.text = Number(draft.port).toLocaleString(Qt.locale(), "f", 0)
+        // Plain digits ("14580"), or the text typed when it was not a number.
+        portField.text = AprsStore.portText
+        draft.port = portField.text
         filterField.text = draft.filter
         transmitSwitch.checked = draft.enableTransmit
         intervalBox.value = draft.transmitInterval
@@ -79,11 +81,8 @@ ScrollPage {
             placeholderText: "端口"
             placeholderTextColor: Theme.secondaryText
             inputMethodHints: Qt.ImhDigitsOnly
-            // Only text that reads as a whole number replaces the port.
-            onTextEdited: {
-                const n = Number.fromLocaleString(Qt.locale(), text)
-                if (Number.isInteger(n)) page.draft.port = n
-            }
+            // Stored as typed; the store refuses a port that is not one when it connects.
+            onTextEdited: page.draft.port = text
         }
         FormField {
             id: filterField
@@ -110,6 +109,7 @@ ScrollPage {
                 Layout.leftMargin: 16
                 Layout.fillWidth: true
                 text: "发射间隔 " + intervalBox.value + " 秒"
+                textFormat: Text.PlainText
             }
             SpinBox {
                 id: intervalBox

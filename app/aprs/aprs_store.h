@@ -35,6 +35,8 @@ class AprsStore : public QObject {
     Q_PROPERTY(bool hasPasscode READ hasPasscode NOTIFY configChanged)
     Q_PROPERTY(QString server READ server NOTIFY configChanged)
     Q_PROPERTY(int port READ port NOTIFY configChanged)
+    // The port as shown: "14580", or the text typed when it was not a number.
+    Q_PROPERTY(QString portText READ portText NOTIFY configChanged)
     Q_PROPERTY(QString symbolTable READ symbolTable NOTIFY configChanged)
     Q_PROPERTY(QString symbolCode READ symbolCode NOTIFY configChanged)
     Q_PROPERTY(bool enableTransmit READ enableTransmit NOTIFY configChanged)
@@ -59,6 +61,9 @@ public:
     // Received packets are written at most this often (and when the store goes away).
     static constexpr int SAVE_DELAY_MS = 2000;
     static constexpr int MAX_MESSAGE_LENGTH = 67;
+    // "APRS.json" larger than this is not read: 10 000 stations and 10 000 messages with
+    // long comments take a few MB.
+    static constexpr qint64 MAX_DATA_FILE_BYTES = 16 * 1024 * 1024;
 
     AprsStore(UserDefaults& defaults, SecretStore& secrets, QString dataPath, QObject* parent = nullptr);
     ~AprsStore() override;
@@ -78,6 +83,7 @@ public:
     bool hasPasscode() const { return config_.hasPasscode(); }
     QString server() const { return config_.server; }
     int port() const { return config_.port; }
+    QString portText() const { return config_.portDisplay(); }
     QString symbolTable() const { return config_.symbolTable; }
     QString symbolCode() const { return config_.symbolCode; }
     bool enableTransmit() const { return config_.enableTransmit; }
@@ -132,6 +138,9 @@ signals:
 private:
     void loadConfig();
     void loadData();
+    // Renames "APRS.json" to "APRS.<tag>-<time>.json" as it is, and logs why and with what
+    // outcome; when that fails, the file is never written in this run.
+    void setDataAside(const QString& tag, const QString& why, const QString& outcome);
     void loadPasscode();
     void storePasscode();
     void save();
@@ -169,6 +178,8 @@ private:
     bool passcodeLoading_ = false;
     bool connectAfterPasscode_ = false;
     QString secretNotice_;
+    // The passcode of the last login, masked in every received line.
+    QString loginPasscode_;
 };
 
 }  // namespace velkor::app::aprs

@@ -62,6 +62,7 @@ ScrollPage {
                 font.pixelSize: 12
                 color: page.secondary
                 text: ft8.status
+                textFormat: Text.PlainText
             }
         }
     }
@@ -122,8 +123,8 @@ ScrollPage {
                     y: 8
                     width: parent.width - 32
                     spacing: 3
-                    Label { text: decodeRow.message; font.family: "monospace"; Layout.fillWidth: true; wrapMode: Text.WrapAnywhere }
-                    Label { text: decodeRow.detail; font.pixelSize: 11; color: page.secondary }
+                    Label { text: decodeRow.message; textFormat: Text.PlainText; font.family: "monospace"; Layout.fillWidth: true; wrapMode: Text.WrapAnywhere }
+                    Label { text: decodeRow.detail; textFormat: Text.PlainText; font.pixelSize: 11; color: page.secondary }
                     Button {
                         objectName: "logDecodeButton" + decodeRow.index
                         text: "记入 QSO 日志"

@@ -33,7 +33,7 @@ ScrollPage {
         property int inputMethodHints: Qt.ImhNone
         Layout.fillWidth: true
         spacing: 12
-        Label { text: field.placeholderText; Layout.preferredWidth: 96; elide: Text.ElideRight }
+        Label { text: field.placeholderText; textFormat: Text.PlainText; Layout.preferredWidth: 96; elide: Text.ElideRight }
         TextField {
             objectName: field.name
             Layout.fillWidth: true

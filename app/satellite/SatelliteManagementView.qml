@@ -84,6 +84,7 @@ ScreenPage {
                 x: 28
                 visible: SatelliteStore.visibleCount === 0
                 text: listState.emptyText(SatelliteStore.filterActive)
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
             }
         }

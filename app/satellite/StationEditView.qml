@@ -44,6 +44,7 @@ Page {
         Label {
             anchors.centerIn: parent
             text: page.title
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 17
             font.weight: Font.DemiBold
@@ -97,6 +98,7 @@ Page {
                     objectName: "errorText"
                     visible: page.stationModel ? page.stationModel.errorMessage !== "" : false
                     text: page.stationModel ? page.stationModel.errorMessage : ""
+                    textFormat: Text.PlainText
                     color: Theme.destructive
                     font.pixelSize: 12
                     padding: 16

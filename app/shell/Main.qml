@@ -52,6 +52,7 @@ ApplicationWindow {
                 objectName: "settingsNoticeText"
                 Layout.fillWidth: true
                 text: SettingsNotice.message + (SettingsNotice.message !== "" && FileDialogs.problem !== "" ? "\n" : "") + FileDialogs.problem
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
             }

@@ -52,9 +52,10 @@ Rectangle {
                     required property var modelData
                     spacing: 4
                     Layout.fillWidth: true
-                    Label { text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.text }
+                    Label { text: modelData.title; textFormat: Text.PlainText; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.text }
                     Label {
                         text: modelData.text
+                        textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: Theme.secondaryText
                         wrapMode: Text.Wrap
@@ -101,6 +102,7 @@ Rectangle {
             }
             Label {
                 text: "你可以随时在系统设置中关闭定位/麦克风权限，也可以在「设置 → 关于 → 隐私政策」中查看本政策。若需撤回同意、删除数据或有疑问，请联系 " + AppInfo.contactEmail + "。"
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.secondaryText
                 wrapMode: Text.Wrap

@@ -30,6 +30,7 @@ ItemDelegate {
         }
         Label {
             text: row.text
+            textFormat: Text.PlainText
             color: row.destructive ? Theme.destructive : Theme.text
             Layout.fillWidth: row.value === ""
             wrapMode: Text.Wrap
@@ -38,6 +39,7 @@ ItemDelegate {
         Label {
             visible: row.value !== ""
             text: row.value
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
             wrapMode: row.wrapValue ? Text.Wrap : Text.NoWrap
