@@ -70,22 +70,20 @@ ScrollPage {
                 }
             }
         }
-        TextField {
-            objectName: "baseUrlField"
+        LabeledField {
+            name: "baseUrlField"
             x: 16
             width: parent.width - 32
-            placeholderText: "Base URL"
-            placeholderTextColor: Theme.secondaryText
+            label: "Base URL"
             text: AiSettings.baseUrl
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             onTextEdited: AiSettings.baseUrl = text
         }
-        TextField {
-            objectName: "modelField"
+        LabeledField {
+            name: "modelField"
             x: 16
             width: parent.width - 32
-            placeholderText: "模型"
-            placeholderTextColor: Theme.secondaryText
+            label: "模型"
             text: AiSettings.model
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             onTextEdited: AiSettings.model = text

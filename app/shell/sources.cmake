@@ -14,6 +14,7 @@ list(APPEND VELKOR_QML_FILES
   shell/components/FocusFrame.qml
   shell/components/GroupedSection.qml
   shell/components/Icon.qml
+  shell/components/LabeledField.qml
   shell/components/ListRow.qml
   shell/components/ScreenPage.qml
   shell/components/ScrollPage.qml
