@@ -42,7 +42,7 @@ ScrollPage {
                 Label { text: "服务商"; Layout.fillWidth: true }
                 ComboBox {
                     objectName: "presetPicker"
-                    Layout.preferredWidth: 190
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: page.presetRows
                     textRole: "label"
                     valueRole: "name"
@@ -61,7 +61,7 @@ ScrollPage {
                 Label { text: "协议"; Layout.fillWidth: true }
                 ComboBox {
                     objectName: "protocolPicker"
-                    Layout.preferredWidth: 190
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: page.protocolRows
                     textRole: "label"
                     valueRole: "name"
@@ -95,7 +95,7 @@ ScrollPage {
             text: "选择建议模型"
             iconName: "list.bullet"
             onClicked: modelMenu.popup()
-            Menu {
+            FramedMenu {
                 id: modelMenu
                 Repeater {
                     model: AiSettings.presetModels

@@ -1,7 +1,7 @@
-// The keyboard on what lies over the screens, in the real window: the consent screen keeps
-// Tab and Space to itself (its switches included) until consent is given, the QSO sheet
-// closes on Esc as soon as it is open, and the APRS settings keep what was typed when Esc
-// leaves them.
+// The app as a desktop user meets it, in the real window: the consent screen keeps Tab and
+// Space to itself (its switches included) until consent is given, the QSO sheet closes on
+// Esc as soon as it is open, the APRS settings keep what was typed when Esc leaves them, and
+// the satellite list opens at its search field however long the catalogue status is.
 #include "app/aprs/aprs_store.h"
 #include "app/platform/location_provider.h"
 #include "app/qso/qso_store.h"
@@ -13,12 +13,13 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace velkor::app;
 using velkor::app::aprs::AprsStore;
 
-class OverlayKeyboardTest : public QObject {
+class DesktopUseTest : public QObject {
     Q_OBJECT
 
     velkor::test::AppFixture app_;
@@ -164,7 +165,36 @@ private slots:
         app_.objects().root->homePath()->truncate(0);
         settle();
     }
+
+    void satelliteListOpensAtItsSearchField() {
+        // The status of a catalogue load that failed offline lists every address tried and
+        // wraps over many lines in a narrow window.
+        TrackerModel* model = app_.objects().model.get();
+        if (model->isLoadingSatellites()) QTRY_VERIFY_WITH_TIMEOUT(!model->isLoadingSatellites(), 120000);
+        QSignalSpy handled(model, &TrackerModel::catalogAnswerHandled);
+        model->loadSatellites(true);
+        QTRY_VERIFY_WITH_TIMEOUT(handled.count() > 0 && !model->isLoadingSatellites(), 120000);
+        for (const QSize size : {QSize(400, 860), QSize(1100, 800)}) {
+            window_->resize(size);
+            // Opened from the tools tab, as a user opens it.
+            find("tabBar")->setProperty("currentIndex", 1);
+            QQuickItem* tools = find("toolsStack");
+            app_.objects().root->toolsPath()->append(Route::plain(Route::SatelliteManagement));
+            QTRY_COMPARE(tools->property("depth").toInt(), 2);
+            QTRY_VERIFY(!tools->property("busy").toBool());
+            QQuickItem* page = tools->property("currentItem").value<QQuickItem*>();
+            auto* list = page->findChild<QQuickItem*>("satelliteList");
+            auto* field = page->findChild<QQuickItem*>("searchField");
+            QTRY_VERIFY(list->property("count").toInt() >= 1);
+            // At its top, the header laid out with the status.
+            QTRY_COMPARE(list->property("contentY").toDouble(), list->property("originY").toDouble());
+            QVERIFY(field->mapToScene(QPointF(0, 0)).y() >= 0);
+            app_.objects().root->toolsPath()->truncate(0);
+            QTRY_COMPARE(tools->property("depth").toInt(), 1);
+        }
+        find("tabBar")->setProperty("currentIndex", 0);
+    }
 };
 
-QTEST_MAIN(OverlayKeyboardTest)
-#include "overlay_keyboard_test.moc"
+QTEST_MAIN(DesktopUseTest)
+#include "desktop_use_test.moc"
