@@ -1,6 +1,7 @@
 #include "app/aprs/aprs_store.h"
 
 #include "app/aprs/aprs_map_fit.h"
+#include "app/platform/checked_save.h"
 #include "app/platform/secret_store.h"
 #include "app/platform/user_defaults.h"
 #include "core/shared/aprs.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTime>
 #include <cmath>
@@ -252,9 +252,8 @@ void AprsStore::flush() {
 void AprsStore::saveData() {
     if (dataBlocked_) return;
     const QByteArray json = AprsData{stations_.items(), messages_.items()}.toJson();
-    QSaveFile file(dataPath_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-        appendLog(QStringLiteral("· 无法保存 APRS.json：") + file.errorString());
+    if (const SaveResult saved = saveFile(dataPath_, json); !saved) {
+        appendLog(QStringLiteral("· 无法保存 APRS.json：") + saved.error);
     }
 }
 

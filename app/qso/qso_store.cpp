@@ -1,5 +1,6 @@
 #include "app/qso/qso_store.h"
 
+#include "app/platform/checked_save.h"
 #include "app/qso/station_text.h"
 #include "core/shared/qso_exporter.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <set>
@@ -17,15 +17,6 @@ namespace velkor::app {
 namespace {
 
 QString freqText(qint64 hz) { return QString::number(static_cast<double>(hz) / 1e6, 'f', 3) + QStringLiteral(" MHz"); }
-
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -76,10 +67,9 @@ bool QsoStore::persist() {
         setSaveError(QStringLiteral("保存失败：QSO.json 无法读取也无法改名，未覆盖原文件"));
         return false;
     }
-    QString error;
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    if (!writeAtomically(filePath_, encodeQsoJson(entries_), &error)) {
-        setSaveError(QStringLiteral("保存失败：%1（记录仍在内存中）").arg(error));
+    if (const SaveResult saved = saveFile(filePath_, encodeQsoJson(entries_)); !saved) {
+        setSaveError(QStringLiteral("保存失败：%1（记录仍在内存中）").arg(saved.error));
         return false;
     }
     setSaveError(QString());
@@ -128,9 +118,8 @@ QString QsoStore::exportTo(const QString& format, const QString& path) const {
     records.reserve(static_cast<std::size_t>(entries_.size()));
     for (const QsoEntry& e : entries_) records.push_back(e.toShared());
     const std::string text = shared::QsoExporter::exportRecords(records, format.toStdString());
-    QString error;
-    if (!writeAtomically(path, QByteArray::fromStdString(text), &error))
-        return QStringLiteral("导出失败：无法写入 %1（%2）").arg(QFileInfo(path).fileName(), error);
+    if (const SaveResult saved = saveFile(path, QByteArray::fromStdString(text)); !saved)
+        return QStringLiteral("导出失败：无法写入 %1（%2）").arg(QFileInfo(path).fileName(), saved.error);
     return {};
 }
 
