@@ -51,7 +51,7 @@ ScreenPage {
         icon.color: Theme.accentColor
         Accessible.name: "更多"
         onClicked: menu.popup()
-        Menu {
+        FramedMenu {
             id: menu
             objectName: "assistantMenu"
             MenuItem {

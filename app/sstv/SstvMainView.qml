@@ -31,7 +31,7 @@ ScrollPage {
                 ComboBox {
                     id: modeBox
                     objectName: "modePicker"
-                    Layout.preferredWidth: 230
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: receive.modeOptions
                     textRole: "label"
                     valueRole: "visCode"

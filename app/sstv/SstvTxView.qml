@@ -53,7 +53,7 @@ ScrollPage {
                 Label { text: "SSTV 模式"; Layout.fillWidth: true }
                 ComboBox {
                     objectName: "modePicker"
-                    Layout.preferredWidth: 250
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: tx.modes
                     textRole: "label"
                     valueRole: "visCode"
