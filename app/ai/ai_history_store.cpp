@@ -147,7 +147,7 @@ void AiHistoryStore::reload() {
             }
             if (repaired) {
                 // The original stays beside the repaired index.
-                QFile::copy(indexPath(), stampedAsideName(indexPath()));
+                writeAtomically(stampedAsideName(indexPath()), *bytes, nullptr);
             }
         }
     }
@@ -170,7 +170,7 @@ void AiHistoryStore::relistOrphans() {
         if (read.messages.empty() && !read.whole) continue;
         if (read.whole || read.unreadable > 0) {
             // Listed so that the user sees it; a copy keeps its bytes whatever happens next.
-            QFile::copy(info.filePath(), stampedAsideName(info.filePath()));
+            writeAtomically(stampedAsideName(info.filePath()), *bytes, nullptr);
         }
         const QString title = read.whole ? QStringLiteral("已损坏的对话")
                                          : QString::fromStdString(AiBridge::conversationTitle(read.messages));
@@ -234,9 +234,14 @@ std::vector<AiMessage> AiHistoryStore::messages(const QString& id, QString* prob
         if (problem) *problem = QStringLiteral("这段对话的文件已损坏，已移到一旁保留，没有删除");
     } else if (read.unreadable > 0) {
         // The next save writes only what was read: the original is kept beside it first.
-        QFile::copy(path, stampedAsideName(path));
+        QString failure;
+        const bool copied = writeAtomically(stampedAsideName(path), *bytes, &failure);
         if (problem) {
-            *problem = QStringLiteral("这段对话有 %1 条消息无法读取，原文件已另存一份在旁边，没有删除").arg(read.unreadable);
+            *problem = copied ? QStringLiteral("这段对话有 %1 条消息无法读取，原文件已另存一份在旁边，没有删除")
+                                    .arg(read.unreadable)
+                              : QStringLiteral("这段对话有 %1 条消息无法读取，另存原文件失败（%2）；继续对话会丢失它们")
+                                    .arg(read.unreadable)
+                                    .arg(failure);
         }
     }
     return std::move(read.messages);
