@@ -103,6 +103,7 @@ Rectangle {
                     padding: 12
                     leftPadding: 16
                     text: lessonModel.text
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: Theme.secondaryText

@@ -142,6 +142,7 @@ ScrollPage {
                 visible: practice.hasResult
                 width: parent.width - 24
                 text: practice.result
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
                 color: practice.allCorrect ? Theme.success : Theme.warning

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Velkor
 
 // The one window: three tabs, each a stack mirroring its path, and the consent screen
-// over everything while no consent is given. Esc and Alt+Left go back one screen.
+// over everything while no consent is given; until then what lies under it takes neither
+// the keyboard nor the mouse. Esc and Alt+Left go back one screen.
 ApplicationWindow {
     id: window
     // The program opens it where it was last closed, or at a desktop size that fits the
@@ -44,6 +45,7 @@ ApplicationWindow {
     header: Pane {
         objectName: "settingsNotice"
         visible: SettingsNotice.message !== "" || FileDialogs.problem !== ""
+        enabled: Consent.accepted
         Material.background: Theme.card
         Material.elevation: 2
         RowLayout {
@@ -52,6 +54,7 @@ ApplicationWindow {
                 objectName: "settingsNoticeText"
                 Layout.fillWidth: true
                 text: SettingsNotice.message + (SettingsNotice.message !== "" && FileDialogs.problem !== "" ? "\n" : "") + FileDialogs.problem
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
             }
@@ -66,6 +69,7 @@ ApplicationWindow {
     footer: TabBar {
         id: tabs
         objectName: "tabBar"
+        enabled: Consent.accepted
         Material.background: Theme.card
         // The selected tab's name is text in the accent: its readable form.
         Material.accent: Theme.accentText
@@ -87,6 +91,7 @@ ApplicationWindow {
     StackLayout {
         anchors.fill: parent
         currentIndex: tabs.currentIndex
+        enabled: Consent.accepted
         TabStack {
             id: homeStack
             objectName: "homeStack"
@@ -121,6 +126,8 @@ ApplicationWindow {
         sourceComponent: PrivacyConsentView {
             onAgree: (aprsPublic) => Shell.agreeToPrivacy(aprsPublic)
         }
+        // The keyboard starts on the consent screen, not on what it covers.
+        onLoaded: (item as Item).forceActiveFocus()
     }
 
     Component.onCompleted: Shell.firstAppearance()

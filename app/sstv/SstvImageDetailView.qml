@@ -39,6 +39,7 @@ Popup {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: detail.modeName
+                textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight

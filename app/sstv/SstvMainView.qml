@@ -31,7 +31,7 @@ ScrollPage {
                 ComboBox {
                     id: modeBox
                     objectName: "modePicker"
-                    Layout.preferredWidth: 230
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: receive.modeOptions
                     textRole: "label"
                     valueRole: "visCode"
@@ -55,6 +55,7 @@ ScrollPage {
             width: parent.width
             leftPadding: 16
             text: receive.elapsedText
+            textFormat: Text.PlainText
             font.pixelSize: 12
             opacity: 0.6
         }
@@ -64,6 +65,7 @@ ScrollPage {
             padding: 16
             topPadding: 4
             text: receive.status
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12
             opacity: 0.6

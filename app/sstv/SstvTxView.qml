@@ -53,7 +53,7 @@ ScrollPage {
                 Label { text: "SSTV 模式"; Layout.fillWidth: true }
                 ComboBox {
                     objectName: "modePicker"
-                    Layout.preferredWidth: 250
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: tx.modes
                     textRole: "label"
                     valueRole: "visCode"
@@ -86,6 +86,7 @@ ScrollPage {
             Label {
                 objectName: "progressLabel"
                 text: "已发送 " + Math.round(tx.progress * 100) + "%"
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 opacity: 0.6
             }
@@ -96,6 +97,7 @@ ScrollPage {
             padding: 16
             topPadding: 4
             text: tx.status
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12
             opacity: 0.6
@@ -121,6 +123,7 @@ ScrollPage {
             padding: 16
             topPadding: 0
             text: tx.cacheText
+            textFormat: Text.PlainText
             font.pixelSize: 12
             opacity: 0.6
         }
