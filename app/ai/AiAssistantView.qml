@@ -51,7 +51,7 @@ ScreenPage {
         icon.color: Theme.accentColor
         Accessible.name: "更多"
         onClicked: menu.popup()
-        Menu {
+        FramedMenu {
             id: menu
             objectName: "assistantMenu"
             MenuItem {
@@ -76,13 +76,14 @@ ScreenPage {
                 height: visible ? implicitHeight : 0
                 text: "导出 Markdown"
                 icon.source: "qrc:/qt-project.org/imports/Velkor/icons/square-and-arrow-up.svg"
-                onTriggered: exportDialog.open()
+                onTriggered: FileDialogs.open(exportDialog)
             }
         }
     }
 
     FileDialog {
         id: exportDialog
+        objectName: "exportDialog"
         fileMode: FileDialog.SaveFile
         nameFilters: ["Markdown (*.md)"]
         currentFile: "file:///Velkor-AI-" + AiChat.sessionId + ".md"

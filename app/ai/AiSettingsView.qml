@@ -42,7 +42,7 @@ ScrollPage {
                 Label { text: "服务商"; Layout.fillWidth: true }
                 ComboBox {
                     objectName: "presetPicker"
-                    Layout.preferredWidth: 190
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: page.presetRows
                     textRole: "label"
                     valueRole: "name"
@@ -61,7 +61,7 @@ ScrollPage {
                 Label { text: "协议"; Layout.fillWidth: true }
                 ComboBox {
                     objectName: "protocolPicker"
-                    Layout.preferredWidth: 190
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: page.protocolRows
                     textRole: "label"
                     valueRole: "name"
@@ -70,22 +70,20 @@ ScrollPage {
                 }
             }
         }
-        TextField {
-            objectName: "baseUrlField"
+        LabeledField {
+            name: "baseUrlField"
             x: 16
             width: parent.width - 32
-            placeholderText: "Base URL"
-            placeholderTextColor: Theme.secondaryText
+            label: "Base URL"
             text: AiSettings.baseUrl
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             onTextEdited: AiSettings.baseUrl = text
         }
-        TextField {
-            objectName: "modelField"
+        LabeledField {
+            name: "modelField"
             x: 16
             width: parent.width - 32
-            placeholderText: "模型"
-            placeholderTextColor: Theme.secondaryText
+            label: "模型"
             text: AiSettings.model
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             onTextEdited: AiSettings.model = text
@@ -97,7 +95,7 @@ ScrollPage {
             text: "选择建议模型"
             iconName: "list.bullet"
             onClicked: modelMenu.popup()
-            Menu {
+            FramedMenu {
                 id: modelMenu
                 Repeater {
                     model: AiSettings.presetModels

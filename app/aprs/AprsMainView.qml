@@ -42,8 +42,9 @@ ScrollPage {
     GroupedSection {
         ListRow {
             objectName: "connectButton"
-            text: AprsStore.isConnected ? "断开连接" : "连接 APRS-IS"
-            onClicked: AprsStore.isConnected ? AprsStore.disconnect() : AprsStore.connect()
+            // While it connects or waits to retry, the same button stops it.
+            text: AprsStore.isActive ? "断开连接" : "连接 APRS-IS"
+            onClicked: AprsStore.isActive ? AprsStore.disconnect() : AprsStore.connect()
         }
         ListRow {
             objectName: "sendPositionButton"

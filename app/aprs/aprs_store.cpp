@@ -165,7 +165,10 @@ void AprsStore::loadPasscode() {
         } else if (r.status != SecretResult::NotFound) {
             setSecretNotice(QStringLiteral("系统密钥服务不可用，无法读取已保存的 passcode（") + r.error + QStringLiteral("）"));
         }
-        if (std::exchange(connectAfterPasscode_, false)) connect();
+        if (connectAfterPasscode_) changingActivity([this] {
+            connectAfterPasscode_ = false;
+            connect();
+        });
     });
 }
 
@@ -200,6 +203,8 @@ void AprsStore::setConfig(const AprsConfig& config) {
     config_ = config;
     emit configChanged();
     save();
+    // Without a connection the status can only be a refusal of the old settings.
+    if (!isActive()) setStatus(QStringLiteral("未连接"));
 }
 
 QVariantMap AprsStore::configMap() const { return config_.toJson().toVariantMap(); }
@@ -318,6 +323,13 @@ void AprsStore::setStatus(const QString& text) {
     emit statusTextChanged();
 }
 
+template <class F>
+void AprsStore::changingActivity(F&& change) {
+    const bool before = isActive();
+    change();
+    if (isActive() != before) emit isActiveChanged();
+}
+
 void AprsStore::setConnected(bool value) {
     if (value == isConnected_) return;
     isConnected_ = value;
@@ -372,6 +384,10 @@ QString AprsStore::effectiveFilter() const {
 }
 
 void AprsStore::connect() {
+    changingActivity([this] { connectNow(); });
+}
+
+void AprsStore::connectNow() {
     if (config_.callsign.isEmpty()) {
         setStatus(QStringLiteral("请先填写呼号"));
         return;
@@ -415,11 +431,13 @@ void AprsStore::startBeaconIfNeeded() {
 }
 
 void AprsStore::disconnect() {
-    beaconTimer_.stop();
-    connectAfterPasscode_ = false;
-    client_.disconnect();
-    setConnected(false);
-    setStatus(QStringLiteral("未连接"));
+    changingActivity([this] {
+        beaconTimer_.stop();
+        connectAfterPasscode_ = false;
+        client_.disconnect();
+        setConnected(false);
+        setStatus(QStringLiteral("未连接"));
+    });
 }
 
 void AprsStore::setSecondMs(int ms) {

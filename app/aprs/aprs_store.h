@@ -42,6 +42,8 @@ class AprsStore : public QObject {
     Q_PROPERTY(bool enableTransmit READ enableTransmit NOTIFY configChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    // Connected, connecting or waiting to retry: what "断开连接" would end.
+    Q_PROPERTY(bool isActive READ isActive NOTIFY isActiveChanged)
     Q_PROPERTY(QStringList logTail READ logTail NOTIFY logChanged)
     Q_PROPERTY(int logCount READ logCount NOTIFY logChanged)
     Q_PROPERTY(velkor::app::aprs::AprsStationModel* stations READ stationModel CONSTANT)
@@ -90,6 +92,7 @@ public:
 
     QString statusText() const { return statusText_; }
     bool isConnected() const { return isConnected_; }
+    bool isActive() const { return client_.wantsConnection() || connectAfterPasscode_; }
     const QStringList& log() const { return log_; }
     QStringList logTail() const;
     int logCount() const { return static_cast<int>(log_.size()); }
@@ -130,6 +133,7 @@ signals:
     void configChanged();
     void statusTextChanged();
     void isConnectedChanged();
+    void isActiveChanged();
     void logChanged();
     void secretNoticeChanged();
     void currentPositionChanged();
@@ -146,10 +150,14 @@ private:
     void save();
     void saveData();
     void scheduleSave();
+    void connectNow();
     void handle(const QString& line);
     void appendLog(const QString& text);
     void setStatus(const QString& text);
     void setConnected(bool value);
+    // Runs `change`, then says whether it started or ended the wish to be connected.
+    template <class F>
+    void changingActivity(F&& change);
     void setSecretNotice(const QString& text);
     void startBeaconIfNeeded();
     QString softwareText() const;

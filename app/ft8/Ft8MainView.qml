@@ -19,8 +19,8 @@ ScrollPage {
 
     GroupedSection {
         header: "台站"
-        ListRow { objectName: "callsignRow"; text: "呼号"; value: Ft8Store.callsign === "" ? "未设置" : Ft8Store.callsign }
-        ListRow { objectName: "gridRow"; text: "网格"; value: Ft8Store.grid === "" ? "未设置" : Ft8Store.grid }
+        ListRow { objectName: "callsignRow"; text: "呼号"; value: Ft8Store.normalizedCallsign === "" ? "未设置" : Ft8Store.normalizedCallsign }
+        ListRow { objectName: "gridRow"; text: "网格"; value: Ft8Store.gridText === "" ? "未设置" : Ft8Store.gridText }
         ListRow { objectName: "bandRow"; text: "频段"; value: Ft8Store.bandText }
         ListRow {
             objectName: "settingsRow"

@@ -142,7 +142,7 @@ ScrollPage {
     function startExport(format) {
         exportFormat = format
         saveDialog.selectedFile = QsoStore.suggestedExportUrl(format)
-        saveDialog.open()
+        FileDialogs.open(saveDialog)
     }
     function finishExport(file) {
         var error = QsoStore.exportToUrl(exportFormat, file)

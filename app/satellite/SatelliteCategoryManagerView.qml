@@ -133,7 +133,7 @@ ScrollPage {
                         icon.source: "qrc:/qt-project.org/imports/Velkor/icons/ellipsis-circle.svg"
                         icon.color: Theme.accentColor
                         onClicked: rowMenu.open()
-                        Menu {
+                        FramedMenu {
                             id: rowMenu
                             objectName: "rowMenu"
                             MenuItem {

@@ -200,11 +200,35 @@ ColumnLayout {
                 }
             }
             Label {
+                objectName: "dataStatusLabel"
                 Layout.fillWidth: true
-                text: overview.model ? overview.model.dataStatusText : ""
+                text: overview.model ? overview.model.dataStatusSummary : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
+                color: overview.secondary
+            }
+            // The failed sources' addresses and reasons, only when asked for.
+            Button {
+                id: detailsButton
+                objectName: "dataStatusDetailsButton"
+                visible: overview.model ? overview.model.dataStatusDetails !== "" : false
+                checkable: true
+                flat: true
+                padding: 0
+                topInset: 0
+                bottomInset: 0
+                text: checked ? "收起详情" : "详情"
+                font.pixelSize: 13
+            }
+            Label {
+                objectName: "dataStatusDetails"
+                visible: detailsButton.visible && detailsButton.checked
+                Layout.fillWidth: true
+                text: overview.model ? overview.model.dataStatusDetails : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WrapAnywhere
+                font.pixelSize: 12
                 color: overview.secondary
             }
         }

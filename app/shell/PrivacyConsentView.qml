@@ -20,6 +20,21 @@ Rectangle {
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
 
+        // A control reached with Tab is scrolled into view.
+        function reveal(item) {
+            if (!item || !column.contains(column.mapFromItem(item, 0, 0)))
+                return
+            const top = item.mapToItem(column, 0, 0).y + column.y
+            if (top < contentY)
+                contentY = Math.max(0, top - 22)
+            else if (top + item.height > contentY + height)
+                contentY = Math.min(contentHeight - height, top + item.height - height + 22)
+        }
+        Connections {
+            target: root.Window.window
+            function onActiveFocusItemChanged() { flick.reveal(root.Window.activeFocusItem) }
+        }
+
         ColumnLayout {
             id: column
             width: Math.min(flick.width - 44, Theme.contentMaxWidth - 44)
@@ -119,6 +134,7 @@ Rectangle {
         width: root.width
         height: root.height
         modal: true
+        focus: true
         padding: 0
         Page {
             anchors.fill: parent

@@ -63,7 +63,7 @@ Popup {
                 icon.color: Theme.accentColor
                 onClicked: {
                     saveDialog.selectedFile = saveDialog.currentFolder + "/SSTV-" + detail.modeName.replace(/[\/\\:]/g, "-") + ".png"
-                    saveDialog.open()
+                    FileDialogs.open(saveDialog)
                 }
             }
             ToolButton {
@@ -106,6 +106,7 @@ Popup {
 
     FileDialog {
         id: saveDialog
+        objectName: "saveDialog"
         title: "另存图片"
         fileMode: FileDialog.SaveFile
         nameFilters: ["PNG 图片 (*.png)"]

@@ -227,8 +227,9 @@ private slots:
         QCOMPARE(store.currentLatitude(), 39.9042);
     }
 
-    // Settings: the form opens on the stored values, going back discards edits, saving
-    // stores the whole draft.
+    // Settings: the form opens on the stored values; a form dropped without being left or
+    // saved stores nothing (going back stores: see the overlay keyboard test); saving stores
+    // the whole draft.
     void settingsScreen() {
         AprsStore& store = AprsStore::shared();
         AprsConfig c = store.config();

@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -179,6 +181,38 @@ private slots:
         QTEST(f.store->statusText(), "status");
         QVERIFY(f.store->log().isEmpty());
         QVERIFY(!f.store->client().wantsConnection());
+    }
+
+    // A refusal is about the settings it refused: saving settings says "未连接" again. A
+    // connection that cannot be made keeps being retried, and is active (the main screen's
+    // button then stops it) until disconnect.
+    void refusalsAndRetriesAsTheScreenShowsThem() {
+        Fixture f;
+        QSignalSpy active(f.store.get(), &AprsStore::isActiveChanged);
+        f.store->connect();
+        QCOMPARE(f.store->statusText(), QString("请先填写呼号"));
+        QVERIFY(!f.store->isActive());
+        QCOMPARE(active.count(), 0);
+        QTcpServer closed;  // a port that was free a moment ago: nobody listens there
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        f.store->setConfig(f.config(port));
+        QCOMPARE(f.store->statusText(), QString("未连接"));
+
+        f.store->connect();
+        QVERIFY(f.store->isActive());
+        QCOMPARE(active.count(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return f.store->client().retryAttempt() >= 2; }));
+        QVERIFY(!f.store->isConnected());
+        QVERIFY(f.store->isActive());
+        // Settings saved meanwhile do not hide that it is still trying.
+        f.store->setSymbol("/", "_");
+        QVERIFY(f.store->statusText() != "未连接");
+        f.store->disconnect();
+        QVERIFY(!f.store->isActive());
+        QCOMPARE(active.count(), 2);
+        QCOMPARE(f.store->statusText(), QString("未连接"));
     }
 
     // The whole path: login with the normalised callsign and a verified passcode, the range
