@@ -53,6 +53,7 @@ ScrollPage {
         }
         Label {
             objectName: "reminderServiceNotice"
+            textFormat: Text.PlainText
             visible: text !== ""
             width: parent.width
             padding: 16

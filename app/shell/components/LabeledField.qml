@@ -23,6 +23,7 @@ ColumnLayout {
     Label {
         id: caption
         Layout.fillWidth: true
+        textFormat: Text.PlainText
         Layout.topMargin: 6
         wrapMode: Text.Wrap
         font.pixelSize: 12
