@@ -22,6 +22,7 @@ ColumnLayout {
 
     Label {
         id: caption
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         textFormat: Text.PlainText
         Layout.topMargin: 6
