@@ -64,7 +64,6 @@ Rectangle {
                     // Why "播放" made no sound (no output device), said at once.
                     Label {
                         objectName: "lessonPlayError"
-                        textFormat: Text.PlainText
                         visible: text !== ""
                         width: parent.width - 24
                         text: lessonModel.player ? lessonModel.player.lastError : ""

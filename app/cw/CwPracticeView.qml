@@ -103,7 +103,6 @@ ScrollPage {
         // Why "播放" made no sound (no output device), said at once.
         Label {
             objectName: "playError"
-            textFormat: Text.PlainText
             visible: text !== ""
             width: parent.width
             padding: 12

@@ -53,7 +53,6 @@ ScrollPage {
         }
         Label {
             objectName: "reminderServiceNotice"
-            textFormat: Text.PlainText
             visible: text !== ""
             width: parent.width
             padding: 16

@@ -24,7 +24,6 @@ ColumnLayout {
         id: caption
         textFormat: Text.PlainText
         Layout.fillWidth: true
-        textFormat: Text.PlainText
         Layout.topMargin: 6
         wrapMode: Text.Wrap
         font.pixelSize: 12
