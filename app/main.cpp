@@ -1,9 +1,11 @@
 // The Velkor desktop application.
 #include "app/platform/background_reminder_scheduler.h"
+#include "app/platform/user_defaults.h"
 #include "app/shell/app_root.h"
 #include "app/shell/app_setup.h"
 #include "app/shell/desktop_integration.h"
 #include "app/shell/single_instance.h"
+#include "app/shell/window_placement.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -50,6 +52,9 @@ int main(int argc, char* argv[]) {
             window->requestActivate();
         }
     });
+    // The window is shown once the event loop runs: placed before that, it never jumps.
+    if (!engine.rootObjects().isEmpty())
+        WindowPlacement::attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), UserDefaults::standard());
 
     // For start-up measurements (tools/measure_startup.sh): leave once the first frame is shown.
     if (qEnvironmentVariableIsSet("VELKOR_QUIT_AFTER_FIRST_FRAME") && !engine.rootObjects().isEmpty()) {

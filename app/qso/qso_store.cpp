@@ -1,6 +1,7 @@
 #include "app/qso/qso_store.h"
 
 #include "app/platform/checked_save.h"
+#include "app/qso/station_text.h"
 #include "core/shared/qso_exporter.h"
 
 #include <QDateTime>
@@ -157,8 +158,8 @@ void QsoStore::setSaveError(const QString& e) {
 QVariantMap QsoStore::toMap(const QsoEntry& e) {
     return {
         {QStringLiteral("id"), e.id.toString(QUuid::WithoutBraces).toUpper()},
-        {QStringLiteral("callsign"), e.callsign},
-        {QStringLiteral("grid"), e.grid},
+        {QStringLiteral("callsign"), StationText::callsign(e.callsign)},
+        {QStringLiteral("grid"), StationText::locator(e.grid)},
         {QStringLiteral("reportSent"), e.reportSent},
         {QStringLiteral("reportReceived"), e.reportReceived},
         {QStringLiteral("bandName"), e.bandName},
@@ -166,8 +167,8 @@ QVariantMap QsoStore::toMap(const QsoEntry& e) {
         {QStringLiteral("mode"), e.mode},
         {QStringLiteral("qsoTime"), QDateTime::fromMSecsSinceEpoch(e.qsoTimeMs)},
         {QStringLiteral("isComplete"), e.isComplete},
-        {QStringLiteral("operatorCallsign"), e.operatorCallsign},
-        {QStringLiteral("myGrid"), e.myGrid},
+        {QStringLiteral("operatorCallsign"), StationText::callsign(e.operatorCallsign)},
+        {QStringLiteral("myGrid"), StationText::locator(e.myGrid)},
         {QStringLiteral("comment"), e.comment},
     };
 }
@@ -218,8 +219,8 @@ QVariant QsoStore::data(const QModelIndex& index, int role) const {
     const QsoEntry& e = entries_[index.row()];
     switch (role) {
     case IdRole: return e.id.toString(QUuid::WithoutBraces).toUpper();
-    case CallsignRole: return e.callsign;
-    case GridRole: return e.grid;
+    case CallsignRole: return StationText::callsign(e.callsign);
+    case GridRole: return StationText::locator(e.grid);
     case BandNameRole: return e.bandName;
     case ModeRole: return e.mode;
     case IsCompleteRole: return e.isComplete;

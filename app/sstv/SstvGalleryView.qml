@@ -81,8 +81,8 @@ ScreenPage {
                         sourceSize.width: 320
                     }
                 }
-                Label { text: cell.modeName; font.pixelSize: 12; width: parent.width; elide: Text.ElideRight }
-                Label { text: cell.dateText; font.pixelSize: 11; opacity: 0.6 }
+                Label { text: cell.modeName; textFormat: Text.PlainText; font.pixelSize: 12; width: parent.width; elide: Text.ElideRight }
+                Label { text: cell.dateText; textFormat: Text.PlainText; font.pixelSize: 11; opacity: 0.6 }
             }
             onClicked: {
                 if (page.pickForTx) {

@@ -39,6 +39,7 @@ Popup {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: detail.modeName
+                textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
@@ -62,7 +63,7 @@ Popup {
                 icon.color: Theme.accentColor
                 onClicked: {
                     saveDialog.selectedFile = saveDialog.currentFolder + "/SSTV-" + detail.modeName.replace(/[\/\\:]/g, "-") + ".png"
-                    saveDialog.open()
+                    FileDialogs.open(saveDialog)
                 }
             }
             ToolButton {
@@ -105,6 +106,7 @@ Popup {
 
     FileDialog {
         id: saveDialog
+        objectName: "saveDialog"
         title: "另存图片"
         fileMode: FileDialog.SaveFile
         nameFilters: ["PNG 图片 (*.png)"]
