@@ -4,18 +4,33 @@
 #include "app/shell/app_root.h"
 #include "app/shell/app_setup.h"
 #include "app/shell/desktop_integration.h"
+#include "app/shell/single_instance.h"
 #include "app/shell/window_placement.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStandardPaths>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     using namespace velkor::app;
+    integrateWithDesktop();  // first: the program's names make the data folder's path
+
+    // One process per data folder: a second one would overwrite the first one's saves.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QString why;
+    switch (instance.claim(&why)) {
+    case SingleInstance::Claim::HandedOver: return 0;
+    case SingleInstance::Claim::Unreachable:
+        std::fprintf(stderr, "%s\n", qUtf8Printable(QStringLiteral("Velkor 未启动：") + why));
+        return 1;
+    case SingleInstance::Claim::First: break;
+    }
+
     registerAppTypes();
-    integrateWithDesktop();
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     // Re-posting of stored reminders is registered before the window exists.
@@ -28,6 +43,15 @@ int main(int argc, char* argv[]) {
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Velkor/shell/Main.qml")));
+    QObject::connect(&instance, &SingleInstance::activationRequested, &engine, [&engine] {
+        if (engine.rootObjects().isEmpty()) return;
+        if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first())) {
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
     // The window is shown once the event loop runs: placed before that, it never jumps.
     if (!engine.rootObjects().isEmpty())
         WindowPlacement::attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), UserDefaults::standard());

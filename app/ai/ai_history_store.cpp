@@ -7,9 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QSet>
 #include <QStandardPaths>
@@ -18,7 +15,6 @@
 #include <QUuid>
 #include <QVariantMap>
 #include <algorithm>
-#include <cmath>
 
 namespace velkor::app {
 
@@ -37,22 +33,6 @@ std::optional<QByteArray> readWhole(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll();
-}
-
-// One index element, or nothing when a key is missing or of another type.
-std::optional<AiSessionMeta> metaFrom(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const QJsonValue id = o.value("id"), title = o.value("title"), at = o.value("updatedAt"),
-                     count = o.value("messageCount");
-    if (!id.isString() || !title.isString() || !at.isDouble() || !count.isDouble()) return std::nullopt;
-    const double c = count.toDouble();
-    const double seconds = at.toDouble();
-    if (std::trunc(c) != c || c < 0 || c > 1e9 || !std::isfinite(seconds)) return std::nullopt;
-    if (!AiHistoryStore::isSessionId(id.toString())) return std::nullopt;
-    return AiSessionMeta{id.toString(), title.toString(),
-                         QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC),
-                         int(c)};
 }
 
 // A conversation file as read: its messages, and how many elements of its array did not
@@ -94,18 +74,7 @@ AiHistoryStore& AiHistoryStore::shared() {
 
 AiHistoryStore* AiHistoryStore::create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
-bool AiHistoryStore::isSessionId(const QString& id) {
-    if (id.size() != 36) return false;
-    for (qsizetype i = 0; i < id.size(); ++i) {
-        const QChar c = id[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != QChar('-')) return false;
-        } else if (!((c >= QChar('0') && c <= QChar('9')) || (c >= QChar('A') && c <= QChar('F')))) {
-            return false;
-        }
-    }
-    return true;
-}
+bool AiHistoryStore::isSessionId(const QString& id) { return isAiSessionId(id); }
 
 QString AiHistoryStore::newSessionId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -128,23 +97,19 @@ void AiHistoryStore::sortSessions() {
 void AiHistoryStore::reload() {
     sessions_.clear();
     bool repaired = false;
-    if (const auto bytes = readWhole(indexPath())) {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isArray()) {
+    indexBlocked_ = QFileInfo(indexPath()).size() > MAX_INDEX_BYTES;
+    if (indexBlocked_) {
+        // Reading it would hold the window; it stays as it is, and the list comes from the files.
+        qWarning().noquote() << "AI history:" << indexPath() << "is over" << MAX_INDEX_BYTES
+                             << "bytes; not read, and not written in this run";
+    } else if (const auto bytes = readWhole(indexPath())) {
+        const AiHistoryIndexRead read = parseAiHistoryIndex(*bytes);
+        sessions_ = read.sessions;
+        if (read.unreadable) {
             setAside(indexPath());
             repaired = true;
         } else {
-            QSet<QString> seen;
-            for (const QJsonValue& v : doc.array()) {
-                const auto meta = metaFrom(v);
-                if (!meta || seen.contains(meta->id)) {
-                    repaired = true;
-                    continue;
-                }
-                seen.insert(meta->id);
-                sessions_.append(*meta);
-            }
+            repaired = read.damaged;
             if (repaired) {
                 // The original stays beside the repaired index.
                 writeAtomically(stampedAsideName(indexPath()), *bytes, nullptr);
@@ -179,15 +144,9 @@ void AiHistoryStore::relistOrphans() {
 }
 
 bool AiHistoryStore::saveIndex() {
-    QJsonArray array;
-    for (const AiSessionMeta& m : sessions_) {
-        array.append(QJsonObject{{"id", m.id},
-                                 {"title", m.title},
-                                 {"updatedAt", double(m.updatedAt.toMSecsSinceEpoch()) / 1000.0},
-                                 {"messageCount", m.messageCount}});
-    }
+    if (indexBlocked_) return false;
     QString problem;
-    if (writeAtomically(indexPath(), QJsonDocument(array).toJson(QJsonDocument::Compact), &problem)) return true;
+    if (writeAtomically(indexPath(), aiHistoryIndexJson(sessions_), &problem)) return true;
     // The conversation files are the record; an index left behind is rebuilt from them.
     qWarning().noquote() << "AI history: cannot write" << indexPath() << problem;
     return false;

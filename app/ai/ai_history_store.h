@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/ai/ai_history_index.h"
 #include "core/ai/ai_message.h"
 
 class QJSEngine;
@@ -30,13 +31,6 @@ class QQmlEngine;
 
 namespace velkor::app {
 
-struct AiSessionMeta {
-    QString id;
-    QString title;
-    QDateTime updatedAt;
-    int messageCount = 0;
-    bool operator==(const AiSessionMeta&) const = default;
-};
 
 class AiHistoryStore : public QObject {
     Q_OBJECT
@@ -48,6 +42,9 @@ class AiHistoryStore : public QObject {
 public:
     // Over `dir` (created when missing), exports into `exportDir`.
     AiHistoryStore(QString dir, QString exportDir, QObject* parent = nullptr);
+    // An index larger than this (some 30 000 conversations) is not read, which would hold the
+    // window for seconds, nor written over; the list is made from the conversation files.
+    static constexpr qint64 MAX_INDEX_BYTES = 4 * 1024 * 1024;
     // AppDataLocation/AI, exports in CacheLocation; created on first use.
     static AiHistoryStore& shared();
     // The QML singleton is the process-wide instance, owned by C++.
@@ -101,6 +98,7 @@ private:
     QString dir_;
     QString exportDir_;
     QList<AiSessionMeta> sessions_;
+    bool indexBlocked_ = false;  // the index is over the cap: neither read nor written
 };
 
 }  // namespace velkor::app

@@ -1,6 +1,7 @@
 #include "app/ai/ai_settings_store.h"
 
 #include "app/platform/qml_shared.h"
+#include "app/platform/settings_notice.h"
 #include "app/platform/user_defaults.h"
 #include "core/ai/ai_bridge.h"
 
@@ -54,6 +55,12 @@ QString AiSettings::json() const {
                                    maxToolRounds));
 }
 
+bool AiSettings::isReadable(const QString& json) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    return error.error == QJsonParseError::NoError && doc.isObject();
+}
+
 AiSettings AiSettings::from(const QString& json) {
     AiSettings s;
     QJsonParseError error;
@@ -85,7 +92,15 @@ QStringList AiSettings::presetModels() const {
 
 AiSettingsStore::AiSettingsStore(UserDefaults& defaults, SecretStore& secrets, QObject* parent)
     : QObject(parent), defaults_(defaults), secrets_(secrets) {
-    if (const auto stored = defaults_.stringValue(CONFIG_KEY)) settings_ = AiSettings::from(*stored);
+    const std::optional<QString> stored = defaults_.stringValue(CONFIG_KEY);
+    if (stored) settings_ = AiSettings::from(*stored);
+    // Cut short or of another type: the defaults stand in, and what was stored is kept aside
+    // before the first change replaces it.
+    if (defaults_.contains(CONFIG_KEY) && !(stored && AiSettings::isReadable(*stored))) {
+        defaults_.copyRaw(CONFIG_KEY, UNREADABLE_CONFIG_KEY);
+        SettingsNotice::report(QStringLiteral("已保存的 AI 设置无法读取，改用默认设置；原内容另存为 ") +
+                               UNREADABLE_CONFIG_KEY);
+    }
     readKey([this](std::optional<QString> key, QString problem) {
         setHasApiKey(key && !key->isEmpty());
         if (!problem.isEmpty()) setKeyMessage(problem);

@@ -47,6 +47,8 @@ struct AiSettings {
     // allowed there, which the engine and the transport limit to local and private hosts.
     QString json() const;
     static AiSettings from(const QString& json);
+    // True when `json` is a JSON object (members are checked one by one by `from`).
+    static bool isReadable(const QString& json);
     // The preset's suggested models, empty pieces dropped, untrimmed.
     QStringList presetModels() const;
 
@@ -76,6 +78,8 @@ class AiSettingsStore : public QObject {
 public:
     static inline const QString CONFIG_KEY = QStringLiteral("velkor.ai.config");
     static inline const QString KEY_ACCOUNT = QStringLiteral("api-key");
+    // Where a stored configuration that does not read is kept before a change replaces it.
+    static inline const QString UNREADABLE_CONFIG_KEY = QStringLiteral("velkor.ai.config.unreadable");
 
     // Reads the stored settings and asks the secret store whether a key is there.
     AiSettingsStore(UserDefaults& defaults, SecretStore& secrets, QObject* parent = nullptr);

@@ -143,7 +143,8 @@ void AprsStore::loadConfig() {
         return;
     }
     // Unreadable: set aside for the operator, and start from the defaults in memory.
-    defaults_.setRawText(UNREADABLE_CONFIG_KEY, defaults_.rawText(CONFIG_KEY));
+    // Copied in the form it was stored in: a value the settings read as a list is no text.
+    defaults_.copyRaw(CONFIG_KEY, UNREADABLE_CONFIG_KEY);
     appendLog(QStringLiteral("· 已保存的 APRS 设置无法读取，改用默认设置；原内容另存为 ") + UNREADABLE_CONFIG_KEY);
 }
 

@@ -36,12 +36,20 @@ QsoStore& QsoStore::shared() {
 void QsoStore::load() {
     QFile file(filePath_);
     if (!file.exists()) return;
+    if (file.size() > MAX_FILE_BYTES) {
+        // Reading it would hold the window for many seconds; saving over it would lose it.
+        saveBlocked_ = QStringLiteral("保存失败：QSO.json 超过读取上限，未覆盖原文件");
+        loadNotice_ = QStringLiteral("QSO.json 有 %1 MB，超过可读取的 %2 MB，未读取；文件保持原样，为免覆盖，修改不会写入文件。")
+                          .arg(file.size() / (1024 * 1024))
+                          .arg(MAX_FILE_BYTES / (1024 * 1024));
+        return;
+    }
     QString why;
     std::optional<QList<QsoEntry>> decoded;
     if (!file.open(QIODevice::ReadOnly)) {
         why = file.errorString();
     } else {
-        decoded = decodeQsoJson(file.readAll(), &why);
+        decoded = decodeQsoJson(file.read(MAX_FILE_BYTES), &why);
         file.close();
     }
     if (decoded) {
@@ -57,14 +65,14 @@ void QsoStore::load() {
         loadNotice_ = QStringLiteral("QSO.json 无法读取（%1），已改名为 %2 保留；日志从空开始。")
                           .arg(why, QFileInfo(aside).fileName());
     } else {
-        saveBlocked_ = true;
+        saveBlocked_ = QStringLiteral("保存失败：QSO.json 无法读取也无法改名，未覆盖原文件");
         loadNotice_ = QStringLiteral("QSO.json 无法读取（%1），也无法改名保留；为免覆盖，修改不会写入文件。").arg(why);
     }
 }
 
 bool QsoStore::persist() {
-    if (saveBlocked_) {
-        setSaveError(QStringLiteral("保存失败：QSO.json 无法读取也无法改名，未覆盖原文件"));
+    if (!saveBlocked_.isEmpty()) {
+        setSaveError(saveBlocked_);
         return false;
     }
     QDir().mkpath(QFileInfo(filePath_).absolutePath());

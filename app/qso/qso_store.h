@@ -2,7 +2,8 @@
 // The QSO log: every logged contact, newest first (a stable sort by time, so equal times keep
 // their order), kept in "QSO.json" in the app's data folder and rewritten atomically after
 // every change. A file that cannot be read is renamed aside before anything is saved, and
-// `loadNotice` says so; a failed save keeps the change in memory and sets `saveError`.
+// `loadNotice` says so; a file over MAX_FILE_BYTES is neither read nor written over, and
+// `loadNotice` says that too; a failed save keeps the change in memory and sets `saveError`.
 // Exports write the whole log as ADIF or ADX to a file the user picked. GUI thread only.
 // The list model serves the log screen; C++ callers use the typed members.
 
@@ -35,6 +36,10 @@ public:
         TimeTextRole,  // "yyyy-MM-dd HH:mm", local time
         FreqTextRole,  // "7.074 MHz"
     };
+
+    // Larger files are not read: a log this size (about 20 000 contacts) loads in well under a
+    // second, and a larger one would hold the window while it loads. The file stays as it is.
+    static constexpr qint64 MAX_FILE_BYTES = 8 * 1024 * 1024;
 
     // Loads `filePath` at once.
     explicit QsoStore(const QString& filePath, QObject* parent = nullptr);
@@ -94,7 +99,8 @@ private:
     QList<QsoEntry> entries_;
     QString loadNotice_;
     QString saveError_;
-    bool saveBlocked_ = false;  // an unreadable file could not be moved aside
+    // Why saves must not touch the file: it is over the cap, or unreadable and could not be moved aside.
+    QString saveBlocked_;
 };
 
 }  // namespace velkor::app

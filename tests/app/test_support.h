@@ -42,8 +42,10 @@ private:
     }
     static void handle(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
         WarningCollector* self = instance();
-        // The environment's own notes (no runtime dir, no GL on offscreen) are not ours.
-        const bool ours = !msg.startsWith("QStandardPaths:") && !msg.contains("propagateSizeHints");
+        // The environment's own notes (no runtime dir, no GL on offscreen) are not ours, nor is
+        // the animation timer's note when a busy machine stops its driver twice.
+        const bool ours = !msg.startsWith("QStandardPaths:") && !msg.contains("propagateSizeHints") &&
+                          msg != QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running");
         if (self && type != QtDebugMsg && type != QtInfoMsg && ours) {
             QMutexLocker lock(&self->mutex_);
             self->messages_.append(msg);

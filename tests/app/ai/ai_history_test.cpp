@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -230,6 +231,27 @@ private slots:
         QString problem;
         QVERIFY(store->messages(a, &problem).empty());
         QVERIFY2(problem.contains("已损坏"), qPrintable(problem));
+    }
+
+    // Past the cap the index is neither read nor written over; the list comes from the files.
+    void indexOverTheCapStaysAsItIs() {
+        Fixture f;
+        const QString a = AiHistoryStore::newSessionId();
+        f.open()->save(a, conversation("甲"));
+        const QByteArray index = readFile(f.ai() + "/index.json");
+        {
+            QFile big(f.ai() + "/index.json");
+            QVERIFY(big.open(QIODevice::ReadWrite));
+            QVERIFY(big.resize(AiHistoryStore::MAX_INDEX_BYTES + 1));
+        }
+        velkor::test::WarningCollector warnings;
+        auto store = f.open();
+        QCOMPARE(ids(*store), QStringList{a});
+        QVERIFY(store->save(AiHistoryStore::newSessionId(), conversation("乙")));
+        QCOMPARE(store->count(), 2);
+        QCOMPARE(warnings.take().filter("not read, and not written").size(), 1);
+        QCOMPARE(QFileInfo(f.ai() + "/index.json").size(), AiHistoryStore::MAX_INDEX_BYTES + 1);
+        QVERIFY(readFile(f.ai() + "/index.json").startsWith(index));
     }
 
     void writeFailureKeepsTheIndex() {

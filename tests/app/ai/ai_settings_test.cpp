@@ -2,12 +2,15 @@
 // written back, presets and tool switches, and the API key in an in-memory secret store.
 #include "app/ai/ai_settings_store.h"
 #include "app/platform/secret_store.h"
+#include "app/platform/settings_notice.h"
 #include "app/platform/user_defaults.h"
 #include "test_support.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QtTest>
 
 using namespace velkor::app;
@@ -17,6 +20,12 @@ namespace {
 
 QJsonObject storedJson(UserDefaults& d) {
     return QJsonDocument::fromJson(d.stringValue(AiSettingsStore::CONFIG_KEY).value_or("").toUtf8()).object();
+}
+
+// A text as the settings store it: a JSON string.
+QString jsonText(const QString& text) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
 QByteArray settingsFileBytes(const FreshSettings& s) {
@@ -101,6 +110,43 @@ private slots:
         QCOMPARE(storedJson(*s.defaults).value("disabledTools").toString(), QString());
         AiSettingsStore reopened(*s.defaults, secrets);
         QCOMPARE(reopened.temperature(), 2.0);
+    }
+
+    // A stored value that does not read is kept, in the form it was stored in, before the
+    // first change replaces it; one that reads leaves no copy.
+    void damagedConfigKeptAside_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("text cut short") << QVariant(jsonText("{\"model\":\"x\",\"tempera")) << true;
+        QTest::newRow("line cut short") << QVariant(jsonText("{\"model\":\"x").chopped(1)) << true;
+        QTest::newRow("a number") << QVariant("5") << true;
+        QTest::newRow("text of an array") << QVariant(jsonText("[1]")) << true;
+        QTest::newRow("a list in the file") << QVariant(QStringList{"a", "b"}) << true;
+        QTest::newRow("readable") << QVariant(jsonText(R"({"model":"x"})")) << false;
+    }
+    void damagedConfigKeptAside() {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, damaged);
+        FreshSettings s;
+        const QString file = s.dir.filePath("settings.ini");
+        {
+            QSettings raw(file, QSettings::IniFormat);
+            raw.setValue(AiSettingsStore::CONFIG_KEY, stored);
+        }
+        s.defaults->reopen(file);
+        InMemorySecretStore secrets;
+        AiSettingsStore store(*s.defaults, secrets);
+        store.setModel("changed");
+        s.defaults->sync();
+        QSettings raw(file, QSettings::IniFormat);
+        if (damaged) {
+            QCOMPARE(raw.value(AiSettingsStore::UNREADABLE_CONFIG_KEY), stored);
+            QVERIFY(SettingsNotice::shared().message().contains(AiSettingsStore::UNREADABLE_CONFIG_KEY));
+        } else {
+            QVERIFY(!raw.contains(AiSettingsStore::UNREADABLE_CONFIG_KEY));
+            QCOMPARE(store.settings().model, QString("changed"));
+        }
+        QCOMPARE(storedJson(*s.defaults).value("model").toString(), QString("changed"));
     }
 
     void presets() {

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -596,6 +597,24 @@ private slots:
         QFile kept(f.dir.filePath(aside[0]));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), broken);
+    }
+
+    // A configuration the settings read as a list (no text at all) is kept as that list.
+    void configOfAnotherFormKeptAside() {
+        Fixture f;
+        f.store.reset();
+        const QString file = f.settings.dir.filePath("settings.ini");
+        {
+            QSettings raw(file, QSettings::IniFormat);
+            raw.setValue(AprsStore::CONFIG_KEY, QStringList{"BG2ABC", "14580"});
+        }
+        f.settings.defaults->reopen(file);
+        f.open();
+        QCOMPARE(f.store->config(), AprsConfig{});
+        QVERIFY(f.logHas(AprsStore::UNREADABLE_CONFIG_KEY));
+        f.settings.defaults->sync();
+        QSettings raw(file, QSettings::IniFormat);
+        QCOMPARE(raw.value(AprsStore::UNREADABLE_CONFIG_KEY).toStringList(), (QStringList{"BG2ABC", "14580"}));
     }
 
     // A data file over the caps is kept as it is beside the new one, and the log says why:

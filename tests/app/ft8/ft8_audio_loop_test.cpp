@@ -9,24 +9,41 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using velkor::app::Ft8Audio;
 
 class Ft8AudioLoopTest : public QObject {
     Q_OBJECT
 
-    // Plays `pcm` while recording 14 s; the decoded text.
+    // Longer than a slot: the window the decoder reads is cut from the capture where the sound
+    // begins, so neither device starting late on a busy machine cuts the transmission short.
+    static constexpr double CAPTURE_SECONDS = 20.0;
+
+    // The capture from half a second (a slot's lead-in) before its first sound on. Until the
+    // player starts, the loop hears digital silence.
+    static QByteArray fromTheFirstSound(const QByteArray& pcm) {
+        const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
+        const qsizetype count = pcm.size() / 2;
+        qsizetype first = 0;
+        while (first < count && samples[first] == 0) ++first;
+        const qsizetype from = std::max<qsizetype>(0, first - Ft8Audio::SAMPLE_RATE / 2);
+        return pcm.mid(2 * from);
+    }
+
+    // Plays `pcm` while recording; the decoded text.
     static QString loop(const QByteArray& pcm) {
         Ft8Audio audio;
         std::optional<Ft8Audio::Recording> recorded;
-        audio.record(14.0, [&](const Ft8Audio::Recording& r) { recorded = r; });
+        audio.record(CAPTURE_SECONDS, [&](const Ft8Audio::Recording& r) { recorded = r; });
         QString error;
         bool played = false;
         if (!audio.play(pcm, [&](const QString&) { played = true; }, &error)) return "play failed: " + error;
-        if (!QTest::qWaitFor([&] { return recorded.has_value(); }, 30000)) return "no recording";
+        // Limits for a machine that hangs, not expected durations: each wait ends when its event comes.
+        if (!QTest::qWaitFor([&] { return recorded.has_value(); }, 120000)) return "no recording";
         if (!recorded->error.isEmpty()) return "record failed: " + recorded->error;
-        if (!QTest::qWaitFor([&] { return played; }, 5000)) return "playback did not end";
-        const QByteArray out = Ft8Audio::toCodecPcm(*recorded);
+        if (!QTest::qWaitFor([&] { return played; }, 60000)) return "playback did not end";
+        const QByteArray out = fromTheFirstSound(Ft8Audio::toCodecPcm(*recorded));
         const auto decoded = velkor::shared::Ft8Bridge::decodePcm(
             std::span(reinterpret_cast<const std::uint8_t*>(out.constData()), std::size_t(out.size())));
         return decoded ? QString::fromStdString(decoded->message) : QStringLiteral("nothing decoded");

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +121,27 @@ private slots:
         QVERIFY(store.upsert(entry("BA1ABC", T0)));
         QCOMPARE(QsoStore(path()).count(), 1);
         QCOMPARE(readAll(dir_.filePath(aside.front())), bytes);
+    }
+
+    // Past the cap the file is not read, which would hold the window, and never written over.
+    void aFileOverTheCapStaysAsItIs() {
+        const QByteArray head = velkor::app::encodeQsoJson({entry("BA1ABC", T0)});
+        {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(head);
+            QVERIFY(f.resize(QsoStore::MAX_FILE_BYTES + 1));
+        }
+        QsoStore store(path());
+        QCOMPARE(store.count(), 0);
+        QVERIFY2(store.loadNotice().contains(QStringLiteral("超过可读取的 8 MB，未读取；文件保持原样")),
+                 qPrintable(store.loadNotice()));
+        QVERIFY(!store.upsert(entry("BA2XYZ", T0)));
+        QCOMPARE(store.saveError(), QStringLiteral("保存失败：QSO.json 超过读取上限，未覆盖原文件"));
+        QCOMPARE(QFileInfo(path()).size(), QsoStore::MAX_FILE_BYTES + 1);
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(head.size()), head);
     }
 
     void missingOrEmptyFilesGiveAnEmptyLogQuietly() {

@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 using namespace velkor::app;
 using namespace velkor::test;
@@ -43,7 +44,15 @@ private slots:
         QVERIFY2(sender.isPlaying(), qPrintable(sender.status()));
         QCOMPARE(sender.status(), QStringLiteral("正在发射 Robot 36…"));
         QTRY_COMPARE_WITH_TIMEOUT(sender.status(), QStringLiteral("发射完成"), 60000);
-        QTest::qWait(1500);  // what is still in the server's buffers
+        // What is still in the server's buffers comes in until the loop is quiet again.
+        const auto quiet = [&witness] {
+            constexpr qsizetype TAIL_BYTES = 96000 / 4;  // the last quarter second, 16-bit at 48 kHz
+            const std::optional<QByteArray> heard = witness.snapshotData();
+            if (!heard || heard->size() < TAIL_BYTES) return false;
+            const QByteArray tail = heard->right(TAIL_BYTES);
+            return std::all_of(tail.begin(), tail.end(), [](char b) { return b == 0; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(quiet(), 60000);
         QVERIFY(receiver.audio().isRecording());
         receiver.toggleRecording();
         const QByteArray raw = witness.stop();
