@@ -39,7 +39,7 @@ TEST(AiCodecsTest, OpenAiBodyInFull) {
   const std::vector<AiMessage> messages = {
       systemMessage("never sent"),
       AiMessage::user("hi"),
-      assistantWithCalls("  ", {{"c1", "get_utc_time", ""}, {"", "f", "not json"}}),
+      assistantWithCalls("  ", {{"c1", "get_utc_time", "", ""}, {"", "f", "not json", ""}}),
       AiMessage::toolResult("c1", "get_utc_time", "12:00", false),
       AiMessage::toolResult("call_f", "f", "[错误] x", true),
       AiMessage::assistant("done"),
@@ -60,7 +60,7 @@ TEST(AiCodecsTest, OpenAiBodyInFull) {
 TEST(AiCodecsTest, AnthropicBodyInFull) {
   const std::vector<AiMessage> messages = {
       AiMessage::user("hi"),
-      assistantWithCalls("", {{"", "get_utc_time", ""}, {"t2", "f", "oops"}}),
+      assistantWithCalls("", {{"", "get_utc_time", "", ""}, {"t2", "f", "oops", ""}}),
       AiMessage::toolResult("toolu_get_utc_time", "get_utc_time", "12:00", false),
       AiMessage::toolResult("t2", "f", "bad", true),
   };
@@ -78,7 +78,7 @@ TEST(AiCodecsTest, AnthropicBodyInFull) {
 TEST(AiCodecsTest, GeminiBodyInFull) {
   const std::vector<AiMessage> messages = {
       userWithImage("  "),
-      assistantWithCalls("ok", {{"x", "a", R"({"n":1})"}, {"y", "b", ""}}),
+      assistantWithCalls("ok", {{"x", "a", R"({"n":1})", ""}, {"y", "b", "", ""}}),
       AiMessage::toolResult("x", "a", "r1", false),
       AiMessage::toolResult("y", "", "r2", true),
       AiMessage::toolResult("z", "c", "r3", false),
