@@ -51,7 +51,7 @@ ScreenPage {
         icon.color: Theme.accentColor
         Accessible.name: "更多"
         onClicked: menu.popup()
-        Menu {
+        FramedMenu {
             id: menu
             objectName: "assistantMenu"
             MenuItem {
@@ -76,13 +76,14 @@ ScreenPage {
                 height: visible ? implicitHeight : 0
                 text: "导出 Markdown"
                 icon.source: "qrc:/qt-project.org/imports/Velkor/icons/square-and-arrow-up.svg"
-                onTriggered: exportDialog.open()
+                onTriggered: FileDialogs.open(exportDialog)
             }
         }
     }
 
     FileDialog {
         id: exportDialog
+        objectName: "exportDialog"
         fileMode: FileDialog.SaveFile
         nameFilters: ["Markdown (*.md)"]
         currentFile: "file:///Velkor-AI-" + AiChat.sessionId + ".md"
@@ -142,7 +143,7 @@ ScreenPage {
                 width: parent.width
                 spacing: 6
                 Label { text: card.info.name || ""; textFormat: Text.PlainText; font.pixelSize: 14; font.weight: Font.DemiBold }
-                Label { text: card.info.noradText || ""; font.pixelSize: 11; color: page.secondary }
+                Label { text: card.info.noradText || ""; textFormat: Text.PlainText; font.pixelSize: 11; color: page.secondary }
                 Item { Layout.fillWidth: true }
                 Label {
                     visible: (card.info.status || "") !== ""
@@ -330,7 +331,7 @@ ScreenPage {
                         contentItem: RowLayout {
                             spacing: 6
                             Icon { symbol: "sparkles"; color: Theme.accentColor; size: 14 }
-                            Label { text: modelData; font.pixelSize: 13; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                            Label { text: modelData; textFormat: Text.PlainText; font.pixelSize: 13; wrapMode: Text.Wrap; Layout.fillWidth: true }
                         }
                         background: Rectangle { radius: 10; color: page.tint(Theme.text, 0.06) }
                         onClicked: {
@@ -494,6 +495,16 @@ ScreenPage {
         width: 320
         modal: true
         title: "执行工具「" + AiChat.pendingTitle + "」？"
+        // The tool's title comes from the model's answer: drawn as plain text.
+        header: Label {
+            text: confirmDialog.title
+            textFormat: Text.PlainText
+            elide: Label.ElideRight
+            padding: 24
+            bottomPadding: 0
+            font.bold: true
+            font.pixelSize: 16
+        }
         Label {
             width: confirmDialog.availableWidth
             text: "这个操作会修改本地状态（例如创建过境提醒）。可以在 AI 设置里关掉二次确认。"

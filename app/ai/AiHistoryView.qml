@@ -66,6 +66,7 @@ ScrollPage {
                         }
                         Label {
                             text: sessionRow.modelData.subtitle
+                            textFormat: Text.PlainText
                             font.pixelSize: 11
                             opacity: 0.6
                         }

@@ -42,7 +42,7 @@ ScrollPage {
                 Label { text: "服务商"; Layout.fillWidth: true }
                 ComboBox {
                     objectName: "presetPicker"
-                    Layout.preferredWidth: 190
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: page.presetRows
                     textRole: "label"
                     valueRole: "name"
@@ -61,7 +61,7 @@ ScrollPage {
                 Label { text: "协议"; Layout.fillWidth: true }
                 ComboBox {
                     objectName: "protocolPicker"
-                    Layout.preferredWidth: 190
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: page.protocolRows
                     textRole: "label"
                     valueRole: "name"
@@ -70,22 +70,20 @@ ScrollPage {
                 }
             }
         }
-        TextField {
-            objectName: "baseUrlField"
+        LabeledField {
+            name: "baseUrlField"
             x: 16
             width: parent.width - 32
-            placeholderText: "Base URL"
-            placeholderTextColor: Theme.secondaryText
+            label: "Base URL"
             text: AiSettings.baseUrl
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             onTextEdited: AiSettings.baseUrl = text
         }
-        TextField {
-            objectName: "modelField"
+        LabeledField {
+            name: "modelField"
             x: 16
             width: parent.width - 32
-            placeholderText: "模型"
-            placeholderTextColor: Theme.secondaryText
+            label: "模型"
             text: AiSettings.model
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             onTextEdited: AiSettings.model = text
@@ -97,7 +95,7 @@ ScrollPage {
             text: "选择建议模型"
             iconName: "list.bullet"
             onClicked: modelMenu.popup()
-            Menu {
+            FramedMenu {
                 id: modelMenu
                 Repeater {
                     model: AiSettings.presetModels
@@ -160,6 +158,7 @@ ScrollPage {
             width: parent.width - 32
             bottomPadding: 10
             text: AiSettings.keyMessage
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: AiSettings.keyMessage.indexOf("钥匙串") >= 0 ? Theme.destructive : Theme.text
@@ -178,6 +177,7 @@ ScrollPage {
                 Label {
                     objectName: "temperatureValue"
                     text: AiSettings.temperature.toFixed(2)
+                    textFormat: Text.PlainText
                     opacity: 0.6
                 }
             }

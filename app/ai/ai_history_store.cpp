@@ -1,5 +1,6 @@
 #include "app/ai/ai_history_store.h"
 
+#include "app/platform/checked_save.h"
 #include "app/platform/qml_shared.h"
 #include "core/ai/ai_bridge.h"
 
@@ -10,9 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QtDebug>
 #include <QTimeZone>
 #include <QUuid>
 #include <QVariantMap>
@@ -27,10 +28,9 @@ using velkor::ai::AiMessage;
 namespace {
 
 bool writeAtomically(const QString& path, const QByteArray& data, QString* problem) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) return true;
-    if (problem) *problem = file.errorString();
-    return false;
+    const SaveResult saved = saveFile(path, data);
+    if (!saved && problem) *problem = saved.error;
+    return saved.ok();
 }
 
 std::optional<QByteArray> readWhole(const QString& path) {
@@ -164,7 +164,11 @@ bool AiHistoryStore::saveIndex() {
                                  {"updatedAt", double(m.updatedAt.toMSecsSinceEpoch()) / 1000.0},
                                  {"messageCount", m.messageCount}});
     }
-    return writeAtomically(indexPath(), QJsonDocument(array).toJson(QJsonDocument::Compact), nullptr);
+    QString problem;
+    if (writeAtomically(indexPath(), QJsonDocument(array).toJson(QJsonDocument::Compact), &problem)) return true;
+    // The conversation files are the record; an index left behind is rebuilt from them.
+    qWarning().noquote() << "AI history: cannot write" << indexPath() << problem;
+    return false;
 }
 
 bool AiHistoryStore::save(const QString& id, const std::vector<AiMessage>& messages, QString* problem) {

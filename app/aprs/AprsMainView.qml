@@ -34,7 +34,7 @@ ScrollPage {
         header: "APRS-IS"
         footer: "本应用不计算、不内置 passcode，只使用你自己持有的验证码；留空即 pass -1 只读连接。"
         ListRow { objectName: "callsignRow"; text: "呼号"; value: AprsStore.fullCallsign !== "" ? AprsStore.fullCallsign : "未设置" }
-        ListRow { objectName: "serverRow"; text: "服务器"; value: AprsStore.server + ":" + AprsStore.port }
+        ListRow { objectName: "serverRow"; text: "服务器"; value: AprsStore.server + ":" + AprsStore.portText }
         ListRow { objectName: "modeRow"; text: "模式"; value: AprsStore.hasPasscode ? "可发送" : "只读（未填 passcode）" }
         ListRow { objectName: "statusRow"; text: "状态"; value: AprsStore.statusText; wrapValue: true }
     }
@@ -42,8 +42,9 @@ ScrollPage {
     GroupedSection {
         ListRow {
             objectName: "connectButton"
-            text: AprsStore.isConnected ? "断开连接" : "连接 APRS-IS"
-            onClicked: AprsStore.isConnected ? AprsStore.disconnect() : AprsStore.connect()
+            // While it connects or waits to retry, the same button stops it.
+            text: AprsStore.isActive ? "断开连接" : "连接 APRS-IS"
+            onClicked: AprsStore.isActive ? AprsStore.disconnect() : AprsStore.connect()
         }
         ListRow {
             objectName: "sendPositionButton"
@@ -58,12 +59,12 @@ ScrollPage {
         header: "数据"
         ListRow {
             objectName: "stationsRow"
-            text: "站点"; value: Number(AprsStore.stations.count).toLocaleString(Qt.locale("zh_CN"), "f", 0); navigates: true
+            text: "站点"; value: String(AprsStore.stations.count); navigates: true
             onClicked: page.push(Routes.plain(Route.AprsStations))
         }
         ListRow {
             objectName: "messagesRow"
-            text: "消息"; value: Number(AprsStore.messages.count).toLocaleString(Qt.locale("zh_CN"), "f", 0); navigates: true
+            text: "消息"; value: String(AprsStore.messages.count); navigates: true
             onClicked: page.push(Routes.plain(Route.AprsMessages))
         }
         ListRow {
@@ -81,6 +82,7 @@ ScrollPage {
     GroupedSection {
         header: "连接日志"
         footer: "与服务器的原始收发记录（密码已打码）。连不上或被踢时，<code>#</code> 开头的那几行就是服务器给的原因。"
+        footerFormat: Text.RichText
         Label {
             objectName: "emptyLog"
             visible: AprsStore.logCount === 0
@@ -101,6 +103,7 @@ ScrollPage {
                 topPadding: 4
                 bottomPadding: 4
                 text: modelData
+                textFormat: Text.PlainText
                 font.family: "monospace"
                 font.pixelSize: 11
                 opacity: 0.6

@@ -66,6 +66,7 @@ ScreenPage {
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: marker.callsign
+                            textFormat: Text.PlainText
                             font.pixelSize: 11
                             leftPadding: 4
                             rightPadding: 4

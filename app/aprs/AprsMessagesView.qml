@@ -53,6 +53,7 @@ ScreenPage {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: page.problem
+                    textFormat: Text.PlainText
                     font.pixelSize: 12
                     opacity: 0.6
                 }
@@ -107,11 +108,11 @@ ScreenPage {
                     spacing: 3
                     RowLayout {
                         Layout.fillWidth: true
-                        Label { text: row.directionText; font.pixelSize: 12; opacity: 0.6 }
+                        Label { text: row.directionText; textFormat: Text.PlainText; font.pixelSize: 12; opacity: 0.6 }
                         Item { Layout.fillWidth: true }
-                        Label { text: row.timeText; font.pixelSize: 11; opacity: 0.6 }
+                        Label { text: row.timeText; textFormat: Text.PlainText; font.pixelSize: 11; opacity: 0.6 }
                     }
-                    Label { Layout.fillWidth: true; text: row.body; wrapMode: Text.Wrap }
+                    Label { Layout.fillWidth: true; text: row.body; textFormat: Text.PlainText; wrapMode: Text.Wrap }
                 }
             }
         }

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
 
-// The APRS settings form. It edits a draft copied from the store when the screen opens;
-// only "保存" hands the whole draft to the store, and going back discards it. Values are
+// The APRS settings form. It edits a draft copied from the store when the screen opens and
+// hands the whole draft to the store on "保存" and also when the screen is left by going
+// back (Esc, Alt+Left, the back button), as the FT8 settings keep what is typed. Values are
 // stored as typed: the store judges them when it connects and sends.
 ScrollPage {
     id: page
@@ -12,6 +13,14 @@ ScrollPage {
     title: "APRS 设置"
 
     property var draft: ({})
+    property bool edited: false
+
+    function commit() {
+        if (!edited) return
+        edited = false
+        AprsStore.setConfigMap(draft)
+    }
+    StackView.onDeactivating: commit()
 
     function load() {
         draft = Object.assign({}, AprsStore.config)
@@ -19,7 +28,9 @@ ScrollPage {
         ssidField.text = draft.ssid
         passcodeField.text = draft.passcode
         serverField.text = draft.server
-        portField.text = Number(draft.port).toLocaleString(Qt.locale(), "f", 0)
+        // Plain digits ("14580"), or the text typed when it was not a number.
+        portField.text = AprsStore.portText
+        draft.port = portField.text
         filterField.text = draft.filter
         transmitSwitch.checked = draft.enableTransmit
         intervalBox.value = draft.transmitInterval
@@ -29,11 +40,11 @@ ScrollPage {
     }
     Component.onCompleted: load()
 
-    component FormField: TextField {
+    component FormField: LabeledField {
         width: parent ? parent.width - 32 : 0
         x: 16
-        selectByMouse: true
         inputMethodHints: Qt.ImhNoPredictiveText
+        onTextEdited: page.edited = true
     }
 
     GroupedSection {
@@ -41,24 +52,22 @@ ScrollPage {
         footer: AprsStore.secretNotice
         FormField {
             id: callsignField
-            objectName: "callsignField"
-            placeholderText: "呼号（必填）"
-            placeholderTextColor: Theme.secondaryText
+            name: "callsignField"
+            label: "呼号（必填）"
+            normalize: "callsign"
             inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
-            onTextEdited: { text = text.toUpperCase(); page.draft.callsign = text }
+            onTextEdited: page.draft.callsign = text
         }
         FormField {
             id: ssidField
-            objectName: "ssidField"
-            placeholderText: "SSID（可空）"
-            placeholderTextColor: Theme.secondaryText
+            name: "ssidField"
+            label: "SSID（可空）"
             onTextEdited: page.draft.ssid = text
         }
         FormField {
             id: passcodeField
-            objectName: "passcodeField"
-            placeholderText: "passcode（留空 = 只读）"
-            placeholderTextColor: Theme.secondaryText
+            name: "passcodeField"
+            label: "passcode（留空 = 只读）"
             echoMode: TextInput.Password
             onTextEdited: page.draft.passcode = text
         }
@@ -68,28 +77,22 @@ ScrollPage {
         header: "服务器"
         FormField {
             id: serverField
-            objectName: "serverField"
-            placeholderText: "主机"
-            placeholderTextColor: Theme.secondaryText
+            name: "serverField"
+            label: "主机"
             onTextEdited: page.draft.server = text
         }
         FormField {
             id: portField
-            objectName: "portField"
-            placeholderText: "端口"
-            placeholderTextColor: Theme.secondaryText
+            name: "portField"
+            label: "端口"
             inputMethodHints: Qt.ImhDigitsOnly
-            // Only text that reads as a whole number replaces the port.
-            onTextEdited: {
-                const n = Number.fromLocaleString(Qt.locale(), text)
-                if (Number.isInteger(n)) page.draft.port = n
-            }
+            // Stored as typed; the store refuses a port that is not one when it connects.
+            onTextEdited: page.draft.port = text
         }
         FormField {
             id: filterField
-            objectName: "filterField"
-            placeholderText: "过滤条件（可选）"
-            placeholderTextColor: Theme.secondaryText
+            name: "filterField"
+            label: "过滤条件（可选）"
             onTextEdited: page.draft.filter = text
         }
     }
@@ -100,7 +103,7 @@ ScrollPage {
             id: transmitSwitch
             objectName: "transmitRow"
             text: "允许发射（需要有效 passcode）"
-            onToggled: (on) => page.draft.enableTransmit = on
+            onToggled: (on) => { page.draft.enableTransmit = on; page.edited = true }
         }
         RowLayout {
             width: parent.width
@@ -110,6 +113,7 @@ ScrollPage {
                 Layout.leftMargin: 16
                 Layout.fillWidth: true
                 text: "发射间隔 " + intervalBox.value + " 秒"
+                textFormat: Text.PlainText
             }
             SpinBox {
                 id: intervalBox
@@ -119,20 +123,19 @@ ScrollPage {
                 to: 600
                 stepSize: 30
                 value: 60
-                onValueModified: page.draft.transmitInterval = value
+                onValueModified: { page.draft.transmitInterval = value; page.edited = true }
             }
         }
         SwitchRow {
             id: compressionSwitch
             objectName: "compressionRow"
             text: "压缩位置格式"
-            onToggled: (on) => page.draft.useCompression = on
+            onToggled: (on) => { page.draft.useCompression = on; page.edited = true }
         }
         FormField {
             id: commentField
-            objectName: "commentField"
-            placeholderText: "位置注释"
-            placeholderTextColor: Theme.secondaryText
+            name: "commentField"
+            label: "位置注释"
             onTextEdited: page.draft.comment = text
         }
     }
@@ -143,7 +146,7 @@ ScrollPage {
             id: licenseSwitch
             objectName: "licenseRow"
             text: "已确认持照与责任声明"
-            onToggled: (on) => page.draft.licenseConfirmed = on
+            onToggled: (on) => { page.draft.licenseConfirmed = on; page.edited = true }
         }
     }
 
@@ -152,7 +155,8 @@ ScrollPage {
             objectName: "saveButton"
             text: "保存"
             onClicked: {
-                AprsStore.setConfigMap(page.draft)
+                page.edited = true
+                page.commit()
                 if (page.StackView.view) page.StackView.view.path.removeLast()  // qmllint disable type
             }
         }

@@ -54,14 +54,15 @@ ScreenPage {
                 spacing: 4
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: row.callsign; font.pixelSize: 16; font.weight: Font.DemiBold }
+                    Label { text: row.callsign; textFormat: Text.PlainText; font.pixelSize: 16; font.weight: Font.DemiBold }
                     Item { Layout.fillWidth: true }
-                    Label { text: row.positionText; font.pixelSize: 12; font.family: "monospace"; opacity: 0.6 }
+                    Label { text: row.positionText; textFormat: Text.PlainText; font.pixelSize: 12; font.family: "monospace"; opacity: 0.6 }
                 }
                 Label {
                     visible: row.comment !== ""
                     Layout.fillWidth: true
                     text: row.comment
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     opacity: 0.6
@@ -69,10 +70,10 @@ ScreenPage {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 12
-                    Label { visible: row.altitudeText !== ""; text: row.altitudeText; font.pixelSize: 11; opacity: 0.6 }
-                    Label { visible: row.motionText !== ""; text: row.motionText; font.pixelSize: 11; opacity: 0.6 }
+                    Label { visible: row.altitudeText !== ""; text: row.altitudeText; textFormat: Text.PlainText; font.pixelSize: 11; opacity: 0.6 }
+                    Label { visible: row.motionText !== ""; text: row.motionText; textFormat: Text.PlainText; font.pixelSize: 11; opacity: 0.6 }
                     Item { Layout.fillWidth: true }
-                    Label { text: row.timeText; font.pixelSize: 11; opacity: 0.6 }
+                    Label { text: row.timeText; textFormat: Text.PlainText; font.pixelSize: 11; opacity: 0.6 }
                 }
             }
         }

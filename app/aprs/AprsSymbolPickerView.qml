@@ -25,8 +25,8 @@ ScrollPage {
                 implicitHeight: 48
                 contentItem: RowLayout {
                     spacing: 12
-                    Label { text: row.modelData.table + row.modelData.code; font.family: "monospace"; color: Theme.accentText }
-                    Label { text: row.modelData.name; Layout.fillWidth: true }
+                    Label { text: row.modelData.table + row.modelData.code; textFormat: Text.PlainText; font.family: "monospace"; color: Theme.accentText }
+                    Label { text: row.modelData.name; textFormat: Text.PlainText; Layout.fillWidth: true }
                     Icon { objectName: "checkmark"; visible: row.chosen; symbol: "checkmark"; color: Theme.accentColor }
                 }
                 onClicked: {

@@ -4,37 +4,17 @@
 // growing delay for as long as the owner wants to be connected. It knows nothing of APRS
 // contents. Everything runs on the thread that owns the client; callbacks are called there.
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
 
+#include "app/aprs/aprs_line_framer.h"
+
 class QTcpSocket;
 
 namespace velkor::app::aprs {
-
-// Cuts a byte stream into CR LF terminated lines. Only the pair CR LF ends a line. A line
-// that is empty, not valid UTF-8, or holds NUL, a lone CR or a lone LF is dropped. A line
-// that outgrows the cap is dropped whole (its bytes are discarded up to its CR LF), so
-// memory stays bounded and no fragment of it is ever delivered as a line.
-class LineFramer {
-public:
-    static constexpr qsizetype CAP = 65536;
-
-    // Calls `deliver` for each complete line of `bytes`; returns how many were delivered.
-    int feed(const char* bytes, qsizetype size, const std::function<void(const QString&)>& deliver);
-    void clear();
-    qsizetype buffered() const { return buffer_.size(); }
-
-private:
-    QByteArray buffer_;
-    bool discarding_ = false;
-};
-
-// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isValidUtf8(const char* bytes, qsizetype size);
 
 class AprsClient : public QObject {
     Q_OBJECT

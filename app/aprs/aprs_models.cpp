@@ -53,7 +53,7 @@ void AprsStationModel::reindex() {
     for (int i = 0; i < count(); ++i) rowOf_.insert(items_[i].callsign, i);
 }
 
-void AprsStationModel::reset(QList<AprsStation> items) {
+qsizetype AprsStationModel::reset(QList<AprsStation> items) {
     beginResetModel();
     items_ = std::move(items);
     // A stored list from another source may repeat a callsign; the first keeps its place.
@@ -67,10 +67,27 @@ void AprsStationModel::reset(QList<AprsStation> items) {
             unique.append(std::move(s));
         }
     }
+    const qsizetype over = std::max<qsizetype>(0, unique.size() - MAX_STATIONS);
+    if (over > 0) {
+        // The cutoff is the MAX_STATIONS-th latest time heard; ties keep the earlier rows.
+        QList<QDateTime> heard;
+        heard.reserve(unique.size());
+        for (const AprsStation& s : unique) heard.append(s.lastHeard);
+        std::nth_element(heard.begin(), heard.begin() + over, heard.end());
+        const QDateTime cutoff = heard[over];
+        qsizetype atCutoff = std::count(heard.begin() + over, heard.end(), cutoff);
+        QList<AprsStation> kept;
+        kept.reserve(MAX_STATIONS);
+        for (AprsStation& s : unique) {
+            if (s.lastHeard > cutoff || (s.lastHeard == cutoff && atCutoff-- > 0)) kept.append(std::move(s));
+        }
+        unique = std::move(kept);
+    }
     items_ = std::move(unique);
     reindex();
     endResetModel();
     emit countChanged();
+    return over;
 }
 
 void AprsStationModel::upsert(AprsStation station) {
@@ -119,12 +136,14 @@ QVariant AprsMessageModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void AprsMessageModel::reset(QList<AprsChatMessage> items) {
+qsizetype AprsMessageModel::reset(QList<AprsChatMessage> items) {
     beginResetModel();
     items_ = std::move(items);
-    if (items_.size() > MAX_MESSAGES) items_.remove(0, items_.size() - MAX_MESSAGES);
+    const qsizetype over = std::max<qsizetype>(0, items_.size() - MAX_MESSAGES);
+    items_.remove(0, over);
     endResetModel();
     emit countChanged();
+    return over;
 }
 
 void AprsMessageModel::append(AprsChatMessage message) {

@@ -28,7 +28,9 @@ public:
 
     int count() const { return static_cast<int>(items_.size()); }
     const QList<AprsStation>& items() const { return items_; }
-    void reset(QList<AprsStation> items);
+    // Takes a stored list: one station per callsign and at most MAX_STATIONS, the ones heard
+    // last, in their order. Answers how many were left out for the cap.
+    qsizetype reset(QList<AprsStation> items);
     // Replaces the station with the same callsign (exact text) in its place, or appends.
     void upsert(AprsStation station);
 
@@ -64,7 +66,8 @@ public:
 
     int count() const { return static_cast<int>(items_.size()); }
     const QList<AprsChatMessage>& items() const { return items_; }
-    void reset(QList<AprsChatMessage> items);
+    // Takes a stored list, at most the newest MAX_MESSAGES; answers how many were left out.
+    qsizetype reset(QList<AprsChatMessage> items);
     void append(AprsChatMessage message);
 
 signals:

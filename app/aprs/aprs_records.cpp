@@ -81,6 +81,15 @@ QString trimBlanks(const QString& s) {
     return s.mid(from, to - from);
 }
 
+QString stripControls(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) out.append(c);
+    }
+    return out;
+}
+
 double referenceSeconds(const QDateTime& t) {
     return static_cast<double>(t.toMSecsSinceEpoch() - REFERENCE_MS) / 1000.0;
 }
@@ -94,14 +103,34 @@ QString AprsConfig::fullCallsign() const {
 }
 
 QString AprsConfig::effectivePasscode() const {
-    const QString p = trimBlanks(passcode);
+    const QString p = trimBlanks(stripControls(passcode));
     return p.isEmpty() ? QStringLiteral("-1") : p;
 }
 
-bool AprsConfig::hasPasscode() const { return !trimBlanks(passcode).isEmpty(); }
+bool AprsConfig::hasPasscode() const { return !trimBlanks(stripControls(passcode)).isEmpty(); }
+
+QString AprsConfig::portDisplay() const { return portText.value_or(QString::number(port)); }
+
+void AprsConfig::setPortText(const QString& text) {
+    // An optional minus and decimal digits only: no group separators, blanks or "+".
+    bool digits = !text.isEmpty();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text[i].isDigit() && text[i].unicode() < 0x80) && !(i == 0 && text[i] == u'-' && text.size() > 1)) {
+            digits = false;
+        }
+    }
+    bool ok = false;
+    const int n = digits ? text.toInt(&ok, 10) : 0;
+    if (ok) {
+        port = n;
+        portText.reset();
+    } else {
+        portText = text;
+    }
+}
 
 QJsonObject AprsConfig::toJson() const {
-    return {{"callsign", callsign},
+    QJsonObject o{{"callsign", callsign},
             {"ssid", ssid},
             {"passcode", passcode},
             {"server", server},
@@ -115,6 +144,8 @@ QJsonObject AprsConfig::toJson() const {
             {"enableReceive", enableReceive},
             {"filter", filter},
             {"licenseConfirmed", licenseConfirmed}};
+    if (portText) o.insert(QStringLiteral("portText"), *portText);
+    return o;
 }
 
 std::optional<AprsConfig> AprsConfig::fromJson(const QJsonObject& o) {
@@ -128,7 +159,12 @@ std::optional<AprsConfig> AprsConfig::fromJson(const QJsonObject& o) {
                     get(o, "enableTransmit", c.enableTransmit) &&
                     get(o, "enableReceive", c.enableReceive) && get(o, "filter", c.filter) &&
                     get(o, "licenseConfirmed", c.licenseConfirmed);
-    if (!ok) return std::nullopt;
+    // Written only when the typed port was not a number; a wrong type fails like any key.
+    QString typedPort;
+    const bool hasPortText = o.contains(QLatin1String("portText"));
+    const bool portTextOk = !hasPortText || get(o, "portText", typedPort);
+    if (hasPortText) c.portText = typedPort;
+    if (!ok || !portTextOk) return std::nullopt;
     return c;
 }
 

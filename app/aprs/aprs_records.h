@@ -23,6 +23,9 @@ struct AprsConfig {
     QString passcode;
     QString server = DEFAULT_SERVER;
     int port = DEFAULT_PORT;
+    // The port as typed when that is not a whole number ("abc", "99999999999", ""); absent
+    // otherwise. Kept so the form shows it again and connecting refuses it by name.
+    std::optional<QString> portText;
     QString symbolTable = QStringLiteral("/");
     QString symbolCode = QStringLiteral(">");
     QString comment = QStringLiteral("Velkor");
@@ -37,9 +40,15 @@ struct AprsConfig {
 
     // "CALL" or "CALL-SSID", exactly as typed.
     QString fullCallsign() const;
-    // The passcode without surrounding spaces and tabs; "-1" (read-only) when that is empty.
+    // The passcode without control characters and surrounding spaces and tabs; "-1"
+    // (read-only) when that is empty.
     QString effectivePasscode() const;
     bool hasPasscode() const;
+    // The port as the screens show it: plain decimal digits, or the text typed.
+    QString portDisplay() const;
+    // Takes the port as typed: a whole number in the 32-bit range becomes `port`, anything
+    // else is kept in `portText`.
+    void setPortText(const QString& text);
 
     QJsonObject toJson() const;
     static std::optional<AprsConfig> fromJson(const QJsonObject& o);
@@ -88,6 +97,9 @@ struct AprsData {
 
 // Spaces and tabs removed at both ends (line breaks stay).
 QString trimBlanks(const QString& s);
+// Control characters (below U+0020 and U+007F) removed: they could end a line early at
+// the server and start one of someone else's making.
+QString stripControls(const QString& s);
 
 // Dates as stored: seconds since 2001-01-01 00:00:00 UTC.
 double referenceSeconds(const QDateTime& t);

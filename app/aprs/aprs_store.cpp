@@ -1,6 +1,7 @@
 #include "app/aprs/aprs_store.h"
 
 #include "app/aprs/aprs_map_fit.h"
+#include "app/platform/checked_save.h"
 #include "app/platform/secret_store.h"
 #include "app/platform/user_defaults.h"
 #include "core/shared/aprs.h"
@@ -9,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTime>
 #include <cmath>
@@ -40,21 +41,43 @@ bool isServerErrorLine(const QString& line) {
     return false;
 }
 
-// Control characters could end a line early at the server and start one of the user's making.
-QString stripControls(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) out.append(c);
-    }
-    return out;
-}
-
 bool isAlnumAscii(const QString& s) {
     for (QChar c : s) {
         if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) return false;
     }
     return true;
+}
+
+// Receivers take "ack" or "rej" followed by a message number (1 to 5 letters or digits,
+// perhaps with a reply-ack after "}") as an acknowledgement or rejection, not as text:
+//   DL2CD>APRS,TCPIP*::BG2ABC   :ack12
+// Letter case is not trusted to tell them apart.
+bool readsAsAckOrRej(const QString& body) {
+    const QString text = trimBlanks(body);
+    const QString head = text.left(3).toLower();
+    if (head != QLatin1String("ack") && head != QLatin1String("rej")) return false;
+    const QString number = text.mid(3).section(u'}', 0, 0);
+    if (number.isEmpty() || number.size() > 5) return false;
+    for (QChar c : number) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80)) return false;
+    }
+    return true;
+}
+
+// The passcode as a received line may show it: after "pass" in a server comment line (a
+// login echoed back: "# Invalid login: user N0CALL pass 13023 vers …"), and as a whole
+// token anywhere.
+QString maskPasscode(QString line, const QStringList& passcodes) {
+    static const QRegularExpression passField(QStringLiteral("(\\bpass(?:code)?(?:\\s*[:=]\\s*|\\s+))(\\S+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (line.startsWith(u'#')) line.replace(passField, QStringLiteral("\\1***"));
+    for (const QString& p : passcodes) {
+        if (p.isEmpty() || !line.contains(p)) continue;
+        const QRegularExpression token(QStringLiteral("(?<![A-Za-z0-9])") + QRegularExpression::escape(p) +
+                                       QStringLiteral("(?![A-Za-z0-9])"));
+        line.replace(token, QStringLiteral("***"));
+    }
+    return line;
 }
 
 std::string utf8(const QString& s) { return s.toStdString(); }
@@ -142,7 +165,10 @@ void AprsStore::loadPasscode() {
         } else if (r.status != SecretResult::NotFound) {
             setSecretNotice(QStringLiteral("系统密钥服务不可用，无法读取已保存的 passcode（") + r.error + QStringLiteral("）"));
         }
-        if (std::exchange(connectAfterPasscode_, false)) connect();
+        if (connectAfterPasscode_) changingActivity([this] {
+            connectAfterPasscode_ = false;
+            connect();
+        });
     });
 }
 
@@ -177,6 +203,8 @@ void AprsStore::setConfig(const AprsConfig& config) {
     config_ = config;
     emit configChanged();
     save();
+    // Without a connection the status can only be a refusal of the old settings.
+    if (!isActive()) setStatus(QStringLiteral("未连接"));
 }
 
 QVariantMap AprsStore::configMap() const { return config_.toJson().toVariantMap(); }
@@ -187,11 +215,23 @@ void AprsStore::setConfigMap(const QVariantMap& map) {
         if (o.contains(it.key())) o.insert(it.key(), QJsonValue::fromVariant(it.value()));
     }
     // Numbers from QML arrive as doubles; the record wants whole numbers.
-    for (const char* key : {"port", "transmitInterval"}) {
-        const double d = o.value(QLatin1String(key)).toDouble();
-        if (std::isfinite(d) && std::abs(d) < 2e9) o.insert(QLatin1String(key), static_cast<int>(std::trunc(d)));
+    const double interval = o.value(QLatin1String("transmitInterval")).toDouble();
+    if (std::isfinite(interval) && std::abs(interval) < 2e9) {
+        o.insert(QLatin1String("transmitInterval"), static_cast<int>(std::trunc(interval)));
     }
-    if (std::optional<AprsConfig> c = AprsConfig::fromJson(o)) setConfig(*c);
+    // The port comes as typed (text) or unchanged (a number); it is judged at connect.
+    const QJsonValue port = o.value(QLatin1String("port"));
+    o.insert(QLatin1String("port"), config_.port);
+    o.remove(QLatin1String("portText"));
+    std::optional<AprsConfig> c = AprsConfig::fromJson(o);
+    if (!c) return;
+    c->portText = config_.portText;
+    if (port.isString()) {
+        c->setPortText(port.toString());
+    } else if (map.contains(QStringLiteral("port")) && port.toDouble() != config_.port) {
+        c->setPortText(QString::number(port.toDouble(), 'g', 17));
+    }
+    setConfig(*c);
 }
 
 void AprsStore::setSymbol(const QString& table, const QString& code) {
@@ -212,24 +252,47 @@ QString AprsStore::fullCallsign() const {
 void AprsStore::loadData() {
     QFile file(dataPath_);
     if (!file.exists()) return;
+    if (file.size() > MAX_DATA_FILE_BYTES) {
+        // Reading it would hold the window for seconds and take hundreds of MB.
+        setDataAside(QStringLiteral("over-cap"),
+                     QStringLiteral("APRS.json 有 %1 MB，超过 %2 MB 的读取上限，未读取")
+                         .arg(QString::number(file.size() / 1048576.0, 'f', 1))
+                         .arg(MAX_DATA_FILE_BYTES / 1048576),
+                     QStringLiteral("站点与消息从空开始"));
+        return;
+    }
     std::optional<AprsData> data;
     if (file.open(QIODevice::ReadOnly)) data = AprsData::fromJson(file.readAll());
     file.close();
-    if (data) {
-        stations_.reset(std::move(data->stations));
-        messages_.reset(std::move(data->messages));
+    if (!data) {
+        setDataAside(QStringLiteral("unreadable"), QStringLiteral("APRS.json 无法读取"), QStringLiteral("站点与消息从空开始"));
         return;
     }
+    const qsizetype storedStations = data->stations.size(), storedMessages = data->messages.size();
+    const qsizetype stationsOver = stations_.reset(std::move(data->stations));
+    const qsizetype messagesOver = messages_.reset(std::move(data->messages));
+    if (stationsOver > 0 || messagesOver > 0) {
+        // The next save writes the capped lists: the whole file is kept beside them first.
+        setDataAside(QStringLiteral("over-cap"),
+                     QStringLiteral("APRS.json 有 %1 个站点、%2 条消息，超过各 %3 的上限")
+                         .arg(storedStations)
+                         .arg(storedMessages)
+                         .arg(AprsStationModel::MAX_STATIONS),
+                     QStringLiteral("只载入最近的 %1 个站点和 %2 条消息").arg(stations_.count()).arg(messages_.count()));
+    }
+}
+
+void AprsStore::setDataAside(const QString& tag, const QString& why, const QString& outcome) {
     const QFileInfo info(dataPath_);
-    const QString aside = info.dir().filePath(QStringLiteral("APRS.unreadable-") +
+    const QString aside = info.dir().filePath(QStringLiteral("APRS.") + tag + u'-' +
                                               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                                               QStringLiteral(".json"));
     if (QFile::rename(dataPath_, aside)) {
-        appendLog(QStringLiteral("· APRS.json 无法读取，已另存为 ") + QFileInfo(aside).fileName() +
-                  QStringLiteral("，站点与消息从空开始"));
+        appendLog(QStringLiteral("· ") + why + QStringLiteral("，原文件已另存为 ") + QFileInfo(aside).fileName() +
+                  QStringLiteral("，") + outcome);
     } else {
         dataBlocked_ = true;
-        appendLog(QStringLiteral("· APRS.json 无法读取，也无法另存；本次运行不会写入它"));
+        appendLog(QStringLiteral("· ") + why + QStringLiteral("，也无法另存；本次运行不会写入它"));
     }
 }
 
@@ -247,9 +310,8 @@ void AprsStore::flush() {
 void AprsStore::saveData() {
     if (dataBlocked_) return;
     const QByteArray json = AprsData{stations_.items(), messages_.items()}.toJson();
-    QSaveFile file(dataPath_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-        appendLog(QStringLiteral("· 无法保存 APRS.json：") + file.errorString());
+    if (const SaveResult saved = saveFile(dataPath_, json); !saved) {
+        appendLog(QStringLiteral("· 无法保存 APRS.json：") + saved.error);
     }
 }
 
@@ -259,6 +321,13 @@ void AprsStore::setStatus(const QString& text) {
     if (text == statusText_) return;
     statusText_ = text;
     emit statusTextChanged();
+}
+
+template <class F>
+void AprsStore::changingActivity(F&& change) {
+    const bool before = isActive();
+    change();
+    if (isActive() != before) emit isActiveChanged();
 }
 
 void AprsStore::setConnected(bool value) {
@@ -315,6 +384,10 @@ QString AprsStore::effectiveFilter() const {
 }
 
 void AprsStore::connect() {
+    changingActivity([this] { connectNow(); });
+}
+
+void AprsStore::connectNow() {
     if (config_.callsign.isEmpty()) {
         setStatus(QStringLiteral("请先填写呼号"));
         return;
@@ -323,8 +396,8 @@ void AprsStore::connect() {
         setStatus(QStringLiteral("请先在设置中确认持照与责任声明"));
         return;
     }
-    if (config_.port < 1 || config_.port > 65535) {
-        setStatus(QStringLiteral("端口无效：") + QString::number(config_.port));
+    if (config_.portText || config_.port < 1 || config_.port > 65535) {
+        setStatus(QStringLiteral("端口无效：") + config_.portDisplay());
         return;
     }
     const QString call = trimBlanks(config_.callsign).toUpper();
@@ -340,7 +413,8 @@ void AprsStore::connect() {
         return;
     }
     const QString software = softwareText();
-    const QString passcode = stripControls(config_.effectivePasscode());
+    const QString passcode = config_.effectivePasscode();
+    loginPasscode_ = config_.hasPasscode() ? passcode : QString();
     const QString login = qs(shared::Aprs::formatLogin(utf8(call), utf8(ssid), utf8(passcode), utf8(software)));
     setStatus(QStringLiteral("正在连接 ") + config_.server + u':' + QString::number(config_.port) + QStringLiteral("…"));
     const QString filter = effectiveFilter();
@@ -357,11 +431,13 @@ void AprsStore::startBeaconIfNeeded() {
 }
 
 void AprsStore::disconnect() {
-    beaconTimer_.stop();
-    connectAfterPasscode_ = false;
-    client_.disconnect();
-    setConnected(false);
-    setStatus(QStringLiteral("未连接"));
+    changingActivity([this] {
+        beaconTimer_.stop();
+        connectAfterPasscode_ = false;
+        client_.disconnect();
+        setConnected(false);
+        setStatus(QStringLiteral("未连接"));
+    });
 }
 
 void AprsStore::setSecondMs(int ms) {
@@ -409,6 +485,9 @@ QString AprsStore::messageProblem(const QString& destination, const QString& bod
     if (text.contains(u'{') || text.contains(u'|') || text.contains(u'~')) {
         return QStringLiteral("消息不能包含 {、| 或 ~");
     }
+    if (readsAsAckOrRej(text)) {
+        return QStringLiteral("以 ack 或 rej 加编号开头的消息会被对方当作确认或拒绝，请改写");
+    }
     return {};
 }
 
@@ -454,7 +533,9 @@ void AprsStore::sendPosition(double latitude, double longitude) {
 // --- receiving -------------------------------------------------------------------------
 
 void AprsStore::handle(const QString& line) {
-    appendLog(QStringLiteral("< ") + line);
+    // The passcode never reaches the log or the status line, whatever the server echoes.
+    const QString shown = maskPasscode(line, {loginPasscode_, config_.hasPasscode() ? config_.effectivePasscode() : QString()});
+    appendLog(QStringLiteral("< ") + shown);
     if (line.startsWith(u'#')) {
         if (line.contains(QLatin1String("logresp")) && line.contains(QLatin1String("verified"))) {
             if (!line.contains(QLatin1String("unverified"))) {
@@ -466,7 +547,7 @@ void AprsStore::handle(const QString& line) {
             }
             setConnected(true);
         } else if (isServerErrorLine(line)) {
-            setStatus(QStringLiteral("服务器：") + line);
+            setStatus(QStringLiteral("服务器：") + shown);
         }
         return;
     }

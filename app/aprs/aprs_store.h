@@ -35,11 +35,15 @@ class AprsStore : public QObject {
     Q_PROPERTY(bool hasPasscode READ hasPasscode NOTIFY configChanged)
     Q_PROPERTY(QString server READ server NOTIFY configChanged)
     Q_PROPERTY(int port READ port NOTIFY configChanged)
+    // The port as shown: "14580", or the text typed when it was not a number.
+    Q_PROPERTY(QString portText READ portText NOTIFY configChanged)
     Q_PROPERTY(QString symbolTable READ symbolTable NOTIFY configChanged)
     Q_PROPERTY(QString symbolCode READ symbolCode NOTIFY configChanged)
     Q_PROPERTY(bool enableTransmit READ enableTransmit NOTIFY configChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    // Connected, connecting or waiting to retry: what "断开连接" would end.
+    Q_PROPERTY(bool isActive READ isActive NOTIFY isActiveChanged)
     Q_PROPERTY(QStringList logTail READ logTail NOTIFY logChanged)
     Q_PROPERTY(int logCount READ logCount NOTIFY logChanged)
     Q_PROPERTY(velkor::app::aprs::AprsStationModel* stations READ stationModel CONSTANT)
@@ -59,6 +63,9 @@ public:
     // Received packets are written at most this often (and when the store goes away).
     static constexpr int SAVE_DELAY_MS = 2000;
     static constexpr int MAX_MESSAGE_LENGTH = 67;
+    // "APRS.json" larger than this is not read: 10 000 stations and 10 000 messages with
+    // long comments take a few MB.
+    static constexpr qint64 MAX_DATA_FILE_BYTES = 16 * 1024 * 1024;
 
     AprsStore(UserDefaults& defaults, SecretStore& secrets, QString dataPath, QObject* parent = nullptr);
     ~AprsStore() override;
@@ -78,12 +85,14 @@ public:
     bool hasPasscode() const { return config_.hasPasscode(); }
     QString server() const { return config_.server; }
     int port() const { return config_.port; }
+    QString portText() const { return config_.portDisplay(); }
     QString symbolTable() const { return config_.symbolTable; }
     QString symbolCode() const { return config_.symbolCode; }
     bool enableTransmit() const { return config_.enableTransmit; }
 
     QString statusText() const { return statusText_; }
     bool isConnected() const { return isConnected_; }
+    bool isActive() const { return client_.wantsConnection() || connectAfterPasscode_; }
     const QStringList& log() const { return log_; }
     QStringList logTail() const;
     int logCount() const { return static_cast<int>(log_.size()); }
@@ -124,6 +133,7 @@ signals:
     void configChanged();
     void statusTextChanged();
     void isConnectedChanged();
+    void isActiveChanged();
     void logChanged();
     void secretNoticeChanged();
     void currentPositionChanged();
@@ -132,15 +142,22 @@ signals:
 private:
     void loadConfig();
     void loadData();
+    // Renames "APRS.json" to "APRS.<tag>-<time>.json" as it is, and logs why and with what
+    // outcome; when that fails, the file is never written in this run.
+    void setDataAside(const QString& tag, const QString& why, const QString& outcome);
     void loadPasscode();
     void storePasscode();
     void save();
     void saveData();
     void scheduleSave();
+    void connectNow();
     void handle(const QString& line);
     void appendLog(const QString& text);
     void setStatus(const QString& text);
     void setConnected(bool value);
+    // Runs `change`, then says whether it started or ended the wish to be connected.
+    template <class F>
+    void changingActivity(F&& change);
     void setSecretNotice(const QString& text);
     void startBeaconIfNeeded();
     QString softwareText() const;
@@ -169,6 +186,8 @@ private:
     bool passcodeLoading_ = false;
     bool connectAfterPasscode_ = false;
     QString secretNotice_;
+    // The passcode of the last login, masked in every received line.
+    QString loginPasscode_;
 };
 
 }  // namespace velkor::app::aprs

@@ -61,6 +61,16 @@ Rectangle {
                         flat: true
                         onClicked: lessonModel.togglePlay()
                     }
+                    // Why "播放" made no sound (no output device), said at once.
+                    Label {
+                        objectName: "lessonPlayError"
+                        visible: text !== ""
+                        width: parent.width - 24
+                        text: lessonModel.player ? lessonModel.player.lastError : ""
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 13
+                        color: Theme.warning
+                    }
                 }
             }
 
@@ -93,6 +103,7 @@ Rectangle {
                     padding: 12
                     leftPadding: 16
                     text: lessonModel.text
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: Theme.secondaryText

@@ -21,8 +21,8 @@ ScrollPage {
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
-                Label { text: menuRow.text; Layout.fillWidth: true }
-                Label { text: menuRow.subtitle; font.pixelSize: 12; color: Theme.secondaryText; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                Label { text: menuRow.text; textFormat: Text.PlainText; Layout.fillWidth: true }
+                Label { text: menuRow.subtitle; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.secondaryText; Layout.fillWidth: true; wrapMode: Text.Wrap }
             }
             Icon { symbol: "chevron.right"; size: 14; color: Theme.tertiary }
         }

@@ -100,6 +100,19 @@ ScrollPage {
                 }
             }
         }
+        // Why "播放" made no sound (no output device), said at once.
+        Label {
+            objectName: "playError"
+            visible: text !== ""
+            width: parent.width
+            padding: 12
+            leftPadding: 16
+            topPadding: 0
+            text: practice.player.lastError
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            color: Theme.warning
+        }
     }
 
     GroupedSection {
@@ -129,6 +142,7 @@ ScrollPage {
                 visible: practice.hasResult
                 width: parent.width - 24
                 text: practice.result
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
                 color: practice.allCorrect ? Theme.success : Theme.warning

@@ -21,6 +21,7 @@ Item {
         Label {
             objectName: row.objectName + "Label"
             text: row.format.arg(row.value)
+            textFormat: Text.PlainText
             Layout.fillWidth: true
         }
         SpinBox {

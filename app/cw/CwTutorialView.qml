@@ -45,6 +45,7 @@ ScreenPage {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             text: page.title
+            textFormat: Text.PlainText
             font.pixelSize: 17
             font.weight: Font.DemiBold
         }
@@ -100,6 +101,7 @@ ScreenPage {
                             padding: 12
                             leftPadding: 16
                             text: courseSection.modelData.detail
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.pixelSize: 13
                             color: Theme.secondaryText

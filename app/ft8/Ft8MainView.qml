@@ -19,8 +19,8 @@ ScrollPage {
 
     GroupedSection {
         header: "台站"
-        ListRow { objectName: "callsignRow"; text: "呼号"; value: Ft8Store.callsign === "" ? "未设置" : Ft8Store.callsign }
-        ListRow { objectName: "gridRow"; text: "网格"; value: Ft8Store.grid === "" ? "未设置" : Ft8Store.grid }
+        ListRow { objectName: "callsignRow"; text: "呼号"; value: Ft8Store.normalizedCallsign === "" ? "未设置" : Ft8Store.normalizedCallsign }
+        ListRow { objectName: "gridRow"; text: "网格"; value: Ft8Store.gridText === "" ? "未设置" : Ft8Store.gridText }
         ListRow { objectName: "bandRow"; text: "频段"; value: Ft8Store.bandText }
         ListRow {
             objectName: "settingsRow"
@@ -62,6 +62,7 @@ ScrollPage {
                 font.pixelSize: 12
                 color: page.secondary
                 text: ft8.status
+                textFormat: Text.PlainText
             }
         }
     }
@@ -122,8 +123,8 @@ ScrollPage {
                     y: 8
                     width: parent.width - 32
                     spacing: 3
-                    Label { text: decodeRow.message; font.family: "monospace"; Layout.fillWidth: true; wrapMode: Text.WrapAnywhere }
-                    Label { text: decodeRow.detail; font.pixelSize: 11; color: page.secondary }
+                    Label { text: decodeRow.message; textFormat: Text.PlainText; font.family: "monospace"; Layout.fillWidth: true; wrapMode: Text.WrapAnywhere }
+                    Label { text: decodeRow.detail; textFormat: Text.PlainText; font.pixelSize: 11; color: page.secondary }
                     Button {
                         objectName: "logDecodeButton" + decodeRow.index
                         text: "记入 QSO 日志"

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velkor
 
-// The FT8 station: callsign, grid and band, stored as typed on every change.
+// The FT8 station: callsign, grid and band, stored on every change; the callsign in upper
+// case and the grid in its standard case as they are typed.
 ScrollPage {
     id: page
     title: "FT8 设置"
@@ -12,24 +13,24 @@ ScrollPage {
         header: "台站"
         ColumnLayout {
             width: parent.width
-            TextField {
-                objectName: "callsignField"
+            LabeledField {
+                name: "callsignField"
                 Layout.fillWidth: true
                 Layout.margins: 8
-                placeholderText: "呼号"
-                placeholderTextColor: Theme.secondaryText
+                label: "呼号"
+                normalize: "callsign"
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
-                text: Ft8Store.callsign
+                text: StationText.callsign(Ft8Store.callsign)
                 onTextEdited: Ft8Store.callsign = text
             }
-            TextField {
-                objectName: "gridField"
+            LabeledField {
+                name: "gridField"
                 Layout.fillWidth: true
                 Layout.margins: 8
-                placeholderText: "网格（如 OM44）"
-                placeholderTextColor: Theme.secondaryText
-                inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
-                text: Ft8Store.grid
+                label: "网格（如 OM44）"
+                normalize: "locator"
+                inputMethodHints: Qt.ImhNoPredictiveText
+                text: StationText.locator(Ft8Store.grid)
                 onTextEdited: Ft8Store.grid = text
             }
         }

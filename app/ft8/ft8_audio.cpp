@@ -92,6 +92,8 @@ void Ft8Audio::stopPlayback() {
     setPlaying(false);
 }
 
+QString Ft8Audio::inputUnavailable() const { return input_->unavailable(); }
+
 void Ft8Audio::record(double seconds, RecordingDone onComplete) {
     if (isRecording_) return;
     recorded_.clear();

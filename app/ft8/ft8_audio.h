@@ -45,6 +45,8 @@ public:
 
     bool isPlaying() const { return isPlaying_; }
     bool isRecording() const { return isRecording_; }
+    // Why a recording could not start now (no input device); empty when it can.
+    QString inputUnavailable() const;
 
     // Stops what plays, then plays `pcm`; `done` runs once, later, when it has played out or
     // the device failed. False with `error` set when nothing could start (`done` not called).

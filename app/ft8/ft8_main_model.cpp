@@ -14,10 +14,18 @@ namespace velkor::app {
 
 namespace {
 
+// The signal of a transmit slot without its lead-in: playback starts 0.5 s after the boundary,
+// and so do the tones, as the protocol has them.
 QByteArray encode(const QString& text) {
-    const std::vector<std::uint8_t> pcm = shared::Ft8Bridge::encodeToPcm(text.toStdString(), {}, {});
-    return QByteArray(reinterpret_cast<const char*>(pcm.data()), static_cast<qsizetype>(pcm.size()));
+    using shared::Ft8Bridge;
+    const std::vector<std::uint8_t> pcm = Ft8Bridge::encodeToPcm(text.toStdString(), {}, {});
+    if (pcm.empty()) return {};
+    return QByteArray(reinterpret_cast<const char*>(pcm.data()) + 2 * Ft8Bridge::SIGNAL_START_SAMPLE,
+                      static_cast<qsizetype>(2 * Ft8Bridge::SIGNAL_SAMPLES));
 }
+
+// Bounds the per-call tables of a long session.
+constexpr qsizetype MAX_HEARD_CALLS = 1000;
 
 }  // namespace
 
@@ -79,7 +87,7 @@ void Ft8MainModel::setAutoCq(bool on) {
     autoCq_ = on;
     emit autoCqChanged();
     if (on) {
-        cqSent_ = false;
+        cqParity_.reset();
         setStatus(QStringLiteral("自动 CQ 已开启"));
     } else {
         cancelPendingFrom(Origin::Cq);
@@ -101,17 +109,18 @@ void Ft8MainModel::onBoundary(qint64 slot) {
     if (!active_) return;
     // A recording of the last slot that is still short by the device's latency ends here.
     if (audio_->isRecording() && recordingSlot_ < slot) audio_->finishNow();
+    // A transmission ends with its slot: a sound device reports the end of its buffer late,
+    // and the partner's answer starts now.
+    if (audio_->isPlaying()) audio_->stopPlayback();
     if (pendingTx_ && pendingTx_->slot == slot) return;  // we transmit in this one
-    if (autoCq_ && sequencer_.stage() == Ft8Sequencer::Stage::Idle && !pendingTx_ && !audio_->isPlaying() &&
-        (!cqSent_ || slot - lastCqSlot_ >= 2)) {
-        const QString cq = cqText();
-        if (queueTransmit(cq, slot, Origin::Cq)) {
-            lastCqSlot_ = slot;
-            cqSent_ = true;
+    if (autoCq_ && sequencer_.stage() == Ft8Sequencer::Stage::Idle && !pendingTx_ &&
+        (!cqParity_ || parityOf(slot) == *cqParity_)) {
+        if (queueTransmit(cqText(), slot, Origin::Cq)) {
+            cqParity_ = parityOf(slot);
             return;
         }
     }
-    if ((running() || oneShotRx_) && !audio_->isPlaying()) startReceive(slot);
+    if (running() || oneShotRx_) startReceive(slot);
 }
 
 void Ft8MainModel::startReceive(qint64 slot) {
@@ -127,6 +136,12 @@ void Ft8MainModel::startReceive(qint64 slot) {
 
 void Ft8MainModel::receivePressed() {
     if (audio_->isRecording() || oneShotRx_) return;
+    // Said now, not when the next slot begins and the recording fails.
+    const QString missing = audio_->inputUnavailable();
+    if (!missing.isEmpty()) {
+        setStatus(QStringLiteral("接收失败：") + missing);
+        return;
+    }
     oneShotRx_ = true;
     log_.setDecoding(true);
     setStatus(QStringLiteral("正在接收 15 秒…"));
@@ -161,19 +176,25 @@ void Ft8MainModel::onDecoded(qint64 slot, const std::optional<shared::Ft8Decoded
     if (!decoded) {
         setStatus(QStringLiteral("本时隙没有解出消息"));
     } else {
-        log_.record(*decoded);
-        const QString text = QString::fromStdString(decoded->message);
+        shared::Ft8DecodedMessage named = *decoded;
+        const QString text = hear(decoded->message, slot);
+        named.message = text.toStdString();
+        log_.record(named);
         setStatus(QStringLiteral("解码成功：") + text);
         if (autoReply_) reply = sequencer_.handle(text, store_.callsign(), decoded->snr);
     }
+    // Only a slot of the partner's parity can hold their answer.
+    const auto partnerSlot = heardSlot_.constFind(sequencer_.target());
+    const bool partnersSlot = partnerSlot != heardSlot_.constEnd() && parityOf(*partnerSlot) == parityOf(slot);
     if (autoReply_ && !reply && sequencer_.stage() == before && before != Ft8Sequencer::Stage::Idle &&
-        !(pendingTx_ && pendingTx_->slot > slot)) {
+        partnersSlot && !(pendingTx_ && pendingTx_->slot > slot)) {
         const QString partner = sequencer_.target();
         reply = sequencer_.noAnswer();
         if (!reply) setStatus(partner + QStringLiteral(" 没有应答，已放弃本次通联"));
     }
     if (const auto done = sequencer_.takeCompleted()) {
-        const QString error = store_.recordAutoQso({done->target, done->lastText, done->reportSent, done->reportReceived});
+        const QString error = store_.recordAutoQso(
+            {done->target, done->lastText, done->reportSent, done->reportReceived, heardGrid(done->target)});
         setStatus(error.isEmpty() ? QStringLiteral("自动通联完成，已记入日志：") + done->target
                                   : QStringLiteral("自动通联完成，但") + error);
     }
@@ -187,11 +208,34 @@ void Ft8MainModel::onDecoded(qint64 slot, const std::optional<shared::Ft8Decoded
     emit slotHandled();
 }
 
+QString Ft8MainModel::hear(const std::string& message, qint64 slot) {
+    calls_.remember(store_.normalizedCallsign().toStdString());
+    calls_.learnFrom(message);
+    const QString text = QString::fromStdString(calls_.resolve(message));
+    const QString sender = Ft8Sequencer::senderOf(text);
+    if (sender.isEmpty()) return text;
+    if (heardSlot_.size() >= MAX_HEARD_CALLS) heardSlot_.clear();
+    heardSlot_[sender] = slot;
+    const QString last = text.section(u' ', -1);
+    if (Ft8Sequencer::isLocator(last)) {
+        if (heardGrid_.size() >= MAX_HEARD_CALLS) heardGrid_.clear();
+        heardGrid_[sender] = last;
+    }
+    return text;
+}
+
 void Ft8MainModel::transmit(const QString& text) {
     const QString clean = text.simplified().toUpper();
     const qint64 now = clock_->nowMs();
     qint64 slot = SlotClock::slotIndex(now);
-    if (now > SlotClock::slotStartMs(slot) + SlotClock::TX_DELAY_MS) ++slot;
+    const auto heard = heardSlot_.constFind(Ft8Sequencer::addresseeOf(clean));
+    if (heard != heardSlot_.constEnd()) {
+        // Opposite to the station addressed, even when that means starting late or waiting a slot.
+        if (parityOf(slot) == parityOf(*heard) || now > SlotClock::slotStartMs(slot) + TX_LATE_LIMIT_MS) ++slot;
+        if (parityOf(slot) == parityOf(*heard)) ++slot;
+    } else if (now > SlotClock::slotStartMs(slot) + SlotClock::TX_DELAY_MS) {
+        ++slot;
+    }
     if (queueTransmit(clean, slot, Origin::Manual) && SlotClock::slotStartMs(slot) + SlotClock::TX_DELAY_MS > now)
         setStatus(QStringLiteral("等待时隙发射：") + clean);
 }
@@ -203,6 +247,7 @@ bool Ft8MainModel::queueTransmit(const QString& text, qint64 slot, Origin origin
         return false;
     }
     cancelPendingTransmit();
+    calls_.learnFrom(text.toStdString());
     // The receiver and the transmitter share the radio: no recording into our own slot.
     if (audio_->isRecording() && recordingSlot_ >= slot) {
         audio_->cancelRecording();
@@ -264,13 +309,23 @@ QVariantMap Ft8MainModel::makeQso(const QString& text) const {
     const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
     const QString me = store_.normalizedCallsign();
     QsoEntry e;
-    for (const QString& w : words) {
-        if (w != QLatin1String("CQ") && w.toUpper() != me) {
-            e.callsign = w;
-            break;
+    // The other station of a standard message: its sender, or its addressee when we sent it.
+    const QString sender = Ft8Sequencer::senderOf(text);
+    const QString addressee = Ft8Sequencer::addresseeOf(text);
+    if (!sender.isEmpty() && sender != me) e.callsign = sender;
+    else if (addressee != me) e.callsign = addressee;
+    if (sender.isEmpty() && addressee.isEmpty()) {
+        // Free text: its first word that is not ours.
+        for (const QString& w : words) {
+            if (w != QLatin1String("CQ") && w.toUpper() != me) {
+                e.callsign = w;
+                break;
+            }
         }
     }
-    if (!words.isEmpty() && Ft8Sequencer::isLocator(words.back().toUpper())) e.grid = words.back();
+    // Their locator from this message when they sent it, else the last one heard from them.
+    const QString last = words.isEmpty() ? QString() : words.back().toUpper();
+    e.grid = Ft8Sequencer::isLocator(last) && e.callsign == sender ? last : heardGrid(e.callsign);
     e.reportSent = e.reportReceived = QStringLiteral("-99");
     e.bandName = store_.band();
     e.freqHz = Ft8Store::freqOf(store_.band());

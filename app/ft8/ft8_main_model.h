@@ -1,21 +1,28 @@
 #pragma once
-// What the FT8 screen does, behind its controls. Every transmission starts 0.5 s after a
-// 15-second boundary of the wall clock and every reception runs boundary to boundary.
+// What the FT8 screen does, behind its controls. Every transmission's signal starts 0.5 s
+// after a 15-second boundary of the wall clock and ends with its slot, whatever the sound
+// device still reports; every reception runs boundary to boundary.
 // - Receive: the next whole slot is recorded and decoded off the GUI thread; the decode is
-//   listed in the decode log. While automatic reply or automatic CQ is on, every slot we do
-//   not transmit in is received.
+//   listed in the decode log, hashed calls named from the table of calls heard and sent.
+//   While automatic reply or automatic CQ is on, every slot we do not transmit in is received.
+// - Slot parity: a message to a station heard before goes in the parity opposite to that
+//   station's (a late press still goes in the current slot up to TX_LATE_LIMIT_MS); anything
+//   else in the next slot, or the current one up to 0.5 s in.
 // - Automatic reply: decodes go to the sequencer; its reply goes out in the slot after the
-//   partner's (two slots later when the decode came too late for that slot); a slot without
-//   the partner's answer repeats our last message; a finished QSO is logged at once.
-// - Automatic CQ: every other slot while no QSO runs.
+//   partner's (two slots later when the decode came too late for that slot); a slot of the
+//   partner's parity without their answer repeats our last message; a finished QSO is logged
+//   at once, with the partner's locator when one was heard.
+// - Automatic CQ: every other slot while no QSO runs, always in the parity it started in.
 // A queued transmission is dropped on stop, on switching automatic reply off and on leaving
 // the screen, so nothing keys the transmitter after the screen is gone. GUI thread only.
 
 #include "app/ft8/ft8_audio.h"
 #include "app/ft8/ft8_sequencer.h"
 #include "app/ft8/slot_clock.h"
+#include "core/data/ft8/call_table.h"
 #include "core/shared/ft8_bridge.h"
 
+#include <QHash>
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -75,9 +82,10 @@ public:
     Q_INVOKABLE void appear();
     Q_INVOKABLE void leave();
 
-    // Queues `text` (upper case, single spaces) for the current slot while its transmit start
-    // is not past, else the next one.
+    // Queues `text` (upper case, single spaces) for its slot (see slot parity above).
     void transmit(const QString& text);
+    // The locator last heard from `call`, or empty.
+    QString heardGrid(const QString& call) const { return heardGrid_.value(call); }
 
 signals:
     void messageChanged();
@@ -111,6 +119,10 @@ private:
     void cancelPendingFrom(Origin origin);
     bool running() const { return autoReply_ || autoCq_; }
     QString cqText() const;
+    // Learns the calls, the slot parity and the locator of a decode heard in `slot`; the text
+    // with its hashed calls named.
+    QString hear(const std::string& message, qint64 slot);
+    static int parityOf(qint64 slot) { return static_cast<int>(((slot % 2) + 2) % 2); }
 
     Ft8Store& store_;
     Ft8LogStore& log_;
@@ -126,8 +138,10 @@ private:
     bool active_ = true;
     bool oneShotRx_ = false;
     qint64 recordingSlot_ = 0;
-    qint64 lastCqSlot_ = 0;
-    bool cqSent_ = false;
+    std::optional<int> cqParity_;            // of automatic CQ, chosen by its first call
+    data::ft8::Ft8CallTable calls_;          // heard and sent, to name hashed calls
+    QHash<QString, qint64> heardSlot_;       // call -> last slot it was heard in
+    QHash<QString, QString> heardGrid_;      // call -> last locator it sent
     quint64 decodeGeneration_ = 0;  // results of older generations are dropped
 };
 

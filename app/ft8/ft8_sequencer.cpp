@@ -1,5 +1,6 @@
 #include "app/ft8/ft8_sequencer.h"
 
+#include "core/data/ft8/call_table.h"
 #include "core/data/ft8/ft8_protocol.h"
 
 #include <QStringList>
@@ -34,6 +35,20 @@ std::optional<int> readReport(const QString& w) {
     return w[0] == u'-' ? -v : v;
 }
 
+// "DX", "POTA", "123": the direction word between "CQ" and the call.
+bool isCqDirection(const QString& w) {
+    if (w.size() == 3 && isDigit(w[0]) && isDigit(w[1]) && isDigit(w[2])) return true;
+    if (w.isEmpty() || w.size() > 4) return false;
+    return std::all_of(w.begin(), w.end(), isLetter);
+}
+
+// A call word, "<CALL>" of a resolved hash unwrapped; empty for "<H22:…>", "<...>" and words
+// that are no call.
+QString callWord(const QString& w) {
+    const QString call = w.size() > 2 && w.startsWith(u'<') && w.endsWith(u'>') ? w.mid(1, w.size() - 2) : w;
+    return isPlainCall(call) ? call : QString();
+}
+
 Payload classify(const QStringList& rest, QString* report) {
     if (rest.isEmpty()) return Payload::Call;
     if (rest.size() > 1) return Payload::Other;
@@ -61,6 +76,19 @@ bool Ft8Sequencer::isLocator(const QString& w) {
            isDigit(w[3]) && w != QLatin1String("RR73");
 }
 
+QString Ft8Sequencer::senderOf(const QString& message) {
+    const QStringList w = message.toUpper().split(u' ', Qt::SkipEmptyParts);
+    if (w.size() < 2) return {};
+    if (w[0] == QLatin1String("CQ")) return callWord(w.size() > 2 && isCqDirection(w[1]) ? w[2] : w[1]);
+    return callWord(w[1]);
+}
+
+QString Ft8Sequencer::addresseeOf(const QString& message) {
+    const QStringList w = message.toUpper().split(u' ', Qt::SkipEmptyParts);
+    if (w.size() < 2 || w[0] == QLatin1String("CQ")) return {};
+    return callWord(w[0]);
+}
+
 QString Ft8Sequencer::reportText(int snrDb) {
     const int v = std::clamp(snrDb, data::ft8::Ft8Protocol::MIN_REPORT, data::ft8::Ft8Protocol::MAX_REPORT);
     return (v < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QStringLiteral("%1").arg(std::abs(v), 2, 10, QChar(u'0'));
@@ -82,9 +110,11 @@ std::optional<QString> Ft8Sequencer::handle(const QString& message, const QStrin
     const QStringList words = message.toUpper().split(u' ', Qt::SkipEmptyParts);
     // Standard messages read "TO FROM payload"; anything else is not for us.
     if (words.size() < 2 || words.size() > 3) return std::nullopt;
-    if (words[0] != me && words[0] != QLatin1Char('<') + me + QLatin1Char('>')) return std::nullopt;
-    const QString& from = words[1];
-    if (from == me || !isPlainCall(from)) return std::nullopt;
+    // Our call in full, in brackets, or as the hash a compound station sends it by.
+    if (!data::ft8::Ft8CallTable::names(words[0].toStdString(), me.toStdString())) return std::nullopt;
+    // A sender known only by a hash the table resolved ("<PJ4/K1ABC>") is answered by name.
+    const QString from = callWord(words[1]);
+    if (from.isEmpty() || from == me) return std::nullopt;
     QString report;
     const Payload payload = classify(words.mid(2), &report);
     const QString head = from + u' ' + me + u' ';

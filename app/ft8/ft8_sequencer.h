@@ -5,9 +5,10 @@
 //   they send R + report            → we send RR73; QSO complete
 //   they send RR73 / RRR            → we send 73;   QSO complete
 //   they send 73 after our R+report → QSO complete, no reply
-// Only messages addressed to us ("US THEM …") count, and once a QSO runs only those from its
-// partner; our own transmissions, hashed or malformed calls and plain acknowledgements never
-// start a QSO. A slot without the partner's answer repeats our last message, at most
+// Only messages addressed to us ("US THEM …", our call also as "<US>" or its hash "<H12:n>")
+// count, and once a QSO runs only those from its partner; a sender in brackets is one whose
+// hash the caller resolved ("<PJ4/K1ABC>"). Our own transmissions, unresolved hashes,
+// malformed calls and plain acknowledgements never start a QSO. A slot without the partner's answer repeats our last message, at most
 // MAX_REPEATS times; then the QSO is given up. Reports are measured SNRs clamped to the
 // protocol's range. GUI thread only; no I/O.
 
@@ -51,6 +52,11 @@ public:
 
     // A 4-character Maidenhead locator ("OM44"; "RR73" is an acknowledgement, not a place).
     static bool isLocator(const QString& word);
+    // The station that sent a message: the call of "CQ [DX|POTA|123] CALL …" or the second word
+    // of "TO FROM …", without the brackets of a resolved hash; empty for an unresolved hash.
+    static QString senderOf(const QString& message);
+    // The addressee of "TO FROM …" the same way; empty for a CQ.
+    static QString addresseeOf(const QString& message);
     // "-05", "+12": an SNR clamped to the protocol's report range.
     static QString reportText(int snrDb);
 

@@ -2,6 +2,7 @@
 
 #include "app/platform/user_defaults.h"
 #include "app/qso/qso_store.h"
+#include "app/qso/station_text.h"
 
 #include <QDateTime>
 #include <QVariantMap>
@@ -35,6 +36,10 @@ Ft8Store& Ft8Store::shared() {
     static Ft8Store store(UserDefaults::standard(), QsoStore::shared());
     return store;
 }
+
+QString Ft8Store::normalizedCallsign() const { return StationText::callsign(callsign_); }
+
+QString Ft8Store::gridText() const { return StationText::locator(grid_); }
 
 void Ft8Store::setCallsign(const QString& v) {
     if (v == callsign_) return;
@@ -82,6 +87,7 @@ QVariantList Ft8Store::bandList() {
 QString Ft8Store::recordAutoQso(const AutoQso& qso) {
     QsoEntry e;
     e.callsign = qso.target;
+    e.grid = qso.grid;
     e.reportSent = qso.reportSent;
     e.reportReceived = qso.reportReceived.isEmpty() ? QStringLiteral("-99") : qso.reportReceived;
     e.bandName = band_;
@@ -90,7 +96,7 @@ QString Ft8Store::recordAutoQso(const AutoQso& qso) {
     e.qsoTimeMs = QDateTime::currentMSecsSinceEpoch();
     e.isComplete = true;
     e.operatorCallsign = normalizedCallsign();
-    e.myGrid = normalizedGrid();
+    e.myGrid = gridText();
     e.comment = QStringLiteral("auto: ") + qso.text;
     return log_.upsert(e) ? QString() : log_.saveError();
 }

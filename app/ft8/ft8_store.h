@@ -26,6 +26,9 @@ class Ft8Store : public QObject {
     Q_PROPERTY(QString callsign READ callsign WRITE setCallsign NOTIFY callsignChanged)
     Q_PROPERTY(QString grid READ grid WRITE setGrid NOTIFY gridChanged)
     Q_PROPERTY(QString band READ band WRITE setBand NOTIFY bandChanged)
+    // As the screens show them: the callsign in upper case, the grid in its standard case.
+    Q_PROPERTY(QString normalizedCallsign READ normalizedCallsign NOTIFY callsignChanged)
+    Q_PROPERTY(QString gridText READ gridText NOTIFY gridChanged)
     Q_PROPERTY(QString bandText READ bandText NOTIFY bandChanged)
     Q_PROPERTY(QVariantList bands READ bandList CONSTANT)
 
@@ -48,8 +51,9 @@ public:
     void setGrid(const QString& v);
     void setBand(const QString& v);
 
-    QString normalizedCallsign() const { return callsign_.trimmed().toUpper(); }
+    QString normalizedCallsign() const;
     QString normalizedGrid() const { return grid_.trimmed().toUpper(); }
+    QString gridText() const;
     // The dial frequency of a band name; 7 074 000 Hz for a name not in the table.
     static qint64 freqOf(const QString& band);
     // "40m · 7.074 MHz".
@@ -63,6 +67,7 @@ public:
         QString text;            // the last decoded message of the exchange
         QString reportSent;      // "-12"
         QString reportReceived;  // "-08"; empty when none was heard
+        QString grid;            // the partner's locator; empty when none was heard
     };
     // Logs a finished automatic QSO as complete, now, on the current band, with the own
     // callsign and grid; empty, or the save error (the entry then stays in memory).

@@ -32,6 +32,7 @@ ScrollPage {
             width: parent.width
             leftPadding: 16
             text: fax.elapsedText
+            textFormat: Text.PlainText
             font.pixelSize: 12
             opacity: 0.6
         }
@@ -41,6 +42,7 @@ ScrollPage {
             padding: 16
             topPadding: 4
             text: fax.status
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12
             opacity: 0.6
@@ -65,6 +67,7 @@ ScrollPage {
             topPadding: 4
             bottomPadding: 4
             text: fax.info
+            textFormat: Text.PlainText
             font.pixelSize: 11
             opacity: 0.6
         }

@@ -1,12 +1,12 @@
 #include "app/hffax/hf_fax_model.h"
 
 #include "app/platform/background_work.h"
+#include "app/platform/checked_save.h"
 #include "app/sstv/sstv_store.h"
 #include "core/shared/hf_fax_bridge.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace velkor::app {
@@ -113,9 +113,9 @@ bool HfFaxModel::save() {
     const QString name = QStringLiteral("Velkor-HF传真-%1.png")
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     const QString path = QDir(saveFolder_).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image_.save(&file, "PNG") || !file.commit()) {
-        setStatus(QStringLiteral("保存失败：") + file.errorString());
+    if (const SaveResult saved = saveFile(path, [this](QIODevice& out) { return image_.save(&out, "PNG"); });
+        !saved) {
+        setStatus(QStringLiteral("保存失败：") + saved.error);
         return false;
     }
     setStatus(QStringLiteral("已保存到 ") + QDir::toNativeSeparators(path));

@@ -36,11 +36,16 @@ class SourcePcmInput : public PcmInput {
 public:
     ~SourcePcmInput() override { stop(); }
 
+    QString unavailable() const override {
+        return QMediaDevices::defaultAudioInput().isNull() ? noDevice() : QString();
+    }
+    static QString noDevice() { return QStringLiteral("没有可用的音频输入设备"); }
+
     int start(int preferredRate, Samples onSamples, Failure onFailure, QString* error) override {
         stop();
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         if (device.isNull()) {
-            *error = QStringLiteral("没有可用的音频输入设备");
+            *error = noDevice();
             return 0;
         }
         QAudioFormat format;

@@ -19,6 +19,9 @@ public:
     virtual ~PcmInput() = default;
     // The rate in Hz the samples come at, or 0 with `error` set when capture cannot start.
     virtual int start(int preferredRate, Samples onSamples, Failure onFailure, QString* error) = 0;
+    // Why capture could not start right now (no input device), checked without starting it;
+    // empty when it may.
+    virtual QString unavailable() const { return {}; }
     virtual void stop() = 0;
 };
 

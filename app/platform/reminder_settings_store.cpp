@@ -1,5 +1,6 @@
 #include "app/platform/reminder_settings_store.h"
 
+#include "app/platform/notification_manager.h"
 #include "app/platform/user_defaults.h"
 
 namespace velkor::app {
@@ -16,7 +17,15 @@ ReminderSettingsStore::ReminderSettingsStore(UserDefaults& defaults, QObject* pa
       leadMinutes_(readLeadMinutes(defaults)) {}
 
 ReminderSettingsStore& ReminderSettingsStore::shared() {
-    static ReminderSettingsStore* instance = new ReminderSettingsStore(UserDefaults::standard());
+    static ReminderSettingsStore* instance = [] {
+        auto* store = new ReminderSettingsStore(UserDefaults::standard());
+        store->setServiceCheck([] {
+            return NotificationManager::shared().isServiceAvailable()
+                       ? QString()
+                       : QStringLiteral("通知不可用：请确认桌面的通知服务已开启");
+        });
+        return store;
+    }();
     return *instance;
 }
 
@@ -32,6 +41,11 @@ void ReminderSettingsStore::setEnabled(bool v) {
     enabled_ = v;
     emit enabledChanged();
     defaults_.setBool(ENABLED_KEY, v);
+    const QString notice = v && serviceCheck_ ? serviceCheck_() : QString();
+    if (notice != serviceNotice_) {
+        serviceNotice_ = notice;
+        emit serviceNoticeChanged();
+    }
 }
 
 void ReminderSettingsStore::setLeadMinutes(qint64 v) {

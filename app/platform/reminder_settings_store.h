@@ -2,11 +2,15 @@
 // Whether pass reminders are on and how many minutes before AOS they fire. Every write
 // publishes first and then stores, also when the value did not change. The background
 // re-posting reads the stored values directly (see readEnabled/readLeadMinutes).
+// Switching reminders on checks at once whether the desktop can show them: `serviceNotice`
+// then says why not, until they are switched off or on again.
 
 #include "app/platform/qml_shared.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QString>
+#include <functional>
 
 namespace velkor::app {
 
@@ -18,6 +22,7 @@ class ReminderSettingsStore : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(qint64 leadMinutes READ leadMinutes WRITE setLeadMinutes NOTIFY leadMinutesChanged)
+    Q_PROPERTY(QString serviceNotice READ serviceNotice NOTIFY serviceNoticeChanged)
 
 public:
     static constexpr bool DEFAULT_ENABLED = true;
@@ -33,6 +38,12 @@ public:
     void setEnabled(bool v);
     void setLeadMinutes(qint64 v);
 
+    // Empty when notifications can be shown, else why not. The shared store asks the
+    // notification service; a store without a check never complains.
+    using ServiceCheck = std::function<QString()>;
+    void setServiceCheck(ServiceCheck check) { serviceCheck_ = std::move(check); }
+    const QString& serviceNotice() const { return serviceNotice_; }
+
     // The stored values with their defaults, safe from any thread.
     static bool readEnabled(const UserDefaults& defaults);
     static qint64 readLeadMinutes(const UserDefaults& defaults);
@@ -40,11 +51,14 @@ public:
 signals:
     void enabledChanged();
     void leadMinutesChanged();
+    void serviceNoticeChanged();
 
 private:
     UserDefaults& defaults_;
     bool enabled_;
     qint64 leadMinutes_;
+    ServiceCheck serviceCheck_;
+    QString serviceNotice_;
 };
 
 }  // namespace velkor::app

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Velkor
 
-// The QSO form in a modal sheet over the screen; closing it drops unsaved edits.
+// The QSO form in a modal sheet over the screen; closing it drops unsaved edits. The sheet
+// takes the keyboard focus when it opens, so Esc closes it at once and Tab stays inside.
 Popup {
     id: sheet
     property var entry: null
@@ -12,6 +13,7 @@ Popup {
     modal: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
+    focus: true
     onClosed: entry = null
 
     function show(e) {

@@ -33,6 +33,7 @@ ScrollPage {
         wrapMode: Text.Wrap
         color: page.danger
         text: QsoStore.loadNotice + (QsoStore.loadNotice !== "" && QsoStore.saveError !== "" ? "\n" : "") + QsoStore.saveError
+        textFormat: Text.PlainText
     }
 
     GroupedSection {
@@ -77,9 +78,9 @@ ScrollPage {
                 contentItem: ColumnLayout {
                     spacing: 4
                     RowLayout {
-                        Label { text: row.callsign; font.pixelSize: 17; font.weight: Font.DemiBold }
+                        Label { text: row.callsign; textFormat: Text.PlainText; font.pixelSize: 17; font.weight: Font.DemiBold }
                         Item { Layout.fillWidth: true }
-                        Label { text: row.bandName; font.pixelSize: 12; color: page.secondary }
+                        Label { text: row.bandName; textFormat: Text.PlainText; font.pixelSize: 12; color: page.secondary }
                         Icon {
                             visible: row.isComplete
                             symbol: "checkmark.seal.fill"
@@ -89,11 +90,11 @@ ScrollPage {
                     }
                     RowLayout {
                         spacing: 10
-                        Label { text: row.timeText; font.pixelSize: 12; color: page.secondary }
-                        Label { text: row.mode; font.pixelSize: 12; color: page.secondary }
-                        Label { visible: row.grid !== ""; text: row.grid; font.pixelSize: 12; color: page.secondary }
+                        Label { text: row.timeText; textFormat: Text.PlainText; font.pixelSize: 12; color: page.secondary }
+                        Label { text: row.mode; textFormat: Text.PlainText; font.pixelSize: 12; color: page.secondary }
+                        Label { visible: row.grid !== ""; text: row.grid; textFormat: Text.PlainText; font.pixelSize: 12; color: page.secondary }
                         Item { Layout.fillWidth: true }
-                        Label { text: row.freqText; font.pixelSize: 12; color: page.secondary }
+                        Label { text: row.freqText; textFormat: Text.PlainText; font.pixelSize: 12; color: page.secondary }
                     }
                 }
             }
@@ -118,6 +119,7 @@ ScrollPage {
             objectName: "exportErrorText"
             visible: page.exportError !== ""
             text: page.exportError
+            textFormat: Text.PlainText
             width: parent.width
             padding: 12
             wrapMode: Text.Wrap
@@ -128,6 +130,7 @@ ScrollPage {
             objectName: "exportDoneText"
             visible: page.exportDone !== ""
             text: page.exportDone
+            textFormat: Text.PlainText
             width: parent.width
             padding: 12
             wrapMode: Text.Wrap
@@ -139,7 +142,7 @@ ScrollPage {
     function startExport(format) {
         exportFormat = format
         saveDialog.selectedFile = QsoStore.suggestedExportUrl(format)
-        saveDialog.open()
+        FileDialogs.open(saveDialog)
     }
     function finishExport(file) {
         var error = QsoStore.exportToUrl(exportFormat, file)

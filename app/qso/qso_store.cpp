@@ -1,12 +1,13 @@
 #include "app/qso/qso_store.h"
 
+#include "app/platform/checked_save.h"
+#include "app/qso/station_text.h"
 #include "core/shared/qso_exporter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <set>
@@ -16,15 +17,6 @@ namespace velkor::app {
 namespace {
 
 QString freqText(qint64 hz) { return QString::number(static_cast<double>(hz) / 1e6, 'f', 3) + QStringLiteral(" MHz"); }
-
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -75,10 +67,9 @@ bool QsoStore::persist() {
         setSaveError(QStringLiteral("保存失败：QSO.json 无法读取也无法改名，未覆盖原文件"));
         return false;
     }
-    QString error;
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    if (!writeAtomically(filePath_, encodeQsoJson(entries_), &error)) {
-        setSaveError(QStringLiteral("保存失败：%1（记录仍在内存中）").arg(error));
+    if (const SaveResult saved = saveFile(filePath_, encodeQsoJson(entries_)); !saved) {
+        setSaveError(QStringLiteral("保存失败：%1（记录仍在内存中）").arg(saved.error));
         return false;
     }
     setSaveError(QString());
@@ -127,9 +118,8 @@ QString QsoStore::exportTo(const QString& format, const QString& path) const {
     records.reserve(static_cast<std::size_t>(entries_.size()));
     for (const QsoEntry& e : entries_) records.push_back(e.toShared());
     const std::string text = shared::QsoExporter::exportRecords(records, format.toStdString());
-    QString error;
-    if (!writeAtomically(path, QByteArray::fromStdString(text), &error))
-        return QStringLiteral("导出失败：无法写入 %1（%2）").arg(QFileInfo(path).fileName(), error);
+    if (const SaveResult saved = saveFile(path, QByteArray::fromStdString(text)); !saved)
+        return QStringLiteral("导出失败：无法写入 %1（%2）").arg(QFileInfo(path).fileName(), saved.error);
     return {};
 }
 
@@ -160,8 +150,8 @@ void QsoStore::setSaveError(const QString& e) {
 QVariantMap QsoStore::toMap(const QsoEntry& e) {
     return {
         {QStringLiteral("id"), e.id.toString(QUuid::WithoutBraces).toUpper()},
-        {QStringLiteral("callsign"), e.callsign},
-        {QStringLiteral("grid"), e.grid},
+        {QStringLiteral("callsign"), StationText::callsign(e.callsign)},
+        {QStringLiteral("grid"), StationText::locator(e.grid)},
         {QStringLiteral("reportSent"), e.reportSent},
         {QStringLiteral("reportReceived"), e.reportReceived},
         {QStringLiteral("bandName"), e.bandName},
@@ -169,8 +159,8 @@ QVariantMap QsoStore::toMap(const QsoEntry& e) {
         {QStringLiteral("mode"), e.mode},
         {QStringLiteral("qsoTime"), QDateTime::fromMSecsSinceEpoch(e.qsoTimeMs)},
         {QStringLiteral("isComplete"), e.isComplete},
-        {QStringLiteral("operatorCallsign"), e.operatorCallsign},
-        {QStringLiteral("myGrid"), e.myGrid},
+        {QStringLiteral("operatorCallsign"), StationText::callsign(e.operatorCallsign)},
+        {QStringLiteral("myGrid"), StationText::locator(e.myGrid)},
         {QStringLiteral("comment"), e.comment},
     };
 }
@@ -221,8 +211,8 @@ QVariant QsoStore::data(const QModelIndex& index, int role) const {
     const QsoEntry& e = entries_[index.row()];
     switch (role) {
     case IdRole: return e.id.toString(QUuid::WithoutBraces).toUpper();
-    case CallsignRole: return e.callsign;
-    case GridRole: return e.grid;
+    case CallsignRole: return StationText::callsign(e.callsign);
+    case GridRole: return StationText::locator(e.grid);
     case BandNameRole: return e.bandName;
     case ModeRole: return e.mode;
     case IsCompleteRole: return e.isComplete;

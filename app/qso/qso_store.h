@@ -27,8 +27,8 @@ class QsoStore : public QAbstractListModel {
 public:
     enum Role {
         IdRole = Qt::UserRole + 1,
-        CallsignRole,
-        GridRole,
+        CallsignRole,  // upper case, as every screen shows callsigns
+        GridRole,      // the locator's standard case: "OM89ab"
         BandNameRole,
         ModeRole,
         IsCompleteRole,
@@ -70,6 +70,8 @@ public:
     Q_INVOKABLE QUrl suggestedExportUrl(const QString& format) const;
     Q_INVOKABLE void clearLoadNotice();
 
+    // The form's map: callsigns and locators in the form they are shown (StationText), so
+    // an entry stored as typed in lower case is edited and saved again normalised.
     static QVariantMap toMap(const QsoEntry& e);
     static QsoEntry fromMap(const QVariantMap& map);
 

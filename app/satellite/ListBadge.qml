@@ -18,12 +18,14 @@ Rectangle {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: badge.title
+            textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.secondaryText
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: badge.value
+            textFormat: Text.PlainText
             font.pixelSize: 12
             color: Theme.accentText
         }

@@ -18,6 +18,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: chip.text
+        textFormat: Text.PlainText
         color: chip.tint
         font.pixelSize: 11
         maximumLineCount: 1

@@ -22,6 +22,7 @@ AbstractButton {
     }
     contentItem: Label {
         text: button.text
+        textFormat: Text.PlainText
         color: Theme.onAccent
         font.pixelSize: 15
         font.weight: Font.Medium

@@ -13,6 +13,7 @@ ItemDelegate {
     contentItem: RowLayout {
         Label {
             text: row.text
+            textFormat: Text.PlainText
             color: Theme.text
             Layout.fillWidth: true
             elide: Text.ElideRight

@@ -21,7 +21,7 @@ Item {
         spacing: 6
         RowLayout {
             Layout.fillWidth: true
-            Label { text: row.pass.timeText; font.pixelSize: 17; font.weight: Font.DemiBold; color: Theme.text }
+            Label { text: row.pass.timeText; textFormat: Text.PlainText; font.pixelSize: 17; font.weight: Font.DemiBold; color: Theme.text }
             Label {
                 objectName: "inPassBadge"
                 visible: row.pass.isCurrentlyVisible
@@ -40,7 +40,7 @@ Item {
                 onClicked: row.remind()
             }
         }
-        Label { text: row.pass.detailText; font.pixelSize: 13; color: Theme.secondaryText; wrapMode: Text.Wrap; Layout.fillWidth: true }
-        Label { text: row.pass.azimuthText; font.pixelSize: 13; color: Theme.secondaryText }
+        Label { text: row.pass.detailText; textFormat: Text.PlainText; font.pixelSize: 13; color: Theme.secondaryText; wrapMode: Text.Wrap; Layout.fillWidth: true }
+        Label { text: row.pass.azimuthText; textFormat: Text.PlainText; font.pixelSize: 13; color: Theme.secondaryText }
     }
 }

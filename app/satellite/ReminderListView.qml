@@ -35,6 +35,7 @@ ScrollPage {
             width: parent.width
             padding: 16
             text: view.emptyText
+            textFormat: Text.PlainText
             color: Theme.secondaryText
         }
         Repeater {
@@ -55,6 +56,7 @@ ScrollPage {
         rightPadding: 16
         wrapMode: Text.Wrap
         text: view.message
+        textFormat: Text.PlainText
         font.pixelSize: 12
         color: Theme.accentText
     }

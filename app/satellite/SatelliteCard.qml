@@ -51,7 +51,7 @@ Item {
         contentItem: Row {
             spacing: 4
             Icon { symbol: link.symbol; size: 16; color: Theme.accentText }
-            Label { text: link.text; color: Theme.accentText; font.pixelSize: 15 }
+            Label { text: link.text; textFormat: Text.PlainText; color: Theme.accentText; font.pixelSize: 15 }
         }
     }
 
@@ -102,6 +102,7 @@ Item {
                             Layout.maximumWidth: nameArea.availableWidth
                             Label {
                                 text: card.name
+                                textFormat: Text.PlainText
                                 font.pixelSize: 17
                                 font.weight: Font.DemiBold
                                 color: Theme.text
@@ -116,7 +117,7 @@ Item {
                                 verticalPadding: 2
                             }
                         }
-                        Label { text: card.noradText; font.pixelSize: 11; color: card.secondary }
+                        Label { text: card.noradText; textFormat: Text.PlainText; font.pixelSize: 11; color: card.secondary }
                     }
                 }
                 RowLayout {
@@ -125,6 +126,7 @@ Item {
                     Label {
                         visible: card.hasPass
                         text: card.elevationText
+                        textFormat: Text.PlainText
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                         color: Theme.text
@@ -189,6 +191,7 @@ Item {
                     Label {
                         objectName: "radioCount"
                         text: "转发器 " + card.activeRadioCount + "/" + card.radioCount
+                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: countChip.tint
                     }
@@ -219,9 +222,10 @@ Item {
                                 ColumnLayout {
                                     spacing: 2
                                     Layout.fillWidth: true
-                                    Label { text: modelData.title; font.pixelSize: 12; font.weight: Font.Medium; color: Theme.text }
+                                    Label { text: modelData.title; textFormat: Text.PlainText; font.pixelSize: 12; font.weight: Font.Medium; color: Theme.text }
                                     Label {
                                         text: modelData.frequencyText
+                                        textFormat: Text.PlainText
                                         font.pixelSize: 11
                                         color: card.secondary
                                     }
@@ -229,6 +233,7 @@ Item {
                                 Label {
                                     Layout.alignment: Qt.AlignTop
                                     text: modelData.status
+                                    textFormat: Text.PlainText
                                     font.pixelSize: 11
                                     color: modelData.isActive ? card.green : card.secondary
                                 }

@@ -25,6 +25,7 @@ ScrollPage {
         leftPadding: 16
         rightPadding: 16
         text: CategoryManager.unreadableNotice
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: 13
         color: Theme.destructive
@@ -116,6 +117,7 @@ ScrollPage {
                         }
                         Label {
                             text: row.modelData.satelliteCount + " 颗卫星"
+                            textFormat: Text.PlainText
                             font.pixelSize: 12
                             color: Theme.secondaryText
                         }
@@ -131,7 +133,7 @@ ScrollPage {
                         icon.source: "qrc:/qt-project.org/imports/Velkor/icons/ellipsis-circle.svg"
                         icon.color: Theme.accentColor
                         onClicked: rowMenu.open()
-                        Menu {
+                        FramedMenu {
                             id: rowMenu
                             objectName: "rowMenu"
                             MenuItem {
@@ -192,6 +194,7 @@ ScrollPage {
             width: parent.width
             color: Theme.text
             text: editor.deleteMessage
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {

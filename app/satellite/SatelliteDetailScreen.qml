@@ -60,11 +60,12 @@ ScrollPage {
         property string value
         property color valueColor: Theme.text
         Layout.fillWidth: true
-        Label { text: valueRow.label; font.pixelSize: 15; color: Theme.text }
+        Label { text: valueRow.label; textFormat: Text.PlainText; font.pixelSize: 15; color: Theme.text }
         Item { Layout.fillWidth: true }
         Label {
             objectName: valueRow.objectName + "Value"
             text: valueRow.value
+            textFormat: Text.PlainText
             font.pixelSize: 15
             color: valueRow.valueColor
         }
@@ -82,12 +83,14 @@ ScrollPage {
         spacing: 2
         Label {
             text: block.value
+            textFormat: Text.PlainText
             font.pixelSize: block.big ? 30 : 15
             font.weight: Font.DemiBold
             color: Theme.text
         }
         Label {
             text: block.label
+            textFormat: Text.PlainText
             font.pixelSize: block.big ? 12 : 11
             color: page.secondary
         }
@@ -109,8 +112,8 @@ ScrollPage {
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 spacing: 3
-                Label { objectName: "headerTitle"; text: view.headerTitle; font.pixelSize: 17; font.weight: Font.DemiBold; color: Theme.text }
-                Label { objectName: "noradText"; text: view.noradText; font.pixelSize: 11; color: page.secondary }
+                Label { objectName: "headerTitle"; text: view.headerTitle; textFormat: Text.PlainText; font.pixelSize: 17; font.weight: Font.DemiBold; color: Theme.text }
+                Label { objectName: "noradText"; text: view.noradText; textFormat: Text.PlainText; font.pixelSize: 11; color: page.secondary }
             }
             Item { Layout.fillWidth: true }
             Label {
@@ -118,6 +121,7 @@ ScrollPage {
                 visible: view.amsatStatus !== ""
                 Layout.alignment: Qt.AlignTop
                 text: view.amsatStatus
+                textFormat: Text.PlainText
                 font.pixelSize: 11
                 leftPadding: 7; rightPadding: 7; topPadding: 3; bottomPadding: 3
                 readonly property color chipColor: view.amsatHeard ? page.green : page.secondary
@@ -216,15 +220,17 @@ ScrollPage {
                     spacing: 3
                     RowLayout {
                         Layout.fillWidth: true
-                        Label { text: radioRow.modelData.title; font.pixelSize: 15; font.weight: Font.Medium; color: Theme.text; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { text: radioRow.modelData.title; textFormat: Text.PlainText; font.pixelSize: 15; font.weight: Font.Medium; color: Theme.text; elide: Text.ElideRight; Layout.fillWidth: true }
                         Label {
                             text: radioRow.modelData.status
+                            textFormat: Text.PlainText
                             font.pixelSize: 11
                             color: radioRow.modelData.isActive ? page.green : page.secondary
                         }
                     }
                     Label {
                         text: radioRow.modelData.frequencyText
+                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: page.secondary
                         Layout.fillWidth: true
@@ -251,6 +257,7 @@ ScrollPage {
             Label {
                 objectName: "transmittersEmptyText"
                 text: view.transmitterEmptyText
+                textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: page.secondary
                 wrapMode: Text.Wrap
@@ -310,6 +317,7 @@ ScrollPage {
         Label {
             Layout.fillWidth: true
             text: view.sstvText
+            textFormat: Text.PlainText
             font.pixelSize: 12
             color: page.secondary
             wrapMode: Text.Wrap

@@ -76,11 +76,12 @@ ColumnLayout {
                 Label {
                     objectName: "statValue"
                     text: parent.modelData.value
+                    textFormat: Text.PlainText
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
                     color: Theme.accentText
                 }
-                Label { text: parent.modelData.caption; font.pixelSize: 12; color: overview.secondary }
+                Label { text: parent.modelData.caption; textFormat: Text.PlainText; font.pixelSize: 12; color: overview.secondary }
             }
         }
     }
@@ -122,7 +123,7 @@ ColumnLayout {
                 }
                 contentItem: Row {
                     spacing: 4
-                    Label { text: chip.modelData.title; font.pixelSize: 11; color: Theme.accentText }
+                    Label { text: chip.modelData.title; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.accentText }
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "xmark"
@@ -151,6 +152,7 @@ ColumnLayout {
             Label {
                 objectName: "clock"
                 text: overview.screenState ? overview.screenState.clockText : ""
+                textFormat: Text.PlainText
                 font.pixelSize: 15
                 color: Theme.text
             }
@@ -158,6 +160,7 @@ ColumnLayout {
                 objectName: "placeLine"
                 Layout.fillWidth: true
                 text: Weather.city !== "" ? Weather.city : (overview.location ? overview.location.statusText : "")
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
                 color: overview.secondary
@@ -182,6 +185,7 @@ ColumnLayout {
                 spacing: 6
                 Label {
                     text: overview.model ? overview.model.lastUpdatedText : ""
+                    textFormat: Text.PlainText
                     font.pixelSize: 15
                     color: Theme.text
                 }
@@ -196,10 +200,35 @@ ColumnLayout {
                 }
             }
             Label {
+                objectName: "dataStatusLabel"
                 Layout.fillWidth: true
-                text: overview.model ? overview.model.dataStatusText : ""
+                text: overview.model ? overview.model.dataStatusSummary : ""
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
+                color: overview.secondary
+            }
+            // The failed sources' addresses and reasons, only when asked for.
+            Button {
+                id: detailsButton
+                objectName: "dataStatusDetailsButton"
+                visible: overview.model ? overview.model.dataStatusDetails !== "" : false
+                checkable: true
+                flat: true
+                padding: 0
+                topInset: 0
+                bottomInset: 0
+                text: checked ? "收起详情" : "详情"
+                font.pixelSize: 13
+            }
+            Label {
+                objectName: "dataStatusDetails"
+                visible: detailsButton.visible && detailsButton.checked
+                Layout.fillWidth: true
+                text: overview.model ? overview.model.dataStatusDetails : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WrapAnywhere
+                font.pixelSize: 12
                 color: overview.secondary
             }
         }

@@ -34,18 +34,20 @@ ScreenPage {
         reuseItems: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         function toTop() { contentY = originY }
+        // The view opens at its top, search field in view. The header keeps changing height
+        // while it lays out (a long catalogue status wraps late), and the view moves its
+        // origin and part of the way with it: a view that was at its top goes back there,
+        // one the user moved stays put. Whether it was at the top is only learnt from moves
+        // made while the header keeps the height it was laid out with.
+        property bool atTop: true
+        property real laidHeaderHeight: 0
+        onContentYChanged: if (headerItem && headerItem.height === laidHeaderHeight) atTop = contentY - originY < 1
 
         header: Column {
             width: list.width
-            // The view opens at its top, search field in view. The header keeps growing while
-            // it lays out: a view at its top follows it there, one the user moved stays put.
-            property real laidHeight: 0
             onHeightChanged: {
-                // At the top before this change: the view may have moved its origin already.
-                const grown = height - laidHeight
-                const gap = list.contentY - list.originY
-                laidHeight = height
-                if (gap < 1 || Math.abs(gap - grown) < 1)
+                list.laidHeaderHeight = height
+                if (list.atTop)
                     Qt.callLater(list.toTop)
             }
             spacing: 12
@@ -84,6 +86,7 @@ ScreenPage {
                 x: 28
                 visible: SatelliteStore.visibleCount === 0
                 text: listState.emptyText(SatelliteStore.filterActive)
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
             }
         }

@@ -66,8 +66,8 @@ ScreenPage {
                     x: 10
                     y: 10
                     spacing: 4
-                    Label { objectName: "subpointText"; text: view.subpointText; font.pixelSize: 12; color: Theme.text }
-                    Label { objectName: "coverageText"; text: view.coverageText; font.pixelSize: 11; color: page.secondary }
+                    Label { objectName: "subpointText"; text: view.subpointText; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.text }
+                    Label { objectName: "coverageText"; text: view.coverageText; textFormat: Text.PlainText; font.pixelSize: 11; color: page.secondary }
                 }
             }
             RoundButton {

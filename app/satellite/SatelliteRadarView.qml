@@ -45,8 +45,8 @@ ScreenPage {
             visible: view.hasPosition
             Layout.alignment: Qt.AlignHCenter
             spacing: 16
-            Label { objectName: "elevationReadout"; text: view.elevationText; font.pixelSize: 16; color: page.secondary }
-            Label { objectName: "azimuthReadout"; text: view.azimuthText; font.pixelSize: 16; color: page.secondary }
+            Label { objectName: "elevationReadout"; text: view.elevationText; textFormat: Text.PlainText; font.pixelSize: 16; color: page.secondary }
+            Label { objectName: "azimuthReadout"; text: view.azimuthText; textFormat: Text.PlainText; font.pixelSize: 16; color: page.secondary }
         }
         Label {
             objectName: "waitingText"

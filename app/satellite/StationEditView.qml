@@ -16,8 +16,8 @@ Page {
     title: "地面站"
 
     function start() {
-        latitudeField.forceActiveFocus()
-        latitudeField.selectAll()
+        latitudeField.input.forceActiveFocus()
+        latitudeField.input.selectAll()
     }
     function save() {
         if (page.stationModel && page.stationModel.save())
@@ -44,18 +44,18 @@ Page {
         Label {
             anchors.centerIn: parent
             text: page.title
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 17
             font.weight: Font.DemiBold
         }
     }
 
-    component CoordinateField: TextField {
+    component CoordinateField: LabeledField {
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         inputMethodHints: Qt.ImhFormattedNumbersOnly
-        placeholderTextColor: Theme.secondaryText
         onAccepted: page.save()
     }
 
@@ -75,20 +75,20 @@ Page {
                     spacing: 4
                     CoordinateField {
                         id: latitudeField
-                        objectName: "latitudeField"
-                        placeholderText: "纬度（-90 ~ 90）"
+                        name: "latitudeField"
+                        label: "纬度（-90 ~ 90）"
                         text: page.stationModel ? page.stationModel.latitudeText : ""
                         onTextEdited: page.stationModel.latitudeText = text
                     }
                     CoordinateField {
-                        objectName: "longitudeField"
-                        placeholderText: "经度（-180 ~ 180）"
+                        name: "longitudeField"
+                        label: "经度（-180 ~ 180）"
                         text: page.stationModel ? page.stationModel.longitudeText : ""
                         onTextEdited: page.stationModel.longitudeText = text
                     }
                     CoordinateField {
-                        objectName: "altitudeField"
-                        placeholderText: "海拔（米）"
+                        name: "altitudeField"
+                        label: "海拔（米）"
                         text: page.stationModel ? page.stationModel.altitudeText : ""
                         onTextEdited: page.stationModel.altitudeText = text
                     }
@@ -97,6 +97,7 @@ Page {
                     objectName: "errorText"
                     visible: page.stationModel ? page.stationModel.errorMessage !== "" : false
                     text: page.stationModel ? page.stationModel.errorMessage : ""
+                    textFormat: Text.PlainText
                     color: Theme.destructive
                     font.pixelSize: 12
                     padding: 16

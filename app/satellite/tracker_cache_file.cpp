@@ -1,9 +1,10 @@
 #include "app/satellite/tracker_cache_file.h"
 
+#include "app/platform/checked_save.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace velkor::app {
@@ -35,13 +36,7 @@ std::optional<QByteArray> TrackerCacheFile::read(const QString& path) {
 
 bool TrackerCacheFile::writeAtomically(const QString& path, const QByteArray& bytes) {
     if (path.isEmpty() || bytes.size() > MAX_FILE_BYTES) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveFile(path, bytes).ok();
 }
 
 }  // namespace velkor::app

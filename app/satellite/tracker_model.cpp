@@ -35,6 +35,15 @@ namespace {
 
 const QString MIDDLE = QStringLiteral(" · ");
 
+// A catalogue error names each failed source with its address and reason, separated by "；"
+// ("amateur：https://… → 超时；https://… → HTTP 404；active 仅 12 条…"): one source per piece.
+QStringList failedSources(const std::optional<QString>& error) {
+    return error ? error->split(QStringLiteral("；"), Qt::SkipEmptyParts) : QStringList();
+}
+QString failedSourcesCount(const std::optional<QString>& error) {
+    return QStringLiteral("%1 个来源失败").arg(failedSources(error).size());
+}
+
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::shared_ptr<const std::vector<TleRecord>> recordList(std::vector<TleRecord> records) {
@@ -285,9 +294,12 @@ void TrackerModel::setAmateurSatellites(std::vector<TleRecord> records) {
     emit amateurSatellitesChanged();
 }
 
-void TrackerModel::setDataStatusText(const QString& text) {
-    if (dataStatusText_ == text) return;
+void TrackerModel::setDataStatusText(const QString& text, const QString& summary, const QString& details) {
+    const QString shown = summary.isEmpty() ? text : summary;
+    if (dataStatusText_ == text && dataStatusSummary_ == shown && dataStatusDetails_ == details) return;
     dataStatusText_ = text;
+    dataStatusSummary_ = shown;
+    dataStatusDetails_ = details;
     emit dataStatusTextChanged();
 }
 
@@ -377,8 +389,11 @@ void TrackerModel::handleCatalogAnswer(shared::TleListSnapshot answer) {
             satellitesKind_ = CatalogueKind::Complete;
             QString status = (answer.fromCache ? QStringLiteral("缓存") : QStringLiteral("已更新")) + MIDDLE +
                              formatCount(count) + QStringLiteral(" 颗");
-            if (error) status += QStringLiteral("（") + *error + QStringLiteral("）");
-            setDataStatusText(status);
+            if (!error) setDataStatusText(status);
+            else
+                setDataStatusText(status + QStringLiteral("（") + *error + QStringLiteral("）"),
+                                  status + QStringLiteral("（") + failedSourcesCount(error) + QStringLiteral("）"),
+                                  failedSources(error).join(u'\n'));
             // A catalogue that came with an error is not the whole picture: keep the file.
             if (!error) saveCatalogue(cache_, satellites_, answer.fetchedAtMs);
         } else {
@@ -400,9 +415,11 @@ void TrackerModel::handleCatalogAnswer(shared::TleListSnapshot answer) {
                 setLoadingSatellites(false);
                 const bool keptComplete = satellitesKind_ == CatalogueKind::Complete;
                 const QString reason = error ? *error : QStringLiteral("全量目录未完成");
-                setDataStatusText((keptComplete ? QStringLiteral("缓存") : QStringLiteral("已更新")) + MIDDLE +
-                                  formatCount(static_cast<qint64>(satellites_->size())) + QStringLiteral(" 颗（") +
-                                  reason + QStringLiteral("）"));
+                const QString head = (keptComplete ? QStringLiteral("缓存") : QStringLiteral("已更新")) + MIDDLE +
+                                     formatCount(static_cast<qint64>(satellites_->size())) + QStringLiteral(" 颗（");
+                setDataStatusText(head + reason + QStringLiteral("）"),
+                                  head + (error ? failedSourcesCount(error) : reason) + QStringLiteral("）"),
+                                  failedSources(error).join(u'\n'));
             } else {
                 setDataStatusText(QStringLiteral("已更新") + MIDDLE + formatCount(count) +
                                   QStringLiteral(" 颗（正在拉取全量目录…）"));
@@ -417,7 +434,11 @@ void TrackerModel::handleCatalogAnswer(shared::TleListSnapshot answer) {
         }
         setLastUpdatedText(QStringLiteral("内置示例"));
         setDataStatusText(QStringLiteral("离线") + MIDDLE + QStringLiteral("内置示例 TLE（") +
-                          error.value_or(QStringLiteral("无数据")) + QStringLiteral("）"));
+                              error.value_or(QStringLiteral("无数据")) + QStringLiteral("）"),
+                          error ? QStringLiteral("离线：%1 个卫星数据源均未取到数据，正在使用内置示例 TLE。")
+                                      .arg(failedSources(error).size())
+                                : QStringLiteral("离线：没有拿到卫星数据，正在使用内置示例 TLE。"),
+                          failedSources(error).join(u'\n'));
     }
     selectDefaultIfNeeded();
     tickPosition();

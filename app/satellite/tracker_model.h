@@ -100,6 +100,10 @@ class TrackerModel : public QObject {
     // {name, norad, line1, line2} or null.
     Q_PROPERTY(QVariant selectedSatellite READ selectedSatelliteVariant NOTIFY selectedSatelliteChanged)
     Q_PROPERTY(QString dataStatusText READ dataStatusText NOTIFY dataStatusTextChanged)
+    // The status in one sentence (how many sources failed instead of their addresses), and the
+    // failed sources one per line, shown on request.
+    Q_PROPERTY(QString dataStatusSummary READ dataStatusSummary NOTIFY dataStatusTextChanged)
+    Q_PROPERTY(QString dataStatusDetails READ dataStatusDetails NOTIFY dataStatusTextChanged)
     Q_PROPERTY(QString lastUpdatedText READ lastUpdatedText NOTIFY lastUpdatedTextChanged)
     Q_PROPERTY(bool isLoadingSatellites READ isLoadingSatellites NOTIFY isLoadingSatellitesChanged)
     // {timeMs, azimuthDeg, elevationDeg, rangeKm, rangeRateMps, altitudeKm, subLatitudeDeg,
@@ -175,6 +179,8 @@ public:
     int satelliteCount() const { return static_cast<int>(satellites_->size()); }
     int amateurSatelliteCount() const { return static_cast<int>(amateurSatellites_->size()); }
     const QString& dataStatusText() const { return dataStatusText_; }
+    const QString& dataStatusSummary() const { return dataStatusSummary_; }
+    const QString& dataStatusDetails() const { return dataStatusDetails_; }
     const QString& lastUpdatedText() const { return lastUpdatedText_; }
     bool isLoadingSatellites() const { return isLoadingSatellites_; }
     // The record of `satellites` with the selected number, or null.
@@ -310,7 +316,8 @@ private:
     void handleTransmitterAnswer(int attempt, const shared::TransmitterSnapshot& answer);
     void setSatellites(std::vector<TleRecord> records);
     void setAmateurSatellites(std::vector<TleRecord> records);
-    void setDataStatusText(const QString& text);
+    // `summary` and `details` default to the text itself and nothing.
+    void setDataStatusText(const QString& text, const QString& summary = {}, const QString& details = {});
     void setLastUpdatedText(const QString& text);
     void setLoadingSatellites(bool v);
     void setSearchingPass(bool v);
@@ -349,6 +356,8 @@ private:
     CatalogueKind satellitesKind_ = CatalogueKind::Empty;
     std::optional<qint32> selectedNorad_;
     QString dataStatusText_;
+    QString dataStatusSummary_;
+    QString dataStatusDetails_;
     QString lastUpdatedText_;
     bool isLoadingSatellites_ = false;
     std::optional<PositionSnapshot> position_;

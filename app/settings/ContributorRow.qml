@@ -33,15 +33,16 @@ ItemDelegate {
         }
         ColumnLayout {
             spacing: 2
-            Label { text: row.contributor.name; color: Theme.text }
+            Label { text: row.contributor.name; textFormat: Text.PlainText; color: Theme.text }
             Label {
                 visible: row.contributor.callsign !== undefined && row.contributor.callsign !== ""
                 text: row.contributor.callsign || ""
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.secondaryText
             }
         }
         Item { Layout.fillWidth: true }
-        Label { text: "@" + row.contributor.githubId; font.pixelSize: 12; color: Theme.secondaryText }
+        Label { text: "@" + row.contributor.githubId; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.secondaryText }
     }
 }

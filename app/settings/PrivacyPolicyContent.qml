@@ -26,6 +26,7 @@ Flickable {
             objectName: "policyText"
             width: parent.width
             text: AppInfo.privacyPolicyText
+            textFormat: Text.PlainText
             font.pixelSize: 15
             color: Theme.secondaryText
             wrapMode: Text.Wrap

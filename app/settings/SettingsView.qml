@@ -51,6 +51,17 @@ ScrollPage {
             checked: ReminderSettings.enabled
             onToggled: (on) => ReminderSettings.enabled = on
         }
+        Label {
+            objectName: "reminderServiceNotice"
+            visible: text !== ""
+            width: parent.width
+            padding: 16
+            topPadding: 0
+            text: ReminderSettings.serviceNotice
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            color: Theme.warning
+        }
         Item {
             width: parent.width
             implicitHeight: 52

@@ -28,9 +28,10 @@ ItemDelegate {
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
-            Label { text: entry.title; font.pixelSize: 16; color: Theme.text }
+            Label { text: entry.title; textFormat: Text.PlainText; font.pixelSize: 16; color: Theme.text }
             Label {
                 text: entry.summary
+                textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: Theme.secondaryText
                 wrapMode: Text.Wrap

@@ -25,6 +25,7 @@ Card {
             Label {
                 objectName: "localClock"
                 text: card.now.toLocaleString(Qt.locale(), "HH:mm:ss")
+                textFormat: Text.PlainText
                 font.pixelSize: 34
                 font.weight: Font.DemiBold
             }
@@ -32,6 +33,7 @@ Card {
             Label {
                 objectName: "dateLine"
                 text: card.now.toLocaleString(Qt.locale(), "ddd  yyyy-MM-dd")
+                textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: Theme.secondaryText
             }
@@ -49,6 +51,7 @@ Card {
                 Label {
                     objectName: "utcClock"
                     text: card.utcHoursMinutes(card.now)
+                    textFormat: Text.PlainText
                     color: Theme.accentText
                     font.pixelSize: 13
                 }
@@ -58,6 +61,7 @@ Card {
         Label {
             objectName: "weatherLine"
             text: Weather.summary
+            textFormat: Text.PlainText
             font.pixelSize: 12
             color: Theme.secondaryText
             wrapMode: Text.Wrap
@@ -66,6 +70,7 @@ Card {
         Label {
             objectName: "quoteLine"
             text: Quote.displayText
+            textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.secondaryText
             maximumLineCount: 2

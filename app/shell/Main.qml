@@ -5,11 +5,14 @@ import QtQuick.Layouts
 import Velkor
 
 // The one window: three tabs, each a stack mirroring its path, and the consent screen
-// over everything while no consent is given. Esc and Alt+Left go back one screen.
+// over everything while no consent is given; until then what lies under it takes neither
+// the keyboard nor the mouse. Esc and Alt+Left go back one screen.
 ApplicationWindow {
     id: window
-    width: 400
-    height: 860
+    // The program opens it where it was last closed, or at a desktop size that fits the
+    // screen (WindowPlacement); this size holds only where the window is loaded alone.
+    width: 1100
+    height: 800
     minimumWidth: 320
     minimumHeight: 480
     visible: true
@@ -37,10 +40,12 @@ ApplicationWindow {
         onActivated: window.goBack()
     }
 
-    // Settings that could not be read or saved: said once, until dismissed.
+    // Settings that could not be read or saved (said once), a file dialog that could not
+    // open: shown until dismissed.
     header: Pane {
         objectName: "settingsNotice"
-        visible: SettingsNotice.message !== ""
+        visible: SettingsNotice.message !== "" || FileDialogs.problem !== ""
+        enabled: Consent.accepted
         Material.background: Theme.card
         Material.elevation: 2
         RowLayout {
@@ -48,14 +53,15 @@ ApplicationWindow {
             Label {
                 objectName: "settingsNoticeText"
                 Layout.fillWidth: true
-                text: SettingsNotice.message
+                text: SettingsNotice.message + (SettingsNotice.message !== "" && FileDialogs.problem !== "" ? "\n" : "") + FileDialogs.problem
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
             }
             Button {
                 text: "知道了"
                 flat: true
-                onClicked: SettingsNotice.dismiss()
+                onClicked: { SettingsNotice.dismiss(); FileDialogs.dismiss() }
             }
         }
     }
@@ -63,6 +69,7 @@ ApplicationWindow {
     footer: TabBar {
         id: tabs
         objectName: "tabBar"
+        enabled: Consent.accepted
         Material.background: Theme.card
         // The selected tab's name is text in the accent: its readable form.
         Material.accent: Theme.accentText
@@ -84,6 +91,7 @@ ApplicationWindow {
     StackLayout {
         anchors.fill: parent
         currentIndex: tabs.currentIndex
+        enabled: Consent.accepted
         TabStack {
             id: homeStack
             objectName: "homeStack"
@@ -118,6 +126,8 @@ ApplicationWindow {
         sourceComponent: PrivacyConsentView {
             onAgree: (aprsPublic) => Shell.agreeToPrivacy(aprsPublic)
         }
+        // The keyboard starts on the consent screen, not on what it covers.
+        onLoaded: (item as Item).forceActiveFocus()
     }
 
     Component.onCompleted: Shell.firstAppearance()

@@ -49,9 +49,10 @@ Card {
                 contentItem: RowLayout {
                     ColumnLayout {
                         spacing: 2
-                        Label { text: passRow.modelData.name; font.pixelSize: 15; font.weight: Font.Medium; color: Theme.text }
+                        Label { text: passRow.modelData.name; textFormat: Text.PlainText; font.pixelSize: 15; font.weight: Font.Medium; color: Theme.text }
                         Label {
                             text: passRow.modelData.isCurrentlyVisible ? "在境" : "即将过境"
+                            textFormat: Text.PlainText
                             font.pixelSize: 12
                             color: passRow.modelData.isCurrentlyVisible ? Theme.success : Theme.secondaryText
                         }
@@ -62,12 +63,14 @@ Card {
                         Label {
                             Layout.alignment: Qt.AlignRight
                             text: "AOS " + new Date(passRow.modelData.aosMs).toLocaleString(Qt.locale(), "MM-dd HH:mm")
+                            textFormat: Text.PlainText
                             font.pixelSize: 12
                             color: Theme.text
                         }
                         Label {
                             Layout.alignment: Qt.AlignRight
                             text: "最大仰角 " + passRow.modelData.maxElevationDeg.toFixed(0) + "°"
+                            textFormat: Text.PlainText
                             font.pixelSize: 12
                             color: Theme.secondaryText
                         }

@@ -12,6 +12,7 @@ ScreenPage {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: "「" + page.title + "」将在后续版本中提供"
+        textFormat: Text.PlainText
         color: Theme.secondaryText
     }
 }

@@ -20,6 +20,21 @@ Rectangle {
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
 
+        // A control reached with Tab is scrolled into view.
+        function reveal(item) {
+            if (!item || !column.contains(column.mapFromItem(item, 0, 0)))
+                return
+            const top = item.mapToItem(column, 0, 0).y + column.y
+            if (top < contentY)
+                contentY = Math.max(0, top - 22)
+            else if (top + item.height > contentY + height)
+                contentY = Math.min(contentHeight - height, top + item.height - height + 22)
+        }
+        Connections {
+            target: root.Window.window
+            function onActiveFocusItemChanged() { flick.reveal(root.Window.activeFocusItem) }
+        }
+
         ColumnLayout {
             id: column
             width: Math.min(flick.width - 44, Theme.contentMaxWidth - 44)
@@ -52,9 +67,10 @@ Rectangle {
                     required property var modelData
                     spacing: 4
                     Layout.fillWidth: true
-                    Label { text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.text }
+                    Label { text: modelData.title; textFormat: Text.PlainText; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.text }
                     Label {
                         text: modelData.text
+                        textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: Theme.secondaryText
                         wrapMode: Text.Wrap
@@ -101,6 +117,7 @@ Rectangle {
             }
             Label {
                 text: "你可以随时在系统设置中关闭定位/麦克风权限，也可以在「设置 → 关于 → 隐私政策」中查看本政策。若需撤回同意、删除数据或有疑问，请联系 " + AppInfo.contactEmail + "。"
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.secondaryText
                 wrapMode: Text.Wrap
@@ -117,6 +134,7 @@ Rectangle {
         width: root.width
         height: root.height
         modal: true
+        focus: true
         padding: 0
         Page {
             anchors.fill: parent

@@ -16,6 +16,7 @@ void integrateWithDesktop() {
     QGuiApplication::setDesktopFileName(QStringLiteral("velkor"));
     QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(APP_ICON_RESOURCE)));
     installChineseLocale();
+    installQtChineseTranslations();
     KeyActivation::install();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the process tells the desktop before its window exists: the program's names and
 // version, the desktop entry it belongs to ("velkor.desktop", so docks group its window with
-// the menu entry), the window icon, the Chinese locale for every date and number, and Enter
-// on a focused button pressing it.
+// the menu entry), the window icon, the Chinese locale for every date and number, Qt's own
+// texts in Chinese, and Enter on a focused button pressing it.
 
 namespace velkor::app {
 

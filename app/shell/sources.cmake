@@ -12,8 +12,10 @@ list(APPEND VELKOR_QML_FILES
   shell/components/AccentButton.qml
   shell/components/Card.qml
   shell/components/FocusFrame.qml
+  shell/components/FramedMenu.qml
   shell/components/GroupedSection.qml
   shell/components/Icon.qml
+  shell/components/LabeledField.qml
   shell/components/ListRow.qml
   shell/components/ScreenPage.qml
   shell/components/ScrollPage.qml

@@ -95,13 +95,14 @@ ScreenPage {
                     objectName: "pictureProblem"
                     visible: !cell.hasPicture
                     text: cell.pictureProblem
+                    textFormat: Text.PlainText
                     font.pixelSize: 12
                     opacity: 0.6
                     width: parent.width
                     elide: Text.ElideRight
                 }
-                Label { text: cell.modeName; font.pixelSize: 12; width: parent.width; elide: Text.ElideRight }
-                Label { text: cell.dateText; font.pixelSize: 11; opacity: 0.6 }
+                Label { text: cell.modeName; textFormat: Text.PlainText; font.pixelSize: 12; width: parent.width; elide: Text.ElideRight }
+                Label { text: cell.dateText; textFormat: Text.PlainText; font.pixelSize: 11; opacity: 0.6 }
             }
             onClicked: {
                 if (page.pickForTx) {

@@ -44,6 +44,7 @@ Popup {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: detail.modeName
+                textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
@@ -67,7 +68,7 @@ Popup {
                 icon.color: Theme.accentColor
                 onClicked: {
                     saveDialog.selectedFile = saveDialog.currentFolder + "/SSTV-" + detail.modeName.replace(/[\/\\:]/g, "-") + ".png"
-                    saveDialog.open()
+                    FileDialogs.open(saveDialog)
                 }
             }
             ToolButton {
@@ -84,6 +85,7 @@ Popup {
             id: saveStatus
             objectName: "saveStatus"
             visible: text !== ""
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             leftPadding: 16
             rightPadding: 16
@@ -115,12 +117,14 @@ Popup {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: detail.problem
+            textFormat: Text.PlainText
             opacity: 0.6
         }
     }
 
     FileDialog {
         id: saveDialog
+        objectName: "saveDialog"
         title: "另存图片"
         fileMode: FileDialog.SaveFile
         nameFilters: ["PNG 图片 (*.png)"]

@@ -31,7 +31,7 @@ ScrollPage {
                 ComboBox {
                     id: modeBox
                     objectName: "modePicker"
-                    Layout.preferredWidth: 230
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: receive.modeOptions
                     textRole: "label"
                     valueRole: "visCode"
@@ -55,6 +55,7 @@ ScrollPage {
             width: parent.width
             leftPadding: 16
             text: receive.elapsedText
+            textFormat: Text.PlainText
             font.pixelSize: 12
             opacity: 0.6
         }
@@ -64,6 +65,7 @@ ScrollPage {
             padding: 16
             topPadding: 4
             text: receive.status
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12
             opacity: 0.6
@@ -89,7 +91,7 @@ ScrollPage {
             objectName: "importButton"
             text: "从音频文件解码"
             iconName: "doc.badge.plus"
-            onClicked: audioDialog.open()
+            onClicked: FileDialogs.open(audioDialog)
         }
     }
 
@@ -124,6 +126,7 @@ ScrollPage {
 
     FileDialog {
         id: audioDialog
+        objectName: "audioDialog"
         title: "选择音频文件"
         nameFilters: ["音频文件 (*.wav *.WAV *.mp3 *.MP3 *.m4a *.M4A *.aac *.AAC *.flac *.FLAC *.ogg *.OGG *.oga *.opus *.aif *.aiff *.caf)", "所有文件 (*)"]
         onAccepted: receive.decodeFile(selectedFile)

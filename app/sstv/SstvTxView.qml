@@ -22,7 +22,7 @@ ScrollPage {
             objectName: "pickFileRow"
             text: "从图片文件选择"
             iconName: "photo.on.rectangle.angled"
-            onClicked: pictureDialog.open()
+            onClicked: FileDialogs.open(pictureDialog)
         }
         ListRow {
             objectName: "pickGalleryRow"
@@ -53,7 +53,7 @@ ScrollPage {
                 Label { text: "SSTV 模式"; Layout.fillWidth: true }
                 ComboBox {
                     objectName: "modePicker"
-                    Layout.preferredWidth: 250
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: tx.modes
                     textRole: "label"
                     valueRole: "visCode"
@@ -86,6 +86,7 @@ ScrollPage {
             Label {
                 objectName: "progressLabel"
                 text: "已发送 " + Math.round(tx.progress * 100) + "%"
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 opacity: 0.6
             }
@@ -96,6 +97,7 @@ ScrollPage {
             padding: 16
             topPadding: 4
             text: tx.status
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12
             opacity: 0.6
@@ -111,7 +113,7 @@ ScrollPage {
             enabled: tx.canExport
             onClicked: {
                 wavDialog.selectedFile = wavDialog.currentFolder + "/" + tx.suggestedWavName()
-                wavDialog.open()
+                FileDialogs.open(wavDialog)
             }
         }
         Label {
@@ -121,6 +123,7 @@ ScrollPage {
             padding: 16
             topPadding: 0
             text: tx.cacheText
+            textFormat: Text.PlainText
             font.pixelSize: 12
             opacity: 0.6
         }
@@ -128,6 +131,7 @@ ScrollPage {
 
     FileDialog {
         id: pictureDialog
+        objectName: "pictureDialog"
         title: "选择图片"
         nameFilters: ["图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)", "所有文件 (*)"]
         onAccepted: tx.loadImageFile(selectedFile)
@@ -135,6 +139,7 @@ ScrollPage {
 
     FileDialog {
         id: wavDialog
+        objectName: "wavDialog"
         title: "导出 WAV"
         fileMode: FileDialog.SaveFile
         nameFilters: ["WAV 音频 (*.wav)"]

@@ -1,6 +1,7 @@
 #include "app/sstv/sstv_store.h"
 
 #include "app/platform/background_work.h"
+#include "app/platform/checked_save.h"
 #include "app/sstv/audio_file.h"
 #include "app/sstv/sstv_gallery_model.h"
 #include "core/shared/sstv_bridge.h"
@@ -13,7 +14,6 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtDebug>
@@ -165,10 +165,10 @@ void SstvStore::load() {
 }
 
 bool SstvStore::writeIndexLocked() const {
-    QSaveFile file(indexPath());
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(sstvIndexJson(images_));
-    return file.commit();
+    // The gallery goes on from memory; the log says why the file lags behind.
+    const SaveResult saved = saveFile(indexPath(), sstvIndexJson(images_));
+    if (!saved) qWarning().noquote() << "SSTV gallery: cannot write" << indexPath() << saved.error;
+    return saved.ok();
 }
 
 void SstvStore::announce() {
@@ -214,15 +214,15 @@ SstvDecodeOutcome SstvStore::decode(const QByteArray& pcm) {
                      QDateTime::currentDateTimeUtc(), result.width, result.height};
     if (!autoSave_.load()) return {true, record, {}};
     record.fileName = sstvFileNameFor(record.id);
-    QSaveFile file(pathOf(record));
-    if (!file.open(QIODevice::WriteOnly) || !picture->save(&file, "PNG") || !file.commit()) {
-        qWarning().noquote() << "SSTV gallery: cannot write" << file.fileName() << file.errorString();
+    const SaveResult saved = saveFile(pathOf(record), [&picture](QIODevice& out) { return picture->save(&out, "PNG"); });
+    if (!saved) {
+        qWarning().noquote() << "SSTV gallery: cannot write" << pathOf(record) << saved.error;
         return failure(QStringLiteral("保存图片失败"));
     }
     {
         QMutexLocker lock(&mutex_);
         images_.prepend(record);
-        if (!writeIndexLocked()) qWarning().noquote() << "SSTV gallery: cannot write" << indexPath();
+        writeIndexLocked();
     }
     announce();
     return {true, record, {}};
@@ -282,7 +282,7 @@ void SstvStore::remove(const SstvImage& image) {
     {
         QMutexLocker lock(&mutex_);
         images_.removeIf([&](const SstvImage& i) { return i.id == image.id; });
-        if (!writeIndexLocked()) qWarning().noquote() << "SSTV gallery: cannot write" << indexPath();
+        writeIndexLocked();
     }
     announce();
 }
@@ -295,8 +295,9 @@ bool SstvStore::copyPicture(const QString& id, const QUrl& target) const {
     const auto image = find(id);
     QFile source(image ? pathOf(*image) : QString());
     if (source.fileName().isEmpty() || !source.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(target.isLocalFile() ? target.toLocalFile() : target.toString());
-    return out.open(QIODevice::WriteOnly) && out.write(source.readAll()) >= 0 && out.commit();
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) return false;
+    return saveFile(target.isLocalFile() ? target.toLocalFile() : target.toString(), bytes).ok();
 }
 
 bool SstvStore::handToTransmit(const QString& id) {

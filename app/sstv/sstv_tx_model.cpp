@@ -1,6 +1,7 @@
 #include "app/sstv/sstv_tx_model.h"
 
 #include "app/platform/background_work.h"
+#include "app/platform/checked_save.h"
 #include "app/sstv/sstv_store.h"
 #include "app/sstv/wav_audio.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
-#include <QSaveFile>
 #include <QVariantMap>
 #include <algorithm>
 
@@ -237,11 +237,13 @@ void SstvTxModel::clearCache() {
 bool SstvTxModel::exportWav(const QUrl& url) {
     if (!lastPcm_ || !lastMode_) return false;
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    QSaveFile file(path);
     // Header and samples written apart: no 28 MB copy of the samples.
-    if (!file.open(QIODevice::WriteOnly) || file.write(wavHeader(lastPcm_->size(), shared::SstvBridge::sampleRate())) < 0 ||
-        file.write(*lastPcm_) < 0 || !file.commit()) {
-        setStatus(QStringLiteral("导出失败：") + file.errorString());
+    const SaveResult saved = saveFile(path, [this](QIODevice& out) {
+        const QByteArray header = wavHeader(lastPcm_->size(), shared::SstvBridge::sampleRate());
+        return out.write(header) == header.size() && out.write(*lastPcm_) == lastPcm_->size();
+    });
+    if (!saved) {
+        setStatus(QStringLiteral("导出失败：") + saved.error);
         return false;
     }
     setStatus(QStringLiteral("已导出 ") + QFileInfo(path).fileName());

@@ -27,6 +27,7 @@ ScrollPage {
                     onClicked: Theme.appearance = modelData.value
                     contentItem: Label {
                         text: segment.text
+                        textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         color: segment.checked ? Theme.onAccent : Theme.accentText
                     }
@@ -98,6 +99,7 @@ ScrollPage {
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
                                 text: cell.modelData.name
+                                textFormat: Text.PlainText
                                 font.pixelSize: 11
                                 color: cell.chosen ? Theme.accentText : Theme.secondaryText
                             }

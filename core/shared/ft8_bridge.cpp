@@ -14,6 +14,9 @@ using data::ft8::Ft8Decoder;
 using data::ft8::Ft8Encoder;
 using data::ft8::Ft8Protocol;
 
+static_assert(Ft8Bridge::SIGNAL_START_SAMPLE == Ft8Encoder::FRAME_START_SAMPLE);
+static_assert(Ft8Bridge::SIGNAL_SAMPLES == std::size_t(Ft8Encoder::NUM_TONES) * Ft8Encoder::SYMBOL_PERIOD_SAMPLES);
+
 std::string toString(const Ft8DecodedMessage& m) {
     return "Ft8DecodedMessage(message=" + m.message + ", snr=" + std::to_string(m.snr) +
            ", dtSeconds=" + text::formatDouble(m.dtSeconds) + ", freqHz=" + text::formatDouble(m.freqHz) +

@@ -27,6 +27,11 @@ class Ft8Bridge {
 public:
     static constexpr std::int32_t SAMPLE_RATE = 12000;  // PCM rate, Hz
     static constexpr double SLOT_SECONDS = 15.0;        // one slot, s
+    // Where the signal lies in a transmit slot of encodeToPcm: its first sample (after 1.18 s
+    // of silence) and its length (79 symbols), in samples. By the protocol the signal starts
+    // 0.5 s after the slot boundary, so a player times this part, not the whole slot.
+    static constexpr std::size_t SIGNAL_START_SAMPLE = 14160;
+    static constexpr std::size_t SIGNAL_SAMPLES = 151680;
 
     // True exactly when the text can be sent as an FT8 message.
     static bool canPack(std::string_view message);

@@ -8,7 +8,9 @@
 #include "app/shell/route_destination.h"
 #include "test_support.h"
 
+#include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -23,7 +25,21 @@ public:
     // As main() does on a desktop: window icon, desktop file name, the process locale.
     void startAsDesktop(const std::function<void()>& beforeApp = {}) { start(true, beforeApp); }
 
-    void stop() { objects_ = {}; }
+    void stop() {
+        engine_.reset();
+        objects_ = {};
+    }
+
+    // The app's window as main() loads it, shown and active (for keyboard tests); null when
+    // it cannot be loaded. It lives until `stop`.
+    QQuickWindow* openMainWindow() {
+        engine_ = std::make_unique<QQmlApplicationEngine>();
+        engine_->load(QUrl("qrc:/qt-project.org/imports/Velkor/shell/Main.qml"));
+        auto* window = engine_->rootObjects().size() == 1 ? qobject_cast<QQuickWindow*>(engine_->rootObjects().at(0)) : nullptr;
+        if (!window || !QTest::qWaitForWindowExposed(window)) return nullptr;
+        window->requestActivate();
+        return QTest::qWaitFor([window] { return window->isActive(); }) ? window : nullptr;
+    }
 
     app::AppObjects& objects() { return objects_; }
     const QTemporaryDir& dir() const { return dir_; }
@@ -54,6 +70,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<WarningCollector> warnings_;
     app::AppObjects objects_;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
 };
 
 }  // namespace velkor::test

@@ -13,7 +13,7 @@ Button {
         spacing: 6
         Item { Layout.fillWidth: true }
         Icon { visible: button.symbol !== ""; symbol: button.symbol; size: 17; color: Theme.onAccent }
-        Label { text: button.text; color: Theme.onAccent; font: button.font }
+        Label { text: button.text; textFormat: Text.PlainText; color: Theme.onAccent; font: button.font }
         Item { Layout.fillWidth: true }
     }
     background: Rectangle {

@@ -7,6 +7,8 @@ Column {
     id: section
     property string header
     property string footer
+    // Footers are plain text; a screen whose own footer holds markup says so here.
+    property int footerFormat: Text.PlainText
     default property alias rows: body.data
     width: parent ? parent.width : 0
     spacing: 6
@@ -14,6 +16,7 @@ Column {
     Label {
         visible: section.header !== ""
         text: section.header
+        textFormat: Text.PlainText
         leftPadding: 16
         font.pixelSize: 13
         color: Theme.secondaryText
@@ -29,8 +32,10 @@ Column {
         }
     }
     Label {
+        id: footerLabel
         visible: section.footer !== ""
         text: section.footer
+        textFormat: section.footerFormat
         width: parent.width
         leftPadding: 16
         rightPadding: 16

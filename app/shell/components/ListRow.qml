@@ -6,7 +6,8 @@ import Velkor
 
 // One row of a grouped list: optional icon, title, optional value on the trailing edge,
 // a chevron when it opens a screen. Rows that act emit `clicked`; they take the keyboard
-// focus with Tab and act on Space or Enter.
+// focus with Tab and act on Space or Enter. A row that does something in place (neither a
+// value nor a screen behind it) has its title in the accent colour, so it reads as a button.
 ItemDelegate {
     id: row
     property string iconName
@@ -18,6 +19,7 @@ ItemDelegate {
     implicitHeight: Math.max(48, implicitContentHeight + 20)
     // Rows without a value are actions; rows with one only show it, unless they navigate.
     property bool acts: navigates || destructive || value === ""
+    readonly property bool isAction: value === "" && !navigates && !destructive
     hoverEnabled: enabled && acts
     focusPolicy: acts ? Qt.StrongFocus : Qt.NoFocus
 
@@ -30,7 +32,8 @@ ItemDelegate {
         }
         Label {
             text: row.text
-            color: row.destructive ? Theme.destructive : Theme.text
+            textFormat: Text.PlainText
+            color: row.destructive ? Theme.destructive : row.isAction ? Theme.accentText : Theme.text
             Layout.fillWidth: row.value === ""
             wrapMode: Text.Wrap
             opacity: row.enabled ? 1 : 0.4
@@ -38,6 +41,7 @@ ItemDelegate {
         Label {
             visible: row.value !== ""
             text: row.value
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
             wrapMode: row.wrapValue ? Text.Wrap : Text.NoWrap

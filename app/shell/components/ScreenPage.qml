@@ -44,6 +44,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             text: page.title
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 17
             font.weight: Font.DemiBold

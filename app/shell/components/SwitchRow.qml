@@ -18,6 +18,7 @@ Item {
         anchors.rightMargin: 8
         Label {
             id: label
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             color: Theme.text
             wrapMode: Text.Wrap

@@ -6,7 +6,7 @@
 // The packer sends standard messages (type 1, or 2 with "/P"), CQ from a nonstandard call
 // (type 4) and free text (type 0.0).
 // The unpacker reads types 0.0, 1, 2 and 4 and names every other type by its numbers.
-// Hashes are never resolved: no table of heard calls exists.
+// Hashes are resolved to calls by a station's Ft8CallTable (call_table.h), not here.
 
 #include <array>
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "app/shell/app_root.h"
 #include "app/shell/app_setup.h"
 #include "app/shell/route_destination.h"
+#include "app/theme/contrast.h"
 #include "app/theme/theme_store.h"
 #include "core/ai/ai_bridge.h"
 #include "app_fixture.h"
@@ -84,6 +85,17 @@ class AiScreensTest : public QObject {
         return s;
     }
 
+    // The close button's glyph: a disc in the button's colour with the ✕ cut out of it, so
+    // the cross shows whatever colour the icon is drawn in.
+    void checkCloseGlyph(Screen& s, QQuickItem* button) {
+        const QImage shot = s.window->grabWindow();
+        const double scale = shot.width() / double(s.window->width());
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        const QColor cross = shot.pixelColor((centre * scale).toPoint());
+        const QColor disc = shot.pixelColor(((centre - QPointF(0, 7)) * scale).toPoint());
+        QVERIFY2(contrast::ratio(cross, disc) >= 2, qPrintable(QString("✕ %1 on disc %2").arg(cross.name(), disc.name())));
+    }
+
     void shoot(Screen& s, const QString& name) {
         QTest::qWait(50);
         const QImage shot = s.window->grabWindow();
@@ -130,6 +142,7 @@ private slots:
         QCOMPARE(input->property("text").toString(), QString("AO-91 的上行和下行频率是多少？"));
         AiChatModel::shared().setPermissionWarning("通知权限被拒绝，提醒不会弹出");
         QTRY_VERIFY(s->find("warningBanner")->isVisible());
+        checkCloseGlyph(*s, s->find("errorBannerClose"));
         QMetaObject::invokeMethod(s->find("errorBannerClose"), "clicked");
         QCOMPARE(AiChatModel::shared().errorText(), QString());
         QMetaObject::invokeMethod(s->find("warningBannerClose"), "clicked");
@@ -150,6 +163,20 @@ private slots:
         QTRY_COMPARE(s->find("messageList")->property("count").toInt(), 4);
         QVERIFY(!s->find("emptyState")->isVisible());
         shoot(*s, "ai-assistant-rows");
+
+        // The ⋯ menu has a visible edge on either theme's page.
+        auto* menu = s->item->findChild<QObject*>("assistantMenu");
+        QMetaObject::invokeMethod(s->find("menuButton"), "clicked");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        auto* frame = menu->property("background").value<QQuickItem*>();
+        const QImage shot = s->window->grabWindow();
+        const double scale = shot.width() / double(s->window->width());
+        const QPointF edge = frame->mapToScene(QPointF(0, frame->height() / 2)) * scale;
+        const QColor inside = shot.pixelColor(int(edge.x()), int(edge.y()));
+        const QColor outside = shot.pixelColor(int(edge.x()) - 3, int(edge.y()));
+        QVERIFY2(contrast::ratio(inside, outside) >= 1.4,
+                 qPrintable(QString("menu edge %1 on %2").arg(inside.name(), outside.name())));
+        menu->setProperty("visible", false);
         AiChatModel::shared().stop();
         app_.expectNoWarnings();
     }
@@ -163,6 +190,19 @@ private slots:
         QVERIFY(s->item);
         QCOMPARE(s->find("presetPicker")->property("currentText").toString(), QString("DeepSeek"));
         QCOMPARE(s->find("protocolPicker")->property("currentText").toString(), QString("Chat Completions"));
+        // Every choice of both pickers fits its box.
+        for (const char* name : {"presetPicker", "protocolPicker"}) {
+            QQuickItem* picker = s->find(name);
+            auto* text = picker->property("contentItem").value<QQuickItem*>();
+            const int choices = picker->property("count").toInt();
+            for (int i = 0; i < choices; ++i) {
+                picker->setProperty("currentIndex", i);
+                const double needed = text->property("contentWidth").toDouble() + text->property("leftPadding").toDouble() +
+                                      text->property("rightPadding").toDouble();
+                QVERIFY2(needed <= text->width() + 0.5, qPrintable(QString("%1 #%2 clipped").arg(name).arg(i)));
+            }
+        }
+        s->find("protocolPicker")->setProperty("currentIndex", 0);
         QCOMPARE(s->find("modelField")->property("text").toString(), QString("deepseek-chat"));
         QCOMPARE(s->find("temperatureValue")->property("text").toString(), QString("0.60"));
         QCOMPARE(s->find("maxTokensLabel")->property("text").toString(), QString("最大输出 2048 tokens"));

@@ -1,6 +1,7 @@
 // APRS figures, measured and never asserted: framing throughput, the GUI thread's cost of
-// received lines against 10 000 stations, saving 10 000 stations and 10 000 messages, and
-// fitting the map over 10 000 stations. Run with -iterations N for steadier figures.
+// received lines against 10 000 stations, saving 10 000 stations and 10 000 messages,
+// opening a data file at the byte cap, and fitting the map over 10 000 stations. Run with
+// -iterations N for steadier figures.
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -114,6 +115,34 @@ private slots:
         QBENCHMARK {
             QVERIFY(AprsData::fromJson(json));
         }
+    }
+
+    // The worst the store reads at start: a file just under its byte cap, of small
+    // stations, far more than it keeps (the rest is set aside unread by the store).
+    void openAtTheFileCap() {
+        AprsData data = bigData();
+        data.messages.clear();
+        QByteArray json = data.toJson();
+        const qsizetype one = json.size() / data.stations.size();
+        for (int i = 10000; (i + 1) * one < AprsStore::MAX_DATA_FILE_BYTES; ++i) {
+            AprsStation s = data.stations[i % 10000];
+            s.callsign = "BG" + QString::number(i);
+            data.stations << s;
+        }
+        json = data.toJson();
+        QVERIFY(json.size() <= AprsStore::MAX_DATA_FILE_BYTES);
+        velkor::test::FreshSettings settings;
+        velkor::app::InMemorySecretStore secrets;
+        QBENCHMARK {
+            QTemporaryDir dir;
+            QFile file(dir.filePath("APRS.json"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(json);
+            file.close();
+            AprsStore store(*settings.defaults, secrets, dir.filePath("APRS.json"));
+            QCOMPARE(store.stations().size(), AprsStationModel::MAX_STATIONS);
+        }
+        qInfo("%lld stations in %lld bytes", static_cast<long long>(data.stations.size()), static_cast<long long>(json.size()));
     }
 
     void fitTenThousandStations() {

@@ -7,7 +7,6 @@
 #include <QTest>
 
 using velkor::app::aprs::AprsClient;
-using velkor::app::aprs::isValidUtf8;
 using velkor::app::aprs::LineFramer;
 using velkor::test::AprsIsServer;
 using Fault = velkor::test::AprsIsServer::Fault;
@@ -88,11 +87,14 @@ private slots:
         QVERIFY(f.buffered() <= LineFramer::CAP);
     }
 
+    // Lines that are not well-formed UTF-8 (overlong, surrogate, past U+10FFFF, cut short,
+    // a lone continuation byte) are dropped; the good ones around them arrive.
     void utf8Validation() {
-        QVERIFY(isValidUtf8("abc \xe4\xbd\xa0 \xf0\x9f\x93\xa1", 12));
         for (const QByteArray& bad : {QByteArray("\xc0\xaf"), QByteArray("\xe0\x80\xaf"), QByteArray("\xed\xa0\x80"),
                                      QByteArray("\xf4\x90\x80\x80"), QByteArray("\xe4\xbd"), QByteArray("\x80")}) {
-            QVERIFY2(!isValidUtf8(bad.constData(), bad.size()), bad.toHex().constData());
+            LineFramer f;
+            QCOMPARE(feedAll(f, {"abc \xe4\xbd\xa0 \xf0\x9f\x93\xa1\r\nx" + bad + "\r\nend\r\n"}),
+                     QStringList({QStringLiteral("abc 你 📡"), QStringLiteral("end")}));
         }
     }
 

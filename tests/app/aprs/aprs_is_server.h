@@ -15,7 +15,8 @@ namespace velkor::test {
 
 class AprsIsServer : public QObject {
 public:
-    enum class Fault { None, CloseAtAccept, CloseAfterLogin, HalfLineThenClose, Flood, InvalidUtf8, Stall };
+    // EchoLogin: refuses the login by quoting it whole, passcode included, as some servers do.
+    enum class Fault { None, CloseAtAccept, CloseAfterLogin, HalfLineThenClose, Flood, InvalidUtf8, Stall, EchoLogin };
 
     explicit AprsIsServer(Fault fault = Fault::None) : fault_(fault) {
         server_.listen(QHostAddress::LocalHost);
@@ -95,6 +96,10 @@ private:
     void loginAnswer(QTcpSocket* s, const QByteArray& line) {
         if (fault_ == Fault::CloseAfterLogin) {
             s->disconnectFromHost();
+            return;
+        }
+        if (fault_ == Fault::EchoLogin) {
+            s->write("# Invalid login: " + line + "\r\n");
             return;
         }
         const QList<QByteArray> f = line.split(' ');

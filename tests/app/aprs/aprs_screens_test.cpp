@@ -12,14 +12,18 @@
 #include "app_fixture.h"
 #include "test_support.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 #include <cmath>
 
@@ -132,6 +136,16 @@ class AprsScreensTest : public QObject {
 
     bool waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 5000); }
 
+    // The shared store set to log in to `server` as BG2ABC.
+    static void pointAt(const AprsIsServer& server) {
+        AprsConfig c = AprsStore::shared().config();
+        c.callsign = "BG2ABC";
+        c.server = "127.0.0.1";
+        c.port = server.port();
+        c.licenseConfirmed = true;
+        AprsStore::shared().setConfig(c);
+    }
+
 private slots:
     void initTestCase() {
         app_.start([] {
@@ -213,8 +227,9 @@ private slots:
         QCOMPARE(store.currentLatitude(), 39.9042);
     }
 
-    // Settings: the form opens on the stored values, going back discards edits, saving
-    // stores the whole draft.
+    // Settings: the form opens on the stored values; a form dropped without being left or
+    // saved stores nothing (going back stores: see the overlay keyboard test); saving stores
+    // the whole draft.
     void settingsScreen() {
         AprsStore& store = AprsStore::shared();
         AprsConfig c = store.config();
@@ -245,6 +260,27 @@ private slots:
         QCOMPARE(store.config().port, 14581);
         QVERIFY(store.config().licenseConfirmed);
         QCOMPARE(store.config().symbolCode, QString("_"));
+
+        // The port as typed: plain digits on the form; text that is no port is kept, shown
+        // and refused by name at connect.
+        {
+            std::unique_ptr<QObject> again(open(Route::AprsSettings));
+            auto* typed = item(again.get(), "portField");
+            QCOMPARE(typed->property("text").toString(), QString("14581"));
+            typed->setProperty("text", "99999999999");
+            QMetaObject::invokeMethod(typed, "textEdited");
+            QMetaObject::invokeMethod(item(again.get(), "saveButton"), "clicked");
+        }
+        QCOMPARE(store.portText(), QString("99999999999"));
+        std::unique_ptr<QObject> main(open(Route::AprsMain));
+        QCOMPARE(item(main.get(), "serverRow")->property("value").toString(), store.server() + ":99999999999");
+        QMetaObject::invokeMethod(item(main.get(), "connectButton"), "clicked");
+        QCOMPARE(item(main.get(), "statusRow")->property("value").toString(), QString("端口无效：99999999999"));
+        std::unique_ptr<QObject> reopened(open(Route::AprsSettings));
+        QCOMPARE(item(reopened.get(), "portField")->property("text").toString(), QString("99999999999"));
+        c = store.config();
+        c.portText.reset();
+        store.setConfig(c);
     }
 
     // The picker: the checkmark follows the stored pair; a choice is stored.
@@ -268,12 +304,7 @@ private slots:
     void liveScreens() {
         AprsIsServer server;
         AprsStore& store = AprsStore::shared();
-        AprsConfig c = store.config();
-        c.callsign = "BG2ABC";
-        c.server = "127.0.0.1";
-        c.port = server.port();
-        c.licenseConfirmed = true;
-        store.setConfig(c);
+        pointAt(server);
 
         std::unique_ptr<QObject> stations(open(Route::AprsStations));
         std::unique_ptr<QObject> messages(open(Route::AprsMessages));
@@ -319,6 +350,65 @@ private slots:
                                   Q_ARG(double, 60), Q_ARG(bool, false));
         QMetaObject::invokeMethod(item(map.get(), "fitButton"), "clicked");
         QVERIFY(std::abs(geo->property("centerLatitude").toDouble() - 48.1) < 0.01);
+        store.disconnect();
+    }
+
+    // Text from the server stays text: HTML in a station comment, a message, the log and
+    // the status line fetches nothing. A label made here that does read markup shows the
+    // local web server would be asked, and only it is.
+    void htmlFromOutsideStaysText() {
+        QTcpServer web;
+        QVERIFY(web.listen(QHostAddress::LocalHost));
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImage(1, 1, QImage::Format_ARGB32).save(&buffer, "PNG");
+        }
+        QStringList requested;
+        QObject::connect(&web, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = web.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [&, s] {
+                    if (!s->canReadLine()) return;
+                    requested << QString::fromLatin1(s->readLine().split(' ').value(1));
+                    s->write("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                             QByteArray::number(png.size()) + "\r\n\r\n" + png);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        const QByteArray img = "<img src=\"http://127.0.0.1:" + QByteArray::number(web.serverPort()) + "/";
+
+        AprsIsServer server;
+        AprsStore& store = AprsStore::shared();
+        pointAt(server);
+        std::unique_ptr<QObject> main(open(Route::AprsMain));
+        std::unique_ptr<QObject> stations(open(Route::AprsStations));
+        std::unique_ptr<QObject> messages(open(Route::AprsMessages));
+        store.connect();
+        QVERIFY(waitFor([&] { return store.isConnected(); }));
+        server.sendLines({"DL9XX>APRS,TCPIP*:!4806.00N/01130.00E>" + img + "station\"><b>bold</b>",
+                          "DL8XX>APRS,TCPIP*::BG2ABC   :" + img + "message\">",
+                          "# " + img + "status\"> error"});
+        QVERIFY(waitFor([&] { return store.statusText().contains("/status"); }));
+        QVERIFY(waitFor([&] { return !store.messages().isEmpty() && store.messages().last().body.contains("/message"); }));
+        QVERIFY(store.stations().last().comment.contains("/station"));
+        QCOMPARE(item(main.get(), "statusRow")->property("value").toString(), "服务器：# " + img + "status\"> error");
+        for (QObject* screen : {main.get(), stations.get(), messages.get()}) {
+            screen->setProperty("z", 1);
+            window_->grabWindow();
+            screen->setProperty("z", 0);
+        }
+
+        QQmlComponent control(engine_);
+        control.setData("import QtQuick\nText { property string html; text: html }", QUrl());
+        for (const char* name : {"control", "control2"}) {
+            std::unique_ptr<QObject> label(control.createWithInitialProperties({{"html", img + name + "\">"}}));
+            qobject_cast<QQuickItem*>(label.get())->setParentItem(host_);
+            window_->grabWindow();
+            QVERIFY(waitFor([&] { return requested.contains(QStringLiteral("/") + name); }));
+        }
+        QCOMPARE(requested, QStringList({"/control", "/control2"}));
         store.disconnect();
     }
 };

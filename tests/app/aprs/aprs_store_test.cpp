@@ -9,10 +9,13 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -76,6 +79,10 @@ private slots:
         QTest::newRow("ssid 7, space") << "BG2ABC" << "7" << " " << "BG2ABC-7" << "-1";
         QTest::newRow("ssid with blank, tab") << "bg2abc" << " 7" << "\t" << "bg2abc- 7" << "-1";
         QTest::newRow("padded digits") << "BG2ABC" << "" << "  12345 \t" << "BG2ABC" << "12345";
+        QTest::newRow("control characters only: read-only")
+            << "BG2ABC" << "" << QString::fromLatin1("\x01\x1f\x7f\r\n") << "BG2ABC" << "-1";
+        QTest::newRow("control characters around digits") << "BG2ABC" << "" << QString::fromLatin1("\x02 12345\r\n")
+                                                           << "BG2ABC" << "12345";
     }
     void derivedValues() {
         QFETCH(QString, callsign);
@@ -87,6 +94,7 @@ private slots:
         c.passcode = passcode;
         QTEST(c.fullCallsign(), "full");
         QTEST(c.effectivePasscode(), "effective");
+        QCOMPARE(c.hasPasscode(), c.effectivePasscode() != "-1");
     }
 
     // Every record survives its stored form; a record missing one key fails as a whole.
@@ -175,6 +183,38 @@ private slots:
         QVERIFY(!f.store->client().wantsConnection());
     }
 
+    // A refusal is about the settings it refused: saving settings says "未连接" again. A
+    // connection that cannot be made keeps being retried, and is active (the main screen's
+    // button then stops it) until disconnect.
+    void refusalsAndRetriesAsTheScreenShowsThem() {
+        Fixture f;
+        QSignalSpy active(f.store.get(), &AprsStore::isActiveChanged);
+        f.store->connect();
+        QCOMPARE(f.store->statusText(), QString("请先填写呼号"));
+        QVERIFY(!f.store->isActive());
+        QCOMPARE(active.count(), 0);
+        QTcpServer closed;  // a port that was free a moment ago: nobody listens there
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        f.store->setConfig(f.config(port));
+        QCOMPARE(f.store->statusText(), QString("未连接"));
+
+        f.store->connect();
+        QVERIFY(f.store->isActive());
+        QCOMPARE(active.count(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return f.store->client().retryAttempt() >= 2; }));
+        QVERIFY(!f.store->isConnected());
+        QVERIFY(f.store->isActive());
+        // Settings saved meanwhile do not hide that it is still trying.
+        f.store->setSymbol("/", "_");
+        QVERIFY(f.store->statusText() != "未连接");
+        f.store->disconnect();
+        QVERIFY(!f.store->isActive());
+        QCOMPARE(active.count(), 2);
+        QCOMPARE(f.store->statusText(), QString("未连接"));
+    }
+
     // The whole path: login with the normalised callsign and a verified passcode, the range
     // filter, received stations and messages, a sent message and a beacon; then the data
     // file read back by a new store.
@@ -259,6 +299,16 @@ private slots:
         QTest::newRow("addressee too long") << "DL2CD-1234" << "x" << "目标呼号最多 9 个字符";
         QTest::newRow("colon in addressee") << "DL2:D" << "x" << "目标呼号只能包含字母、数字和 -";
         QTest::newRow("blank body") << "DL2CD" << "\r\n" << "请填写消息内容";
+        const QString ackRej = "以 ack 或 rej 加编号开头的消息会被对方当作确认或拒绝，请改写";
+        QTest::newRow("ack with number") << "DL2CD" << "ack12" << ackRej;
+        QTest::newRow("rej with number") << "DL2CD" << "rej1" << ackRej;
+        QTest::newRow("upper-case ack") << "DL2CD" << "ACK7" << ackRej;
+        QTest::newRow("ack with reply-ack") << "DL2CD" << "ackAB}1" << ackRej;
+        QTest::newRow("ack padded") << "DL2CD" << " ack5 " << ackRej;
+        QTest::newRow("a word after rej") << "DL2CD" << "rejoice" << ackRej;
+        QTest::newRow("ack alone") << "DL2CD" << "ack" << "";
+        QTest::newRow("ack, then a word") << "DL2CD" << "ack thanks" << "";
+        QTest::newRow("longer than a number") << "DL2CD" << "acknowledged" << "";
     }
     void messageRules() {
         QFETCH(QString, destination);
@@ -330,6 +380,81 @@ private slots:
         f.store->connect();
         QVERIFY(QTest::qWaitFor([&] { return f.store->statusText() == "已连接（只读：passcode 未通过验证）"; }));
         f.store->disconnect();
+    }
+
+    // A server that quotes the login back: the passcode shows in no log line and no status,
+    // in the quoted login or anywhere else in a received line.
+    void passcodeMaskedInReceivedLines() {
+        AprsIsServer server(AprsIsServer::Fault::EchoLogin);
+        Fixture f;
+        const QString passcode = verifiedPasscode();
+        f.store->setConfig(f.config(server.port(), " " + passcode + " "));
+        f.store->connect();
+        QVERIFY(QTest::qWaitFor([&] { return f.store->statusText().startsWith("服务器：# Invalid login"); }));
+        QCOMPARE(f.store->statusText(), QString("服务器：# Invalid login: user BG2ABC pass *** vers Velkor 0.1.0"));
+        QCOMPARE(server.received().value(0), QByteArray("user BG2ABC pass " + passcode.toLatin1() + " vers Velkor 0.1.0"));
+        server.sendLines({"# passcode=" + passcode.toLatin1() + " rejected",
+                          "DL1AB>APRS,TCPIP*:>heard pass:" + passcode.toLatin1() + ", code " + passcode.toLatin1() + "0"});
+        QVERIFY(QTest::qWaitFor([&] { return f.logHas("< DL1AB>"); }));
+        QCOMPARE(f.store->statusText(), QString("服务器：# passcode=*** rejected"));
+        QVERIFY(f.logHas("< DL1AB>APRS,TCPIP*:>heard pass:***, code " + passcode + "0"));
+        for (const QString& line : f.store->log()) {
+            QVERIFY2(!line.contains(passcode + " ") && !line.contains(passcode + ","), qPrintable(line));
+        }
+        f.store->disconnect();
+    }
+
+    // A passcode of control characters only is no passcode: the login is read-only.
+    void controlCharacterPasscodeIsReadOnly() {
+        AprsIsServer server;
+        Fixture f;
+        AprsConfig c = f.config(server.port(), QString::fromLatin1("\x01\x7f"));
+        c.enableTransmit = true;
+        f.store->setConfig(c);
+        f.store->connect();
+        QVERIFY(QTest::qWaitFor([&] { return f.store->statusText() == "已连接（只读：未填写 passcode）"; }));
+        QCOMPARE(server.received().value(0), QByteArray("user BG2ABC pass -1 vers Velkor 0.1.0"));
+        QVERIFY(!f.store->hasPasscode());
+        f.store->disconnect();
+    }
+
+    // The port is stored as typed; what is not a port is refused by name at connect.
+    void portAsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("a port") << "14581" << "14581" << "";
+        QTest::newRow("not a number") << "abc" << "abc" << "端口无效：abc";
+        QTest::newRow("too large for an integer") << "99999999999" << "99999999999" << "端口无效：99999999999";
+        QTest::newRow("grouped digits") << "14,580" << "14,580" << "端口无效：14,580";
+        QTest::newRow("empty") << "" << "" << "端口无效：";
+        QTest::newRow("out of range") << "70000" << "70000" << "端口无效：70000";
+        QTest::newRow("negative") << "-1" << "-1" << "端口无效：-1";
+    }
+    void portAsTyped() {
+        QFETCH(QString, typed);
+        QFETCH(QString, status);
+        Fixture f;
+        AprsConfig c = f.config(14580);
+        c.server = "127.0.0.2";  // nothing listens: a proceeding connect fails quietly
+        f.store->setConfig(c);
+        f.store->setConfigMap({{"port", typed}, {"callsign", "BG2XYZ"}});
+        QCOMPARE(f.store->config().callsign, QString("BG2XYZ"));
+        QTEST(f.store->portText(), "shown");
+        f.open();  // read back from the stored settings
+        QTEST(f.store->portText(), "shown");
+        f.store->setConfigMap(f.store->configMap());  // an unchanged form keeps it
+        QTEST(f.store->portText(), "shown");
+        f.store->connect();
+        if (status.isEmpty()) {
+            QCOMPARE(f.store->config().port, typed.toInt());
+            QVERIFY(f.store->client().wantsConnection());
+            f.store->disconnect();
+        } else {
+            QCOMPARE(f.store->statusText(), status);
+            QVERIFY(f.store->log().isEmpty());
+            QVERIFY(!f.store->client().wantsConnection());
+        }
     }
 
     // Each server fault ends in a status line with a retry, never a stuck "connected", and
@@ -471,6 +596,56 @@ private slots:
         QFile kept(f.dir.filePath(aside[0]));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), broken);
+    }
+
+    // A data file over the caps is kept as it is beside the new one, and the log says why:
+    // too large to read at all, or more stations than the store keeps (the latest load).
+    void dataFileOverCap() {
+        Fixture f;
+        f.store.reset();
+        QByteArray huge = R"({"stations":[],"messages":[]})";
+        huge.append(QByteArray(AprsStore::MAX_DATA_FILE_BYTES, ' '));
+        QFile file(f.dataPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(huge);
+        file.close();
+        f.open();
+        QVERIFY(f.store->stations().isEmpty());
+        QVERIFY(f.logHas("APRS.json 有 16.0 MB，超过 16 MB 的读取上限，未读取，原文件已另存为 APRS.over-cap-"));
+        QVERIFY(!QFile::exists(f.dataPath()));
+        QStringList aside = QDir(f.dir.path()).entryList({"APRS.over-cap-*.json"});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(f.dir.filePath(aside[0])).size(), huge.size());
+        QVERIFY(QFile::remove(f.dir.filePath(aside[0])));
+
+        AprsData data;
+        const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1765740000000, Qt::UTC);
+        const int stored = AprsStationModel::MAX_STATIONS + 50;
+        for (int i = 0; i < stored; ++i) {
+            AprsStation s;
+            s.callsign = "BG" + QString::number(i);
+            // The first 50 were heard last; 50 in the middle longest ago.
+            const int age = i < 50 ? 0 : (i >= 5000 && i < 5050 ? 1000000 : i);
+            s.lastHeard = t0.addSecs(-age);
+            data.stations << s;
+        }
+        const QByteArray json = data.toJson();
+        f.store.reset();
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+        file.close();
+        f.open();
+        QCOMPARE(f.store->stations().size(), AprsStationModel::MAX_STATIONS);
+        QCOMPARE(f.store->stations().first().callsign, QString("BG0"));
+        QCOMPARE(f.store->stations()[4999].callsign, QString("BG4999"));
+        QCOMPARE(f.store->stations()[5000].callsign, QString("BG5050"));
+        QVERIFY(f.logHas(QString("APRS.json 有 %1 个站点、0 条消息，超过各 10000 的上限，原文件已另存为 ").arg(stored)));
+        QVERIFY(f.logHas("只载入最近的 10000 个站点和 0 条消息"));
+        aside = QDir(f.dir.path()).entryList({"APRS.over-cap-*.json"});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(f.dir.filePath(aside[0]));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll() == json);
     }
 
     // The packets we send, each read by direwolf's decode_aprs into the committed fixture

@@ -287,6 +287,36 @@ private slots:
         QCOMPARE(log_->finished, nullptr);
     }
 
+    // Without an output device "播放" says so under the button as it is pressed, on both
+    // screens that play; a later play that starts clears it.
+    void playWithoutAnOutputSaysWhyAtOnce() {
+        QQmlEngine engine;
+        QQuickWindow window;
+        window.resize(400, 860);
+        QScopedPointer<QObject> practice(open(engine, window, Route::CwFreePractice));
+        click(item(practice.data(), "generateButton"));
+        QQuickItem* error = item(practice.data(), "playError");
+        QVERIFY(!error->isVisible());
+        log_->fail = true;
+        click(item(practice.data(), "playButton"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->property("text").toString(), QString("没有可用的音频输出设备"));
+        QCOMPARE(item(practice.data(), "playButton")->property("text").toString(), QString("播放"));
+        log_->fail = false;
+        click(item(practice.data(), "playButton"));
+        QVERIFY(!error->isVisible());
+
+        QScopedPointer<QObject> tutorial(open(engine, window, Route::CwTutorial));
+        QQuickItem* stack = item(tutorial.data(), "lessonStack");
+        click(item(tutorial.data(), "lessonRow1_1"));
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        auto* lesson = qvariant_cast<QQuickItem*>(stack->property("currentItem"));
+        log_->fail = true;
+        click(item(lesson, "lessonPlayButton"));
+        QVERIFY(item(lesson, "lessonPlayError")->isVisible());
+        QCOMPARE(item(lesson, "lessonPlayError")->property("text").toString(), QString("没有可用的音频输出设备"));
+    }
+
     void converterScreen() {
         QQmlEngine engine;
         QQuickWindow window;

@@ -1,14 +1,18 @@
-// The FT8 screen's logic against a stepped clock and fake radios: slot alignment, receive and
+// The FT8 screen's logic against a stepped clock and fake radios whose outputs report their
+// end after the next boundary, as real sound cards do: slot alignment and parity, receive and
 // transmit failures, cancelling queued transmissions, automatic CQ, and two stations working
-// each other from CQ to a logged QSO through rendered and decoded slots.
+// each other from CQ to a logged QSO through rendered and decoded slots (also with a compound
+// call that travels as a hash).
 
 #include "app/ft8/ft8_log_store.h"
 #include "app/ft8/ft8_main_model.h"
 #include "app/ft8/ft8_store.h"
 #include "app/qso/qso_store.h"
+#include "core/shared/ft8_bridge.h"
 #include "ft8_fakes.h"
 #include "test_support.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +25,20 @@ namespace {
 
 constexpr qint64 SLOT0 = 113333334;  // a slot of late 2023
 qint64 startOf(qint64 slot) { return SlotClock::slotStartMs(slot); }
+int parity(qint64 slot) { return int(((slot % 2) + 2) % 2); }
+
+// A transmission as a receiver records it: 15 s from its slot's boundary, without noise.
+QByteArray slotRecording(const Ether::Transmission& t) {
+    QByteArray rec(2 * 180000, '\0');
+    const qsizetype at = 2 * t.offsetMs * 12;
+    rec.replace(at, std::min(t.pcm.size(), rec.size() - at), t.pcm.left(rec.size() - at));
+    return rec;
+}
+
+std::optional<velkor::shared::Ft8DecodedMessage> decode(const QByteArray& pcm) {
+    return velkor::shared::Ft8Bridge::decodePcm(
+        std::span(reinterpret_cast<const std::uint8_t*>(pcm.constData()), std::size_t(pcm.size())));
+}
 
 struct Station {
     velkor::test::FreshSettings settings;
@@ -30,6 +48,7 @@ struct Station {
     Ft8LogStore log{nullptr};
     Ether::Output* output = nullptr;
     Ether::Input* input = nullptr;
+    int id = 0;  // of its radio's transmissions
     std::unique_ptr<Ft8MainModel> model;
 
     Station(Ether& ether, FakeClock& clock, const QString& call, const QString& grid) {
@@ -39,6 +58,7 @@ struct Station {
         Ether::Radio radio = ether.radio();
         output = radio.output;
         input = radio.input;
+        id = radio.output->station();
         model = std::make_unique<Ft8MainModel>(store, log, std::move(radio.audio), std::make_unique<ClockView>(clock));
     }
 };
@@ -55,8 +75,8 @@ class Ft8MainModelTest : public QObject {
         return std::make_unique<Station>(*ether_, *clock_, call, grid);
     }
 
-    // The end of slot `k`: every recording hears the slot, every transmission has played out,
-    // every decode is handled; then the clock moves to the next boundary.
+    // The end of slot `k`: every recording hears the slot and every decode is handled; then
+    // the clock moves to the next boundary (the outputs report their end only after it).
     void endSlot(qint64 k, std::initializer_list<Station*> stations) {
         clock_->advanceTo(startOf(k) + 600);
         std::vector<std::unique_ptr<QSignalSpy>> spies;
@@ -67,10 +87,46 @@ class Ft8MainModelTest : public QObject {
             listening.push_back(s);
         }
         for (Station* s : listening) s->input->deliver();
-        for (Station* s : stations) s->output->finish();
         for (auto& spy : spies) QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, 10000);
-        for (Station* s : stations) QTRY_VERIFY(!s->model->isPlaying());
         clock_->advanceTo(startOf(k + 1));
+    }
+
+    // Station `a` calls CQ from slot SLOT0 on, `b` answers with `answer` by hand; the rest runs
+    // by itself until both have logged the QSO. Checks every transmission's parity, that it ended
+    // within its slot, and that the other station recorded that slot from its boundary and
+    // decoded it.
+    void workQso(Station* a, Station* b, const QString& answer) {
+        a->model->setAutoReply(true);
+        a->model->setAutoCq(true);
+        b->model->setAutoReply(true);
+        clock_->advanceTo(startOf(SLOT0));
+        qint64 k = SLOT0;
+        endSlot(k++, {a, b});
+        QCOMPARE(b->log.count(), 1);
+        b->model->setMessage(answer);
+        b->model->transmitPressed();
+        while (k < SLOT0 + 8 && (a->qso.count() == 0 || b->qso.count() == 0)) endSlot(k++, {a, b});
+        // The closing message reaches its partner, and A's CQ resumes in its own parity.
+        endSlot(k++, {a, b});
+        endSlot(k++, {a, b});
+        for (const Ether::Transmission& t : ether_->transmissions) {
+            const bool byA = t.station == a->id;
+            QCOMPARE(parity(t.slot), byA ? parity(SLOT0) : 1 - parity(SLOT0));
+            QVERIFY(t.endMs() <= startOf(t.slot + 1));
+            Station* other = byA ? b : a;
+            const auto& starts = other->input->startTimes;
+            QVERIFY2(std::find(starts.begin(), starts.end(), startOf(t.slot)) != starts.end(),
+                     qPrintable(QStringLiteral("slot %1 not received").arg(t.slot - SLOT0)));
+            const auto sent = decode(slotRecording(t));
+            QVERIFY(sent);
+            // A hashed call reads "<H22:…>" here and by name at the receiver.
+            const QRegularExpression hashed(QStringLiteral("<[^>]*>"));
+            const QString text = QString::fromStdString(sent->message).replace(hashed, "<>");
+            const auto& heard = other->log.decodes();
+            QVERIFY2(std::any_of(heard.begin(), heard.end(),
+                                 [&](const auto& d) { return QString(d.message).replace(hashed, "<>") == text; }),
+                     qPrintable(text));
+        }
     }
 
 private slots:
@@ -83,23 +139,19 @@ private slots:
     void twoStationsWorkEachOtherFromCqToTheLog() {
         auto a = station("aa1aa ", " fn42");  // typed loosely: messages use them trimmed, upper case
         auto b = station("BB2BB", "EM10");
-        a->model->setAutoReply(true);
-        a->model->setAutoCq(true);
-        b->model->setAutoReply(true);
-        clock_->advanceTo(startOf(SLOT0));
-        qint64 k = SLOT0;
-        endSlot(k++, {a.get(), b.get()});
-        QCOMPARE(b->log.decodes().front().message, QStringLiteral("CQ AA1AA FN42"));
-        // B's operator answers the CQ by hand; the rest runs by itself.
-        b->model->setMessage("AA1AA BB2BB EM10");
-        b->model->transmitPressed();
-        while (k < SLOT0 + 8 && (a->qso.count() == 0 || b->qso.count() == 0)) endSlot(k++, {a.get(), b.get()});
+        workQso(a.get(), b.get(), "AA1AA BB2BB EM10");
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(b->log.decodes().back().message, QStringLiteral("CQ AA1AA FN42"));
         QCOMPARE(a->qso.count(), 1);
         QCOMPARE(b->qso.count(), 1);
         const QsoEntry& atA = a->qso.entries().front();
         const QsoEntry& atB = b->qso.entries().front();
         QCOMPARE(atA.callsign, QStringLiteral("BB2BB"));
         QCOMPARE(atB.callsign, QStringLiteral("AA1AA"));
+        // Each heard the other's locator: with the answer, and in the CQ.
+        QCOMPARE(atA.grid, QStringLiteral("EM10"));
+        QCOMPARE(atB.grid, QStringLiteral("FN42"));
+        QCOMPARE(b->model->makeQso("BB2BB AA1AA -10")["grid"].toString(), QStringLiteral("FN42"));
         QVERIFY(atA.isComplete && atB.isComplete);
         QCOMPARE(atA.reportSent, atB.reportReceived);
         QCOMPARE(atA.reportReceived, atB.reportSent);
@@ -108,16 +160,58 @@ private slots:
         QCOMPARE(atA.operatorCallsign, QStringLiteral("AA1AA"));
         QCOMPARE(atA.myGrid, QStringLiteral("FN42"));
 
-        // Every transmission started 0.5 s into its slot.
+        // Every transmission's signal started 0.5 s into its slot.
         for (const Ether::Transmission& t : ether_->transmissions) QCOMPARE(t.offsetMs, 500);
         QCOMPARE(ether_->transmissions[1].slot, SLOT0 + 1);
+        // CQ, report, RR73 from A; the answer, R+report, 73 from B; then A's CQ again.
+        QCOMPARE(int(ether_->transmissions.size()), 7);
+        QCOMPARE(ether_->transmissions.back().station, a->id);
         QCOMPARE(a->model->sequencer().stage(), Ft8Sequencer::Stage::Idle);
         QCOMPARE(b->model->sequencer().stage(), Ft8Sequencer::Stage::Idle);
-
-        // The closing 73 reaches A and starts nothing new.
-        endSlot(k++, {a.get(), b.get()});
         QCOMPARE(a->qso.count(), 1);
-        QCOMPARE(a->model->sequencer().stage(), Ft8Sequencer::Stage::Idle);
+    }
+
+    // A compound call goes out whole only in its CQ and as a 22-bit hash after that; the
+    // receivers name it from the table of calls heard and sent.
+    void aCompoundCallIsWorkedThroughItsHash() {
+        auto a = station("PJ4/W9XYZ", "FK52");
+        auto b = station("K1ABC", "FN42");
+        workQso(a.get(), b.get(), "PJ4/W9XYZ K1ABC FN42");
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(b->log.decodes().back().message, QStringLiteral("CQ PJ4/W9XYZ"));
+        QCOMPARE(a->qso.count(), 1);
+        QCOMPARE(b->qso.count(), 1);
+        QCOMPARE(a->qso.entries().front().callsign, QStringLiteral("K1ABC"));
+        QCOMPARE(a->qso.entries().front().grid, QStringLiteral("FN42"));
+        QCOMPARE(b->qso.entries().front().callsign, QStringLiteral("PJ4/W9XYZ"));
+        QVERIFY(a->qso.entries().front().isComplete && b->qso.entries().front().isComplete);
+        // What A heard names it by the hash of its own call.
+        QCOMPARE(a->log.decodes().back().message, QStringLiteral("<PJ4/W9XYZ> K1ABC FN42"));
+        for (const Ft8LogEntry& d : a->log.decodes() + b->log.decodes()) QVERIFY2(!d.message.contains("<H"), qPrintable(d.message));
+    }
+
+    // Our signal in a recording that starts at the boundary: its tones at 0.5 s, as jt9 expects
+    // them (tools/ft8/make_fixtures.py air: the same recording, read by jt9 at DT 0.0).
+    void theSignalStartsHalfASecondIntoTheSlot() {
+        auto s = station("BH4XYZ", "OM44");
+        s->model->setMessage("CQ BH4XYZ OM44");
+        s->model->transmitPressed();
+        clock_->advanceTo(startOf(SLOT0) + 600);
+        QCOMPARE(int(ether_->transmissions.size()), 1);
+        const QByteArray rec = slotRecording(ether_->transmissions.front());
+        const auto d = decode(rec);
+        QVERIFY(d);
+        QCOMPARE(QString::fromStdString(d->message), QStringLiteral("CQ BH4XYZ OM44"));
+        QVERIFY2(std::abs(d->dtSeconds - 0.5) <= 0.1, qPrintable(QString::number(d->dtSeconds)));
+        QFile wav(VELKOR_FIXTURES_DIR "/ft8/air/cq_bh4xyz_om44.wav");
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        const QByteArray bytes = wav.readAll();
+        QCOMPARE(bytes.mid(bytes.indexOf("data") + 8), rec);
+        QFile jt9(VELKOR_FIXTURES_DIR "/ft8/air/jt9.tsv");
+        QVERIFY(jt9.open(QIODevice::ReadOnly));
+        const QStringList row = QString::fromUtf8(jt9.readAll()).trimmed().split(u'\t');
+        QCOMPARE(row.value(1), QStringLiteral("CQ BH4XYZ OM44"));
+        QVERIFY2(std::abs(row.value(2).toDouble()) <= 0.2, qPrintable(row.value(2)));
     }
 
     void manualTransmissionsStartHalfASecondIntoASlot_data() {
@@ -144,6 +238,40 @@ private slots:
         QVERIFY(s->model->isPlaying());
     }
 
+    // A message to a station heard in an even slot goes in an odd one: in the current slot when
+    // pressed up to 1.5 s in (starting late), else in the next odd one.
+    void aMessageToAHeardStationGoesInTheOppositeParity_data() {
+        QTest::addColumn<qint64>("pressedAtMs");  // from the start of the odd slot after theirs
+        QTest::addColumn<qint64>("slot");         // after theirs
+        QTest::addColumn<qint64>("offsetMs");
+        QTest::newRow("0.2 s into ours") << qint64(200) << qint64(1) << qint64(500);
+        QTest::newRow("1.2 s into ours: starts late") << qint64(1200) << qint64(1) << qint64(1200);
+        QTest::newRow("2 s into ours") << qint64(2000) << qint64(3) << qint64(500);
+        QTest::newRow("0.2 s into theirs") << qint64(15200) << qint64(3) << qint64(500);
+        QTest::newRow("3 s into theirs") << qint64(18000) << qint64(3) << qint64(500);
+    }
+    void aMessageToAHeardStationGoesInTheOppositeParity() {
+        QFETCH(qint64, pressedAtMs);
+        QFETCH(qint64, slot);
+        QFETCH(qint64, offsetMs);
+        auto s = station("BH4XYZ", "OM44");
+        auto caller = station("BA1ABC", "OM89");
+        caller->model->setMessage("CQ BA1ABC OM89");
+        caller->model->transmitPressed();
+        s->model->receivePressed();
+        clock_->advanceTo(startOf(SLOT0));
+        endSlot(SLOT0, {s.get(), caller.get()});
+        QCOMPARE(s->log.decodes().front().message, QStringLiteral("CQ BA1ABC OM89"));
+        clock_->advanceTo(startOf(SLOT0 + 1) + pressedAtMs);
+        s->model->setMessage("BA1ABC BH4XYZ OM44");
+        s->model->transmitPressed();
+        clock_->advanceTo(startOf(SLOT0 + 4));
+        QCOMPARE(int(ether_->transmissions.size()), 2);
+        QCOMPARE(ether_->transmissions.back().slot, SLOT0 + slot);
+        QCOMPARE(ether_->transmissions.back().offsetMs, offsetMs);
+        QVERIFY(ether_->transmissions.back().endMs() <= startOf(SLOT0 + slot + 1));
+    }
+
     void receptionRunsBoundaryToBoundary() {
         auto s = station("BH4XYZ");
         clock_->advanceTo(startOf(SLOT0) + 4000);
@@ -167,7 +295,14 @@ private slots:
 
     void deviceFailuresEndTheSlotWithAStatus() {
         auto s = station("BH4XYZ");
-        // No input device.
+        // No input device when "接收" is pressed: said at once, nothing waits for the slot.
+        s->input->noDevice = true;
+        s->model->receivePressed();
+        QCOMPARE(s->model->status(), QStringLiteral("接收失败：没有可用的音频输入设备"));
+        QVERIFY(!s->log.isDecoding());
+        QVERIFY(!s->model->isRecording());
+        s->input->noDevice = false;
+        // The device goes away between the press and the slot.
         s->input->failStart = true;
         s->model->receivePressed();
         clock_->advanceTo(startOf(SLOT0));
@@ -191,8 +326,8 @@ private slots:
         QCOMPARE(s->model->status(), QStringLiteral("发射失败：没有可用的音频输出设备"));
         QVERIFY(!s->model->isPlaying());
         s->output->failStart = false;
-        s->model->transmitPressed();
-        clock_->advanceTo(startOf(SLOT0 + 3) + 500);
+        s->model->transmitPressed();  // still in time for this slot
+        clock_->advanceTo(startOf(SLOT0 + 2) + 600);
         QVERIFY(s->model->isPlaying());
         s->output->finish(QStringLiteral("音频输出设备出错或已断开"));
         QTRY_VERIFY(!s->model->isPlaying());
@@ -250,9 +385,14 @@ private slots:
         clock_->advanceTo(startOf(SLOT0));
         for (qint64 k = SLOT0; k < SLOT0 + 5; ++k) endSlot(k, {s.get()});
         QCOMPARE(int(ether_->transmissions.size()), 3);
-        for (int i = 0; i < 3; ++i) QCOMPARE(ether_->transmissions[size_t(i)].slot, SLOT0 + 2 * i);
-        // The slots between are received (the fifth has just begun).
-        QCOMPARE(s->input->starts, 3);
+        for (int i = 0; i < 3; ++i) {
+            const Ether::Transmission& t = ether_->transmissions[size_t(i)];
+            QCOMPARE(t.slot, SLOT0 + 2 * i);
+            QVERIFY(t.endMs() <= startOf(t.slot + 1));
+        }
+        // The slots between are received from their boundaries, although the output reported
+        // the end of each CQ only after them (the fifth has just begun).
+        QCOMPARE(s->input->startTimes, (std::vector<qint64>{startOf(SLOT0 + 1), startOf(SLOT0 + 3), startOf(SLOT0 + 5)}));
         s->model->setAutoCq(false);
         QCOMPARE(s->model->status(), QStringLiteral("自动 CQ 已关闭"));
         endSlot(SLOT0 + 5, {s.get()});
@@ -296,6 +436,15 @@ private slots:
         QTest::newRow("to us with report") << "BH4XYZ BA1ABC -12" << "BA1ABC" << "";
         QTest::newRow("RR73 is no grid") << "BH4XYZ BA1ABC RR73" << "BA1ABC" << "";
         QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("CQ DX") << "CQ DX W9XYZ" << "W9XYZ" << "";
+        QTest::newRow("CQ POTA") << "CQ POTA K1ABC FN42" << "K1ABC" << "FN42";
+        QTest::newRow("numbered CQ") << "CQ 005 K1ABC FN42" << "K1ABC" << "FN42";
+        QTest::newRow("CQ TEST with a suffix") << "CQ TEST K1ABC/R FN42" << "K1ABC/R" << "FN42";
+        QTest::newRow("CQ of a compound call") << "CQ PJ4/W9XYZ" << "PJ4/W9XYZ" << "";
+        QTest::newRow("a hashed call named") << "BH4XYZ <PJ4/W9XYZ> -10" << "PJ4/W9XYZ" << "";
+        QTest::newRow("R and a locator") << "BH4XYZ BA1ABC R OM89" << "BA1ABC" << "OM89";
+        QTest::newRow("our own message: our locator is not theirs") << "BA1ABC BH4XYZ OM44" << "BA1ABC" << "";
+        QTest::newRow("free text") << "TNX BOB 73 GL" << "TNX" << "";
     }
     void makeQsoFromADecode() {
         QFETCH(QString, text);

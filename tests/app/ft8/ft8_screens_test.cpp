@@ -186,10 +186,16 @@ private slots:
         Opened o = open(Route::Ft8Settings);
         QQuickItem* field = item(o.page(), "callsignField");
         QVERIFY(field);
+        // Callsign and grid take their standard case as they are typed.
         field->setProperty("text", "bh4xyz");
         QMetaObject::invokeMethod(field, "textEdited");
-        QCOMPARE(Ft8Store::shared().callsign(), QStringLiteral("bh4xyz"));
-        QCOMPARE(UserDefaults::standard().stringValue("velkor.ft8.callsign").value_or(""), QStringLiteral("bh4xyz"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("BH4XYZ"));
+        QCOMPARE(Ft8Store::shared().callsign(), QStringLiteral("BH4XYZ"));
+        QCOMPARE(UserDefaults::standard().stringValue("velkor.ft8.callsign").value_or(""), QStringLiteral("BH4XYZ"));
+        QQuickItem* grid = item(o.page(), "gridField");
+        grid->setProperty("text", "om44AB");
+        QMetaObject::invokeMethod(grid, "textEdited");
+        QCOMPARE(Ft8Store::shared().grid(), QStringLiteral("OM44ab"));
         QQuickItem* band = item(o.page(), "bandPicker");
         QCOMPARE(band->property("displayText").toString(), QStringLiteral("40m · 7.074 MHz"));
         band->setProperty("currentIndex", 5);
@@ -198,9 +204,12 @@ private slots:
     }
 
     void aDecodeIsLoggedThroughTheForm() {
-        Ft8Store::shared().setCallsign("BH4XYZ");
-        Ft8Store::shared().setGrid("OM44");
+        // As an earlier version stored them: shown in their standard case.
+        Ft8Store::shared().setCallsign(" bh4xyz");
+        Ft8Store::shared().setGrid("om44");
         Opened o = open(Route::Ft8Main);
+        QCOMPARE(item(o.page(), "callsignRow")->property("value").toString(), QStringLiteral("BH4XYZ"));
+        QCOMPARE(item(o.page(), "gridRow")->property("value").toString(), QStringLiteral("OM44"));
         QCOMPARE(o.engine->singletonInstance<Ft8LogStore*>(qmlTypeId("Velkor", 1, 0, "Ft8Log")), &Ft8LogStore::shared());
         click(item(o.page(), "generateCqButton"));
         QCOMPARE(item(o.page(), "messageField")->property("text").toString(), QStringLiteral("CQ BH4XYZ OM44"));
@@ -214,7 +223,21 @@ private slots:
         QVERIFY(form);
         QCOMPARE(form->property("title").toString(), QStringLiteral("编辑 QSO"));
         QCOMPARE(item(form, "callsignField")->property("text").toString(), QStringLiteral("BG2DEF"));
+        // A save that fails (a folder where the log file belongs) says so in the form, which stays.
+        const QString file = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/QSO.json";
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file + "/x"));
+        QVERIFY(!item(form, "saveErrorText")->isVisible());
         click(item(form, "saveRow"));
+        QCoreApplication::processEvents();
+        QVERIFY(item(o.overlay(), "qsoEditView"));
+        QVERIFY(item(form, "saveErrorText")->isVisible());
+        QVERIFY2(item(form, "saveErrorText")->property("text").toString().startsWith(QStringLiteral("保存失败：")),
+                 qPrintable(item(form, "saveErrorText")->property("text").toString()));
+        QVERIFY(o.screen->findChild<QObject*>("qsoSheet")->property("visible").toBool());
+        QVERIFY(QDir(file).removeRecursively());
+        click(item(form, "saveRow"));
+        QTRY_VERIFY(!o.screen->findChild<QObject*>("qsoSheet")->property("visible").toBool());
         QCOMPARE(QsoStore::shared().count(), before + 1);
         QCOMPARE(QsoStore::shared().entries().front().comment, QStringLiteral("BH4XYZ BG2DEF -07"));
         // Pressing transmit queues the message; pressing again drops it.

@@ -69,7 +69,8 @@ private slots:
         QTest::newRow("our own reply") << "BA1ABC BH4XYZ -12";
         QTest::newRow("to someone else") << "BG2DEF BA1ABC OM89";
         QTest::newRow("a hashed sender") << "BH4XYZ <...> OM89";
-        QTest::newRow("a hashed known sender") << "BH4XYZ <BA1ABC> -10";
+        QTest::newRow("an unresolved hashed sender") << "BH4XYZ <H22:1420834> -10";
+        QTest::newRow("the hash of another call") << "<H12:2851> BA1ABC RRR";
         QTest::newRow("from ourselves") << "BH4XYZ BH4XYZ OM89";
         QTest::newRow("a lone RR73") << "BH4XYZ BA1ABC RR73";
         QTest::newRow("a lone 73") << "BH4XYZ BA1ABC 73";
@@ -110,6 +111,31 @@ private slots:
         QCOMPARE(seq.handle("BH4XYZ BA1ABC R-08", "BH4XYZ", -10).value_or("-"), QStringLiteral("BA1ABC BH4XYZ RR73"));
         QCOMPARE(seq.stage(), Stage::Idle);
         QVERIFY(!seq.takeCompleted());
+    }
+
+    // A compound call travels as a hash in standard messages: both ends of such a QSO, with
+    // our call as the partner sends it (brackets, 22- or 12-bit hash).
+    void compoundCallsWorkFromBothEnds_data() {
+        QTest::addColumn<QString>("me");
+        QTest::addColumn<QStringList>("heard");
+        QTest::addColumn<QStringList>("replies");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("we are the compound call")
+            << "PJ4/K1ABC" << QStringList{"<PJ4/K1ABC> W9XYZ FN42", "<H22:1420834> W9XYZ R-09"}
+            << QStringList{"W9XYZ PJ4/K1ABC -10", "W9XYZ PJ4/K1ABC RR73"} << "W9XYZ";
+        QTest::newRow("we answer the compound call")
+            << "W9XYZ" << QStringList{"W9XYZ <PJ4/K1ABC> -11", "<H12:3889> PJ4/K1ABC RRR"}
+            << QStringList{"PJ4/K1ABC W9XYZ R-10", "PJ4/K1ABC W9XYZ 73"} << "PJ4/K1ABC";
+    }
+    void compoundCallsWorkFromBothEnds() {
+        QFETCH(QString, me);
+        QFETCH(QStringList, heard);
+        QFETCH(QStringList, replies);
+        QFETCH(QString, target);
+        Ft8Sequencer seq;
+        for (int i = 0; i < heard.size(); ++i) QCOMPARE(seq.handle(heard[i], me, -10).value_or("-"), replies[i]);
+        QCOMPARE(seq.stage(), Stage::Completed);
+        QCOMPARE(seq.target(), target);
     }
 
     void unansweredSlotsRepeatThenGiveUp() {

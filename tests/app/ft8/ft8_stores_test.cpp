@@ -73,14 +73,14 @@ private slots:
         store.setCallsign("bh4xyz");
         store.setGrid("om44 ");
         store.setBand("20m");
-        QCOMPARE(store.recordAutoQso({"BA1ABC", "BH4XYZ BA1ABC RR73", "-12", "-08"}), QString());
+        QCOMPARE(store.recordAutoQso({"BA1ABC", "BH4XYZ BA1ABC RR73", "-12", "-08", "OM89"}), QString());
         const QsoEntry e = QsoStore(dir.filePath("QSO.json")).entries().value(0);
         QCOMPARE(e.callsign, QStringLiteral("BA1ABC"));
         QCOMPARE(e.reportSent, QStringLiteral("-12"));
         QCOMPARE(e.reportReceived, QStringLiteral("-08"));
         QCOMPARE(e.freqHz, 14074000);
         QCOMPARE(e.mode, QStringLiteral("FT8"));
-        QCOMPARE(e.grid, QString());
+        QCOMPARE(e.grid, QStringLiteral("OM89"));
         QCOMPARE(e.operatorCallsign, QStringLiteral("BH4XYZ"));
         QCOMPARE(e.myGrid, QStringLiteral("OM44"));
         QCOMPARE(e.comment, QStringLiteral("auto: BH4XYZ BA1ABC RR73"));

@@ -2,6 +2,7 @@
 // saves kept in memory, ordering, the export record and exports to a chosen file.
 
 #include "app/qso/qso_store.h"
+#include "app/qso/station_text.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 using velkor::app::QsoEntry;
 using velkor::app::QsoStore;
+using velkor::app::StationText;
 using velkor::test::readAll;
 using velkor::test::writeAll;
 
@@ -211,6 +213,51 @@ private slots:
         QCOMPARE(fresh["isComplete"].toBool(), true);
         QsoEntry e = entry("BA1ABC", T0);
         QCOMPARE(QsoStore::fromMap(QsoStore::toMap(e)), e);
+    }
+
+    void callsignsAndLocatorsInTheirStandardForm_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("callsign");
+        QTest::addColumn<QString>("locator");
+        QTest::newRow("lower case") << "ja1xyz" << "JA1XYZ" << "JA1xyz";
+        QTest::newRow("blanks around") << " bh4abc/p\t" << "BH4ABC/P" << "BH4abc/p";
+        QTest::newRow("square") << "om44" << "OM44" << "OM44";
+        QTest::newRow("subsquare") << "om44AB" << "OM44AB" << "OM44ab";
+        QTest::newRow("extended") << "Jn58Td25xq" << "JN58TD25XQ" << "JN58td25xq";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void callsignsAndLocatorsInTheirStandardForm() {
+        QFETCH(QString, typed);
+        QFETCH(QString, callsign);
+        QFETCH(QString, locator);
+        QCOMPARE(StationText::callsign(typed), callsign);
+        QCOMPARE(StationText::locator(typed), locator);
+    }
+
+    // Entries typed in lower case before callsigns were normalised: shown and edited in
+    // the standard form, the file left as it is and still read.
+    void oldLowerCaseEntriesAreShownNormalised() {
+        QsoEntry e = entry("ja1xyz", T0);
+        e.grid = "pm95VX";
+        e.operatorCallsign = "bh4abc";
+        e.myGrid = "om44";
+        writeAll(path(), velkor::app::encodeQsoJson({e}));
+        const QByteArray before = readAll(path());
+        QsoStore store(path());
+        QCOMPARE(store.data(store.index(0), QsoStore::CallsignRole).toString(), QStringLiteral("JA1XYZ"));
+        QCOMPARE(store.data(store.index(0), QsoStore::GridRole).toString(), QStringLiteral("PM95vx"));
+        const QVariantMap form = store.entryAt(0);
+        QCOMPARE(form["callsign"].toString(), QStringLiteral("JA1XYZ"));
+        QCOMPARE(form["grid"].toString(), QStringLiteral("PM95vx"));
+        QCOMPARE(form["operatorCallsign"].toString(), QStringLiteral("BH4ABC"));
+        QCOMPARE(form["myGrid"].toString(), QStringLiteral("OM44"));
+        QCOMPARE(readAll(path()), before);
+        // Saved again from the form, it is stored normalised and reads back.
+        QVERIFY(store.save(form));
+        const QsoEntry saved = QsoStore(path()).entries().value(0);
+        QCOMPARE(saved.callsign, QStringLiteral("JA1XYZ"));
+        QCOMPARE(saved.grid, QStringLiteral("PM95vx"));
+        QCOMPARE(saved.id, e.id);
     }
 };
 

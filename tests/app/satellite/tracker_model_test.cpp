@@ -288,6 +288,12 @@ private slots:
         TrackerModel& m = *f.model;
         QVERIFY2(m.dataStatusText().startsWith("离线 · 内置示例 TLE（"), qPrintable(m.dataStatusText()));
         QVERIFY(m.dataStatusText().contains("HTTP 503"));
+        // On screen: one sentence with the count of failed sources; their addresses on request.
+        const QStringList failed = m.dataStatusDetails().split('\n');
+        QVERIFY2(failed.size() >= 3 && failed.size() == m.dataStatusText().count("→"), qPrintable(m.dataStatusDetails()));
+        for (const QString& line : failed) QVERIFY2(line.contains("http://") && line.contains("HTTP 503"), qPrintable(line));
+        QCOMPARE(m.dataStatusSummary(),
+                 QString("离线：%1 个卫星数据源均未取到数据，正在使用内置示例 TLE。").arg(failed.size()));
         QCOMPARE(m.lastUpdatedText(), QString("内置示例"));
         QCOMPARE(fileBytes(f.cachePath("tle-cache.json")), before);
         QCOMPARE(fileBytes(f.cachePath("tle-cache-amateur.json")).isEmpty(), !priorCache);
