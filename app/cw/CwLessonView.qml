@@ -67,6 +67,7 @@ Rectangle {
                         visible: text !== ""
                         width: parent.width - 24
                         text: lessonModel.player ? lessonModel.player.lastError : ""
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: 13
                         color: Theme.warning

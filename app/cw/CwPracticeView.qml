@@ -109,6 +109,7 @@ ScrollPage {
             leftPadding: 16
             topPadding: 0
             text: practice.player.lastError
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 13
             color: Theme.warning

@@ -58,6 +58,7 @@ ScrollPage {
             padding: 16
             topPadding: 0
             text: ReminderSettings.serviceNotice
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 13
             color: Theme.warning

@@ -22,6 +22,7 @@ ColumnLayout {
 
     Label {
         id: caption
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: 6
         wrapMode: Text.Wrap
