@@ -238,6 +238,7 @@ ScreenPage {
         MarkdownBlocks {
             id: blocks
             codeBackground: page.codeBackground
+            linkColor: Theme.accentText.toString()
         }
         Repeater {
             model: blocks

@@ -55,6 +55,28 @@ std::optional<AiSessionMeta> metaFrom(const QJsonValue& value) {
                          int(c)};
 }
 
+// A conversation file as read: its messages, and how many elements of its array did not
+// read as one (the whole file when it is not an array).
+struct ReadConversation {
+    std::vector<AiMessage> messages;
+    qsizetype unreadable = 0;
+    bool whole = false;  // nothing in it reads, though it is not an empty list
+};
+
+ReadConversation readConversation(const QByteArray& bytes) {
+    ReadConversation read;
+    read.messages = AiBridge::messagesFromJson(bytes.toStdString());
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (doc.isArray()) read.unreadable = std::max<qsizetype>(0, doc.array().size() - qsizetype(read.messages.size()));
+    read.whole = read.messages.empty() && (read.unreadable > 0 || (!doc.isArray() && !bytes.trimmed().isEmpty()));
+    return read;
+}
+
+QString stampedAsideName(const QString& path) {
+    return path + QStringLiteral(".damaged-") +
+           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+}
+
 }  // namespace
 
 AiHistoryStore::AiHistoryStore(QString dir, QString exportDir, QObject* parent)
@@ -96,10 +118,7 @@ QString AiHistoryStore::exportPath(const QString& id) const {
 }
 
 // A damaged file keeps its bytes under a name that is no longer read.
-void AiHistoryStore::setAside(const QString& path) {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    QFile::rename(path, path + QStringLiteral(".damaged-") + stamp);
-}
+void AiHistoryStore::setAside(const QString& path) { QFile::rename(path, stampedAsideName(path)); }
 
 void AiHistoryStore::sortSessions() {
     std::stable_sort(sessions_.begin(), sessions_.end(),
@@ -128,8 +147,7 @@ void AiHistoryStore::reload() {
             }
             if (repaired) {
                 // The original stays beside the repaired index.
-                QFile::copy(indexPath(), indexPath() + QStringLiteral(".damaged-") +
-                                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
+                writeAtomically(stampedAsideName(indexPath()), *bytes, nullptr);
             }
         }
     }
@@ -148,11 +166,15 @@ void AiHistoryStore::relistOrphans() {
         const QString id = info.completeBaseName();
         if (!isSessionId(id) || listed.contains(id)) continue;
         const auto bytes = readWhole(info.filePath());
-        const std::vector<AiMessage> messages =
-            bytes ? AiBridge::messagesFromJson(bytes->toStdString()) : std::vector<AiMessage>{};
-        if (messages.empty()) continue;  // set aside only when the user opens it
-        sessions_.append({id, QString::fromStdString(AiBridge::conversationTitle(messages)),
-                          info.lastModified().toUTC(), int(messages.size())});
+        const ReadConversation read = bytes ? readConversation(*bytes) : ReadConversation{};
+        if (read.messages.empty() && !read.whole) continue;
+        if (read.whole || read.unreadable > 0) {
+            // Listed so that the user sees it; a copy keeps its bytes whatever happens next.
+            writeAtomically(stampedAsideName(info.filePath()), *bytes, nullptr);
+        }
+        const QString title = read.whole ? QStringLiteral("已损坏的对话")
+                                         : QString::fromStdString(AiBridge::conversationTitle(read.messages));
+        sessions_.append({id, title, info.lastModified().toUTC(), int(read.messages.size())});
     }
 }
 
@@ -199,13 +221,30 @@ std::vector<AiMessage> AiHistoryStore::messages(const QString& id, QString* prob
     if (!isSessionId(id)) return {};
     const QString path = sessionPath(id);
     const auto bytes = readWhole(path);
-    if (!bytes) return {};
-    std::vector<AiMessage> list = AiBridge::messagesFromJson(bytes->toStdString());
-    if (list.empty() && !bytes->trimmed().isEmpty() && bytes->trimmed() != "[]") {
+    const auto meta = std::find_if(sessions_.cbegin(), sessions_.cend(), [&](const AiSessionMeta& m) { return m.id == id; });
+    // The index promised messages: a missing, unreadable or empty file is damage too.
+    const bool promised = meta != sessions_.cend() && meta->messageCount > 0;
+    if (!bytes) {
+        if (promised && problem) *problem = QStringLiteral("这段对话的文件不见了或无法读取，无法打开");
+        return {};
+    }
+    ReadConversation read = readConversation(*bytes);
+    if (read.whole || (read.messages.empty() && promised)) {
         setAside(path);
         if (problem) *problem = QStringLiteral("这段对话的文件已损坏，已移到一旁保留，没有删除");
+    } else if (read.unreadable > 0) {
+        // The next save writes only what was read: the original is kept beside it first.
+        QString failure;
+        const bool copied = writeAtomically(stampedAsideName(path), *bytes, &failure);
+        if (problem) {
+            *problem = copied ? QStringLiteral("这段对话有 %1 条消息无法读取，原文件已另存一份在旁边，没有删除")
+                                    .arg(read.unreadable)
+                              : QStringLiteral("这段对话有 %1 条消息无法读取，另存原文件失败（%2）；继续对话会丢失它们")
+                                    .arg(read.unreadable)
+                                    .arg(failure);
+        }
     }
-    return list;
+    return std::move(read.messages);
 }
 
 void AiHistoryStore::remove(const QString& id) {

@@ -6,8 +6,10 @@
 // Nothing is lost to damage: an index that does not read is set aside and rebuilt from the
 // conversation files; index entries that do not read (or whose id is not of the app's form,
 // which keeps index text from naming paths) are dropped; conversation files the index does
-// not list are listed again; a conversation file that does not read is set aside when it is
-// opened. Files are written atomically, and the index changes only after the conversation
+// not list are listed again (a damaged one as "已损坏的对话", with a copy set aside); a
+// conversation file that does not read is set aside when it is opened, and one with
+// messages that do not read opens with the rest, a copy of it kept beside it before any
+// save can drop them. Files are written atomically, and the index changes only after the conversation
 // file was written. Markdown exports are written only when asked for, to the cache folder,
 // and deleted with their conversation. GUI thread only; all file work is synchronous.
 
@@ -63,7 +65,8 @@ public:
     // when the id is not of the app's form or the file could not be written; `problem` says why.
     bool save(const QString& id, const std::vector<velkor::ai::AiMessage>& messages, QString* problem = nullptr);
     // The stored conversation; empty when there is none or it does not read (the file is then
-    // set aside and `problem` says where).
+    // set aside and `problem` says where). A listed conversation whose file is missing or
+    // empty, and one with unreadable messages, also say so in `problem`.
     std::vector<velkor::ai::AiMessage> messages(const QString& id, QString* problem = nullptr);
     Q_INVOKABLE void remove(const QString& id);
     Q_INVOKABLE void deleteAll();

@@ -163,10 +163,9 @@ QString AiSettingsStore::keyProblemText(const SecretResult& result) {
     case SecretResult::Ok:
     case SecretResult::NotFound: return {};
     case SecretResult::Unavailable:
-        return QStringLiteral("没有可用的系统钥匙串（Secret Service）：API Key 无法保存，也不会写进任何文件");
     case SecretResult::Failed: break;
     }
-    return QStringLiteral("系统钥匙串出错：%1").arg(result.error);
+    return secretProblemText(result) + QStringLiteral("。API Key 无法保存，也不会写进任何文件");
 }
 
 void AiSettingsStore::readKey(KeyCallback done) {

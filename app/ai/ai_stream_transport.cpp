@@ -92,8 +92,16 @@ private:
         readStatus();
         const QByteArray piece = reply_->readAll();
         if (piece.isEmpty()) return;
+        received_ += piece.size();
         if (failureStatus()) {
-            if (errorBody_.size() < AiURLSessionTransport::ERROR_BODY_CAP) errorBody_ += piece;
+            // Kept up to the cap, cut where no character is split.
+            if (errorBodyFull_) return;
+            errorBody_ += piece;
+            if (errorBody_.size() >= AiURLSessionTransport::ERROR_BODY_CAP) {
+                errorBody_.truncate(AiURLSessionTransport::ERROR_BODY_CAP);
+                errorBody_.truncate(AiURLSessionTransport::completeUtf8Length(errorBody_));
+                errorBodyFull_ = true;
+            }
             return;
         }
         // Handed on as it arrives: a text that waited for a line end would reach the screen
@@ -129,14 +137,29 @@ private:
             listener_->onFailed(redirectError());
         } else if (failureStatus()) {
             listener_->onFailed(AiBridge::httpError(status_, decodeLossy(errorBody_)));
+        } else if (const qint64 declared = declaredLength(); declared >= 0 && received_ < declared) {
+            // Qt ends a body cut short of its Content-Length as if it were whole.
+            deliverRest();
+            listener_->onFailed(AiBridge::networkError(
+                QStringLiteral("连接提前结束：回答只收到 %1 / %2 字节").arg(received_).arg(declared).toStdString()));
         } else {
-            if (!buffer_.isEmpty()) {
-                const std::string text = decodeLossy(buffer_);
-                buffer_.clear();
-                if (!text.empty()) listener_->onChunk(text);
-            }
+            deliverRest();
             listener_->onCompleted();
         }
+    }
+
+    // The bytes held back for a character that never completed.
+    void deliverRest() {
+        if (buffer_.isEmpty()) return;
+        const std::string text = decodeLossy(buffer_);
+        buffer_.clear();
+        if (!text.empty()) listener_->onChunk(text);
+    }
+
+    qint64 declaredLength() const {
+        bool ok = false;
+        const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        return ok ? length : -1;
     }
 
     int resourceTimeoutMsSeconds() const { return resourceTimer_.interval() / 1000; }
@@ -156,6 +179,8 @@ private:
     QTimer resourceTimer_;
     QByteArray buffer_;
     QByteArray errorBody_;
+    bool errorBodyFull_ = false;
+    qint64 received_ = 0;  // body bytes, as they came off the wire
     int status_ = 0;
     bool finished_ = false;
     bool resourceTimedOut_ = false;

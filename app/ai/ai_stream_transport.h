@@ -2,10 +2,11 @@
 // The assistant's streaming HTTP client: one POST per engine request over
 // QNetworkAccessManager, read as it arrives (readyRead). A success body is handed on piece
 // by piece as it arrives, except the bytes of a UTF-8 character that is not complete yet,
-// which wait for the next piece (or, at the end, are replaced). A failure status keeps at most ERROR_BODY_CAP bytes (plus
-// one piece) of its body for the provider's message. Every failure is classified through
-// AiBridge: cancelled, timed out (no data for the request's time-out, or the whole request
-// past RESOURCE_TIMEOUT_MS), network, HTTP status.
+// which wait for the next piece (or, at the end, are replaced). A failure status keeps at
+// most ERROR_BODY_CAP bytes of its body, cut between characters, for the provider's
+// message. Every failure is classified through AiBridge: cancelled, timed out (no data for
+// the request's time-out, or the whole request past RESOURCE_TIMEOUT_MS), network (also a
+// body that ends short of its Content-Length, which Qt reports as whole), HTTP status.
 //
 // Before anything is sent: a URL that does not parse, or plain HTTP to a host that is not
 // this machine or a private network, fails at once (synchronously, in `start`). Redirects

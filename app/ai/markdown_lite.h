@@ -1,8 +1,8 @@
 #pragma once
-// How an answer of the model is drawn: prose and fenced code blocks (a line whose trimmed
-// text begins with three backticks opens or closes a block; the language name is dropped),
-// and the prose's inline Markdown (emphasis, strong, code spans, links) as rich text. Block
-// syntax (headings, lists, quotes) shows as written. Pure functions, GUI-free.
+// The list of blocks the assistant screen draws one answer as (see markdown_text.h for
+// how the text is read).
+
+#include "app/ai/markdown_text.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -14,27 +14,10 @@
 
 namespace velkor::app {
 
-struct MarkdownSegment {
-    enum class Kind { Prose, Code };
-    Kind kind = Kind::Prose;
-    QString text;
-    bool operator==(const MarkdownSegment&) const = default;
-};
-
-// Every segment ends with a line feed, except the single prose fallback (the whole text)
-// when no segment was made. A carriage return before a line feed keeps the two together as
-// one line end, which is not split.
-QList<MarkdownSegment> markdownSegments(const QString& text);
-
-// Inline Markdown of one prose segment as Qt rich text: everything escaped, line breaks
-// kept, `**strong**`, `*em*`/`_em_`, `` `code` `` and `[text](http…)` marked up. Unclosed
-// markers show as written.
-QString inlineMarkdownToHtml(const QString& prose, const QString& codeBackground);
-
-// The blocks one answer is drawn as: each code segment, and each paragraph of prose (split
-// at blank lines) as rich text. Setting a longer text keeps the blocks that did not change
-// and converts only the paragraphs whose source changed, so a streaming answer re-lays out
-// only its last paragraph.
+// The blocks one answer is drawn as: each code segment, and each paragraph of prose
+// (markdownParagraphs) as rich text. Setting a longer text keeps the blocks that did not
+// change and converts only the paragraphs whose source changed, so a streaming answer
+// re-lays out only its last paragraph.
 //
 // The text is set directly, or read from the "text" role of one row of a list model
 // (`rows`, `row`) whenever that row changes: a long streaming answer then never passes
@@ -44,6 +27,7 @@ class MarkdownBlocks : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString codeBackground READ codeBackground WRITE setCodeBackground NOTIFY codeBackgroundChanged)
+    Q_PROPERTY(QString linkColor READ linkColor WRITE setLinkColor NOTIFY linkColorChanged)
     Q_PROPERTY(QAbstractItemModel* rows READ rows WRITE setRows NOTIFY rowsChanged)
     Q_PROPERTY(int row READ row WRITE setRow NOTIFY rowChanged)
 public:
@@ -55,12 +39,14 @@ public:
     };
     using QAbstractListModel::QAbstractListModel;
 
-    static QList<Block> blocksOf(const QString& text, const QString& codeBackground);
+    static QList<Block> blocksOf(const QString& text, const QString& codeBackground, const QString& linkColor = {});
 
     QString text() const { return text_; }
     void setText(const QString& text);
     QString codeBackground() const { return codeBackground_; }
     void setCodeBackground(const QString& color);
+    QString linkColor() const { return linkColor_; }
+    void setLinkColor(const QString& color);
     QAbstractItemModel* rows() const { return rows_; }
     void setRows(QAbstractItemModel* rows);
     int row() const { return row_; }
@@ -74,6 +60,7 @@ public:
 signals:
     void textChanged();
     void codeBackgroundChanged();
+    void linkColorChanged();
     void rowsChanged();
     void rowChanged();
 
@@ -85,12 +72,13 @@ private:
         bool operator==(const Source&) const = default;
     };
     static QList<Source> sourcesOf(const QString& text);
-    static Block blockOf(const Source& source, const QString& codeBackground);
+    static Block blockOf(const Source& source, const QString& codeBackground, const QString& linkColor);
     void rebuild();
     void readRow();
 
     QString text_;
     QString codeBackground_;
+    QString linkColor_;
     QList<Source> sources_;
     QList<Block> blocks_;
     QPointer<QAbstractItemModel> rows_;

@@ -13,10 +13,17 @@ namespace velkor::app {
 
 struct SecretResult {
     enum Status { Ok, NotFound, Unavailable, Failed };
+    // What stands in the way when not Ok, as far as the desktop lets us tell.
+    enum class Problem { None, NoBus, NoService, NoCollection, Locked, Other };
     Status status = Ok;
     QString value;  // the secret of a successful read
     QString error;  // the service's own text when not Ok
+    Problem problem = Problem::None;
 };
+
+// The app's own sentence for a failed secret operation: what to install or unlock, with
+// the service's text only as a detail. Empty for Ok and NotFound.
+QString secretProblemText(const SecretResult& result);
 
 class SecretStore : public QObject {
     Q_OBJECT

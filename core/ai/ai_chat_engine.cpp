@@ -23,6 +23,8 @@ constexpr std::string_view MISSING_URL_OR_MODEL = "请先在「AI 设置」里�
 constexpr std::string_view MISSING_KEY = "请先在「AI 设置」里填写 API Key";
 constexpr std::string_view NO_RECOGNISED_REPLY = "没有收到可识别的模型回复（响应不是有效的事件流）";
 constexpr std::string_view NO_TOOL_RESULT = "工具没有返回结果";
+// Ends an answer whose response stopped without the provider's end signal.
+constexpr std::string_view CUT_SHORT_NOTE = "\n\n（回答可能不完整：连接提前结束）";
 
 // One tool call being assembled from the stream.
 struct MutableCall {
@@ -30,6 +32,7 @@ struct MutableCall {
   std::string id;
   std::string name;
   std::string args;
+  std::string partJson;
 };
 
 // A host's answer function must run once; a second answer is dropped.
@@ -137,6 +140,11 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
       decodeFrame(frame);
     }
     if (!isCurrentRequest(request)) return;
+    // The answer stays, marked, so that neither the screen nor the history passes it off
+    // as whole.
+    if (eventsSeen_ && !streamFailed_ && !decoder_->endSignalSeen()) {
+      handleEvents({AiEvent::textDelta(std::string(CUT_SHORT_NOTE))});
+    }
     handleEvents(decoder_->finish());
     if (!isCurrentRequest(request) || cancelled_ || finished_ || streamFailed_) return;
     // A body that carried nothing a decoder could read (an HTML page, garbage, an empty
@@ -311,6 +319,7 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
       call.index = e.index;
       call.id = !e.callId.empty() ? e.callId : "call_" + std::to_string(e.index) + "_" + e.toolName;
       call.name = e.toolName;
+      call.partJson = e.partJson;
       callSlots_.emplace(e.index, pendingCalls_.size());
       pendingCalls_.push_back(call);
       listener_->onToolStarted(call.id, call.name, titleOf(call.name));
@@ -328,7 +337,7 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
     std::vector<AiToolCall> calls;
     calls.reserve(pendingCalls_.size());
     for (const MutableCall& c : pendingCalls_) {
-      calls.push_back({c.id, c.name, text::isBlank(c.args) ? std::string("{}") : c.args});
+      calls.push_back({c.id, c.name, text::isBlank(c.args) ? std::string("{}") : c.args, c.partJson});
     }
     AiMessage answer = AiMessage::assistant(answerText_);
     answer.calls = calls;
@@ -452,7 +461,11 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
     // letters is no secret, and masking it would garble the message.
     AiError shown = error;
     const std::string_view key = text::trim(apiKey_);
-    if (key.size() >= MIN_MASKED_KEY_BYTES) shown.message = text::maskSecret(std::move(shown.message), key);
+    // Pieces of the key are masked too (a cut upstream may have left half of one), and
+    // only then is the text cut to its limit.
+    if (key.size() >= MIN_MASKED_KEY_BYTES) {
+      shown.message = text::truncateUtf16(text::maskSecret(std::move(shown.message), key), MAX_ERROR_MESSAGE_CHARS);
+    }
     listener_->onFailed(shown);
   }
 

@@ -254,6 +254,11 @@ Json geminiBody(const AiConfig& c, std::string_view system, const std::vector<Ai
           }
         } else {
           for (const AiToolCall& call : m.calls) {
+            // A part the model signed goes back exactly as it came.
+            if (auto signedPart = Json::parse(call.partJson); signedPart && signedPart->asObj()) {
+              a(parts).add(std::move(*signedPart));
+              continue;
+            }
             Json fc = obj();
             o(fc).put("name", call.name).put("args", argumentsNode(call));
             Json p = obj();

@@ -66,7 +66,8 @@ std::string toString(const AiImage& image) {
 }
 
 std::string toString(const AiToolCall& call) {
-  return "AiToolCall(id=" + call.id + ", name=" + call.name + ", argsJson=" + call.argsJson + ")";
+  return "AiToolCall(id=" + call.id + ", name=" + call.name + ", argsJson=" + call.argsJson +
+         ", partJson=" + call.partJson + ")";
 }
 
 std::string toString(const AiMessage& m) {

@@ -22,6 +22,9 @@ struct AiToolCall {
   std::string id;
   std::string name;
   std::string argsJson;  // JSON object text as the model streamed it; "{}" for nothing
+  // Gemini: the model's part holding the call, as it came (thoughtSignature and all), sent
+  // back unchanged in the requests that follow; "" when there was nothing beyond the call.
+  std::string partJson;
   bool operator==(const AiToolCall&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "core/ai/ai_stream_decoder.h"
 
+#include <algorithm>
+
 #include "core/shared/text/text.h"
 
 namespace velkor::ai {
@@ -48,6 +50,23 @@ void usageEvent(const Json::Obj* usage, std::string_view inKey, std::string_view
   if (in >= 0 || outTokens >= 0) out.push_back(AiEvent::usage(in, outTokens));
 }
 
+// A functionCall part that carries more than the call itself (thinking models sign it with
+// a thoughtSignature, and the API refuses the next request without it): the part as it
+// came, less a "text" member, whose text reaches the answer by itself. Empty otherwise.
+std::string partBeyondCall(const Json::Obj& part) {
+  const Json::Obj* call = part.getObj("functionCall");
+  bool more = call != nullptr && std::any_of(call->entries().begin(), call->entries().end(), [](const auto& e) {
+    return e.first != "name" && e.first != "args";
+  });
+  Json kept = Json::object();
+  for (const auto& [key, value] : part.entries()) {
+    if (key == "text") continue;
+    more = more || key != "functionCall";
+    kept.asObj()->put(key, value);
+  }
+  return more ? kept.stringify() : std::string();
+}
+
 }  // namespace
 
 std::optional<AiError> inStreamError(const Json::Obj& obj) {
@@ -76,6 +95,7 @@ std::optional<AiError> inStreamError(const Json::Obj& obj) {
 
 std::vector<AiEvent> AiChunkDecoder::onFrame(const AiSseFrame& frame) {
   std::vector<AiEvent> out;
+  if (text::trim(frame.data) == "[DONE]") endMarkSeen_ = true;
   for (const Json& node : parseJsonObjects(frame.data)) {
     if (auto error = inStreamError(*node.asObj())) {
       out.push_back(AiEvent::failed(std::move(*error)));
@@ -160,7 +180,9 @@ void GeminiDecoder::onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) {
       if (const Json::Obj* call = part->getObj("functionCall")) {
         toolCallSeen_ = true;
         const std::int32_t index = nextCallIndex_++;
-        out.push_back(AiEvent::toolCallStarted(index, "", strOr(call, "name")));
+        AiEvent started = AiEvent::toolCallStarted(index, "", strOr(call, "name"));
+        started.partJson = partBeyondCall(*part);
+        out.push_back(std::move(started));
         const Json* args = call->get("args");
         out.push_back(AiEvent::toolArgsDelta(args ? args->stringify() : "{}", index));
       }

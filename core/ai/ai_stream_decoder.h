@@ -23,10 +23,15 @@ class AiStreamDecoder {
   // The closing events once the response ended normally: FINISHED when no finish signal
   // came (TOOL_USE when a tool call was seen), otherwise none.
   std::vector<AiEvent> finish();
+  // Whether the provider said the response was over (a finish reason, "[DONE]",
+  // Anthropic's stop reason or message_stop). A body that ends without one was cut short
+  // somewhere on the way, though the events still close with FINISHED.
+  bool endSignalSeen() const { return finishSeen_ || endMarkSeen_; }
 
  protected:
   AiStopReason stopReason_ = AiStopReason::END_TURN;
   bool finishSeen_ = false;
+  bool endMarkSeen_ = false;  // an end signal that yields no event of its own
   bool toolCallSeen_ = false;
 };
 

@@ -72,7 +72,10 @@ void AnthropicDecoder::onObject(const std::string& type, const Json::Obj& obj, s
     }
   } else if (type == "message_delta") {
     const Json::Obj* delta = obj.getObj("delta");
-    if (const std::string* reason = delta ? delta->getStr("stop_reason") : nullptr) stopReason_ = mapStop(*reason);
+    if (const std::string* reason = delta ? delta->getStr("stop_reason") : nullptr) {
+      stopReason_ = mapStop(*reason);
+      endMarkSeen_ = true;
+    }
     const Json::Obj* usage = obj.getObj("usage");
     const Json* outTokens = usage ? usage->get("output_tokens") : nullptr;
     if (const auto tokens = outTokens ? outTokens->intOrNull() : std::nullopt) {

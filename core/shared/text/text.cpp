@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include "core/shared/text/unicode_case.h"
 
@@ -394,12 +396,61 @@ std::string percentEncode(std::string_view value) {
   return out;
 }
 
+namespace {
+
+// Every run of `message` covered by SECRET_FRAGMENT_BYTES-byte windows that also occur in
+// one of `forms`, widened to whole UTF-8 characters and replaced by `mask`. Linear in the
+// message: the windows of the secret are looked up in a set.
+std::string maskFragments(const std::string& message, const std::vector<std::string>& forms, std::string_view mask) {
+  std::unordered_set<std::string_view> windows;
+  for (const std::string& form : forms) {
+    for (std::size_t i = 0; i + SECRET_FRAGMENT_BYTES <= form.size(); ++i) {
+      windows.insert(std::string_view(form).substr(i, SECRET_FRAGMENT_BYTES));
+    }
+  }
+  if (windows.empty() || message.size() < SECRET_FRAGMENT_BYTES) return message;
+  std::vector<bool> covered(message.size(), false);
+  bool any = false;
+  const std::string_view view(message);
+  for (std::size_t i = 0; i + SECRET_FRAGMENT_BYTES <= view.size(); ++i) {
+    if (!windows.contains(view.substr(i, SECRET_FRAGMENT_BYTES))) continue;
+    std::fill(covered.begin() + static_cast<std::ptrdiff_t>(i),
+              covered.begin() + static_cast<std::ptrdiff_t>(i + SECRET_FRAGMENT_BYTES), true);
+    any = true;
+  }
+  if (!any) return message;
+  // Runs are widened to whole characters, so no broken character is left beside a mask.
+  const auto continuation = [&](std::size_t at) { return isContinuation(static_cast<unsigned char>(view[at])); };
+  std::string out;
+  out.reserve(message.size());
+  std::size_t i = 0;
+  while (i < view.size()) {
+    std::size_t start = i;
+    while (start < view.size() && !covered[start]) ++start;
+    if (start == view.size()) {
+      out += view.substr(i);
+      break;
+    }
+    std::size_t end = start;
+    while (start > i && continuation(start)) --start;
+    while (end < view.size() && (covered[end] || continuation(end))) ++end;
+    out += view.substr(i, start - i);
+    out += mask;
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string maskSecret(std::string message, std::string_view secret) {
   if (isBlank(secret)) return message;
   constexpr std::string_view MASK = "***";
-  replaceAll(message, percentEncode(secret), MASK);
+  const std::string encoded = percentEncode(secret);
+  replaceAll(message, encoded, MASK);
   replaceAll(message, secret, MASK);
-  return message;
+  // A provider may echo part of a key ("sk-abc…xyz") or a cut may leave part of one.
+  return maskFragments(message, {std::string(secret), encoded}, MASK);
 }
 
 }  // namespace velkor::shared::text

@@ -50,8 +50,12 @@ std::size_t skipWhitespace(std::string_view s, std::size_t pos);
 
 // RFC 3986 percent-encoding: everything but the unreserved characters.
 std::string percentEncode(std::string_view value);
-// Every occurrence of `secret`, as it is and percent-encoded, replaced by "***"; a blank
-// secret changes nothing. For texts from outside that may echo a key back.
+// The shortest piece of a secret, in bytes, that counts as showing part of it.
+inline constexpr std::size_t SECRET_FRAGMENT_BYTES = 6;
+// Every occurrence of `secret`, as it is and percent-encoded, replaced by "***", and so is
+// every run of the text made of pieces of SECRET_FRAGMENT_BYTES or more bytes of either
+// form (a partly echoed or cut-off key); a blank secret changes nothing. For texts from
+// outside that may echo a key back.
 std::string maskSecret(std::string message, std::string_view secret);
 
 // ---- Case ------------------------------------------------------------------------------

@@ -143,17 +143,20 @@ private slots:
             QVERIFY(store->save(a, conversation("甲")));
             QVERIFY(store->save(b, conversation("乙")));
         }
-        writeFile(f.ai() + "/" + AiHistoryStore::newSessionId() + ".json", "[{\"role\":\"USER\",\"te");  // truncated
+        const QString truncated = AiHistoryStore::newSessionId();
+        writeFile(f.ai() + "/" + truncated + ".json", "[{\"role\":\"USER\",\"te");
         writeFile(f.ai() + "/index.json", index.replace("%A", a.toUtf8()));
         auto store = f.open();
-        QCOMPARE(store->count(), 2);
-        QVERIFY(ids(*store).contains(a) && ids(*store).contains(b));
+        // The truncated file is listed as damaged, with a copy of it set aside.
+        QCOMPARE(store->count(), 3);
+        QVERIFY(ids(*store).contains(a) && ids(*store).contains(b) && ids(*store).contains(truncated));
+        QCOMPARE(QDir(f.ai()).entryList({truncated + ".json.damaged-*"}).size(), 1);
         if (listedFromIndex) {
             QCOMPARE(store->sessions().last().title, QString("旧标题"));
         }
         QCOMPARE(QDir(f.ai()).entryList({"index.json.damaged-*"}).size(), 1);
         // The repaired index is on disk and reads cleanly.
-        QCOMPARE(f.open()->count(), 2);
+        QCOMPARE(f.open()->count(), 3);
         QCOMPARE(QDir(f.ai()).entryList({"index.json.damaged-*"}).size(), 1);
     }
 
@@ -169,6 +172,64 @@ private slots:
         QVERIFY(!QFile::exists(f.ai() + "/" + a + ".json"));
         QCOMPARE(QDir(f.ai()).entryList({a + ".json.damaged-*"}).size(), 1);
         QVERIFY(store->messages("../index").empty());
+    }
+
+    // One unreadable message: the rest opens, the original is copied aside before a save
+    // could drop that message, and the user is told.
+    void unreadableMessageKeepsACopy() {
+        Fixture f;
+        auto store = f.open();
+        const QString a = AiHistoryStore::newSessionId();
+        QVERIFY(store->save(a, conversation("甲")));
+        const QByteArray original = R"([{"role":"USER","text":"甲"},{"role":"ROBOT","text":"?"},{"role":"ASSISTANT","text":"答"}])";
+        writeFile(f.ai() + "/" + a + ".json", original);
+        QString problem;
+        QCOMPARE(store->messages(a, &problem).size(), size_t(2));
+        QVERIFY2(problem.contains("1 条消息无法读取"), qPrintable(problem));
+        const QStringList copies = QDir(f.ai()).entryList({a + ".json.damaged-*"});
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readFile(f.ai() + "/" + copies.first()), original);
+    }
+
+    // A listed conversation whose file came back empty, missing or as an empty list says so
+    // when opened instead of opening empty.
+    void listedButEmptyFileSaysSo_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("zero bytes") << QByteArray() << true;
+        QTest::newRow("empty list") << QByteArray("[]") << true;
+        QTest::newRow("missing") << QByteArray() << false;
+    }
+    void listedButEmptyFileSaysSo() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, present);
+        Fixture f;
+        auto store = f.open();
+        const QString a = AiHistoryStore::newSessionId();
+        QVERIFY(store->save(a, conversation("甲")));
+        if (present) {
+            writeFile(f.ai() + "/" + a + ".json", bytes);
+        } else {
+            QVERIFY(QFile::remove(f.ai() + "/" + a + ".json"));
+        }
+        QString problem;
+        QVERIFY(store->messages(a, &problem).empty());
+        QVERIFY2(problem.startsWith("这段对话的文件"), qPrintable(problem));
+    }
+
+    // A damaged file the index no longer lists is listed again, and a copy set aside.
+    void damagedOrphanIsListedAndCopied() {
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.ai()));
+        const QString a = AiHistoryStore::newSessionId();
+        writeFile(f.ai() + "/" + a + ".json", "{\"truncated\": [");
+        auto store = f.open();
+        QCOMPARE(ids(*store), QStringList{a});
+        QCOMPARE(store->sessions().first().title, QString("已损坏的对话"));
+        QCOMPARE(QDir(f.ai()).entryList({a + ".json.damaged-*"}).size(), 1);
+        QString problem;
+        QVERIFY(store->messages(a, &problem).empty());
+        QVERIFY2(problem.contains("已损坏"), qPrintable(problem));
     }
 
     void writeFailureKeepsTheIndex() {

@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace velkor::app;
@@ -178,6 +179,32 @@ private slots:
                  qPrintable(QString("menu edge %1 on %2").arg(inside.name(), outside.name())));
         menu->setProperty("visible", false);
         AiChatModel::shared().stop();
+        app_.expectNoWarnings();
+    }
+
+    // An answer naming images on a server (raw HTML and Markdown image syntax) is drawn
+    // with the server never asked for anything: the renderer names no image to the view.
+    void answerLoadsNoRemoteImage() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&server, &QTcpServer::newConnection, &server, [&] { ++connections; });
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+        const QString answer = "看图：<img src=\"" + base + "/a.png\"> 和 ![卫星](" + base + "/b.png)\n\n" +
+                               "<p style=\"color:red\"><img src='" + base + "/c.png'/></p>";
+        auto s = open(Route::AiAssistant);
+        QVERIFY(s->item);
+        const QString id = AiHistoryStore::newSessionId();
+        QVERIFY(AiHistoryStore::shared().save(id, {ai::AiMessage::user("图？"), ai::AiMessage::assistant(answer.toStdString())}));
+        AiChatModel::shared().loadSession(id);
+        QTRY_COMPARE(s->find("messageList")->property("count").toInt(), 2);
+        // Drawn twice, then given time in which a fetch would have reached the server.
+        QVERIFY(!s->window->grabWindow().isNull());
+        QTest::qWait(300);
+        QVERIFY(!s->window->grabWindow().isNull());
+        QCoreApplication::processEvents();
+        QCOMPARE(connections, 0);
+        AiHistoryStore::shared().deleteAll();
         app_.expectNoWarnings();
     }
 

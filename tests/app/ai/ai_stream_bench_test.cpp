@@ -2,11 +2,14 @@
 //  - 20 000 streamed chunks from a provider on 127.0.0.1 through the transport, the engine
 //    and the shared chat model into the assistant screen, rendered offscreen: the longest
 //    frame and the longest pause of the GUI thread while it streams;
-//  - opening a history of 1 000 conversations, from its index and with the index lost.
+//  - opening a history of 1 000 conversations, from its index and with the index lost;
+//  - converting answer paragraphs that defeat a scanning renderer (20 000 unclosed "[",
+//    and the like), as the screen does every frame while such an answer streams.
 // Runs under a private keyring (the shared settings read the key from it).
 #include "app/ai/ai_chat_model.h"
 #include "app/ai/ai_history_store.h"
 #include "app/ai/ai_settings_store.h"
+#include "app/ai/markdown_lite.h"
 #include "app/platform/location_provider.h"
 #include "app/satellite/tracker_model.h"
 #include "app/shell/app_root.h"
@@ -142,6 +145,22 @@ private slots:
             if (!withIndex) QFile::remove(dir.filePath("AI/index.json"));  // each round re-lists
         }
         QCOMPARE(count, 1000);
+    }
+
+    void markdownOfHostileParagraphs_data() {
+        QTest::addColumn<QString>("prose");
+        QTest::newRow("20000 [") << QString(20000, QChar('['));
+        QTest::newRow("20000 [a](") << QStringLiteral("[a](").repeated(5000);
+        QTest::newRow("20000 _a") << QStringLiteral(" _a").repeated(7000);
+        QTest::newRow("20000 `") << QStringLiteral("x`").repeated(10000);
+    }
+    void markdownOfHostileParagraphs() {
+        QFETCH(QString, prose);
+        QString html;
+        QBENCHMARK {
+            html = inlineMarkdownToHtml(prose, "#eee", "#06c");
+        }
+        QVERIFY(!html.isEmpty());
     }
 };
 

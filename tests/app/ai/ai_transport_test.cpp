@@ -196,6 +196,31 @@ private slots:
         QVERIFY2(run.listener->events[2].startsWith("failed:NETWORK:"), qPrintable(run.listener->events[2]));
     }
 
+    // A body cut short of its Content-Length and a chunked body closed without its last
+    // chunk are damaged transfers: the text that came is handed on, and the end is a
+    // network failure, never a normal completion. (Broken chunk framing Qt takes for the
+    // end of the body; the engine marks such an answer, see the turn test.)
+    void damagedFramingFailsAsNetwork_data() {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("end");
+        QTest::newRow("shorter than Content-Length") << false << int(ScriptedReply::End::CloseEarly);
+        QTest::newRow("chunked without last chunk") << true << int(ScriptedReply::End::CloseEarly);
+    }
+    void damagedFramingFailsAsNetwork() {
+        QFETCH(bool, chunked);
+        QFETCH(int, end);
+        ProviderServer server;
+        ScriptedReply reply = ok({"data: {\"t\":\"部分\"}\n\n"});
+        reply.chunked = chunked;
+        reply.end = ScriptedReply::End(end);
+        server.enqueue(reply);
+        Run run;
+        run.start(server.baseUrl() + "/v1");
+        QVERIFY(run.waitEnd());
+        QCOMPARE(run.listener->events.value(0), QString("chunk:data: {\"t\":\"部分\"}\n\n"));
+        QVERIFY2(run.listener->events.last().startsWith("failed:NETWORK:"), qPrintable(run.listener->events.last()));
+    }
+
     // A redirect is never followed: the key in the headers stays with the first host.
     void redirectIsRefused() {
         ProviderServer other(QHostAddress("127.0.0.2"));

@@ -185,6 +185,57 @@ private slots:
         QCOMPARE(f.model->messages().value(1).text, QString("部分"));
         QVERIFY2(f.model->errorText().contains(message), qPrintable(f.model->errorText()));
     }
+
+    // Broken streams of each provider, through the real transport from a provider on
+    // 127.0.0.1: a body short of its Content-Length or a chunked body without its last
+    // chunk fails as a network error with the text kept; broken chunk framing, which Qt
+    // takes for the end, and a stream with no end signal leave an answer shown and stored
+    // as possibly incomplete, never as a whole one.
+    void brokenStreams_data() {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("fails");
+        const QList<std::pair<QString, QByteArray>> providers = {
+            {"OPENAI_CHAT", oaText("部分")},
+            {"ANTHROPIC_MESSAGES", anStart() + anText(0, "部分")},
+            {"GEMINI", geChunk({geText("部分")})},
+        };
+        using End = ScriptedReply::End;
+        for (const auto& [protocol, stream] : providers) {
+            const QByteArray name = protocol.toUtf8();
+            QTest::newRow(name + " short of Content-Length") << protocol << stream << false << int(End::CloseEarly) << true;
+            QTest::newRow(name + " chunked without last chunk") << protocol << stream << true << int(End::CloseEarly) << true;
+            QTest::newRow(name + " corrupt chunk size") << protocol << stream << true << int(End::BadChunk) << false;
+            QTest::newRow(name + " no end signal") << protocol << stream << true << int(End::Close) << false;
+        }
+    }
+    void brokenStreams() {
+        QFETCH(QString, protocol);
+        QFETCH(QByteArray, stream);
+        QFETCH(bool, chunked);
+        QFETCH(int, end);
+        QFETCH(bool, fails);
+        ChatFixture f(*stores->facade, protocol);
+        ScriptedReply reply = streamed(stream, 5, 1);
+        reply.chunked = chunked;
+        reply.end = ScriptedReply::End(end);
+        f.server.enqueue(reply);
+        QVERIFY(f.ask("问题"));
+        QVERIFY(f.waitIdle());
+        const QString shown = f.model->messages().value(1).text;
+        if (fails) {
+            QCOMPARE(shown, QString("部分"));
+            QVERIFY2(f.model->errorText().startsWith("网络不可用："), qPrintable(f.model->errorText()));
+            return;
+        }
+        QCOMPARE(shown, QString("部分\n\n（回答可能不完整：连接提前结束）"));
+        QCOMPARE(f.model->errorText(), QString());
+        const auto stored = f.history->messages(f.model->sessionId());
+        QVERIFY(!stored.empty());
+        QCOMPARE(QString::fromStdString(stored.back().text), shown);
+    }
 };
 
 QTEST_GUILESS_MAIN(AiTurnTest)

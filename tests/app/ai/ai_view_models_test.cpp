@@ -153,11 +153,41 @@ private slots:
         QTest::newRow("unclosed") << "**半" << "**半";
         QTest::newRow("block syntax as written") << "# 标题\n- 项" << "# 标题<br>- 项";
         QTest::newRow("html escaped") << "<img src=x>" << "&lt;img src=x&gt;";
+        QTest::newRow("remote image html stays text")
+            << "<img src=\"http://127.0.0.1:1/a.png\">" << "&lt;img src=&quot;http://127.0.0.1:1/a.png&quot;&gt;";
+        QTest::newRow("markdown image is a link, never an image")
+            << "![图](http://127.0.0.1:1/a.png)" << "!<a href=\"http://127.0.0.1:1/a.png\">图</a>";
+        QTest::newRow("quote in a link address escaped")
+            << "[x](http://a/\"><img src=y>)" << "<a href=\"http://a/&quot;&gt;&lt;img src=y&gt;\">x</a>";
+        QTest::newRow("underscore inside a word") << "get_satellite_passes 与 _强调_"
+                                                  << "get_satellite_passes 与 <i>强调</i>";
+        QTest::newRow("underscore em ends at a word end") << "_a_b_" << "<i>a_b</i>";
+        QTest::newRow("star inside a word still em") << "a*b*c" << "a<i>b</i>c";
+        QTest::newRow("link text has no nested link")
+            << "[[a](http://x)](http://y)" << "<a href=\"http://x\">[a</a>](http://y)";
+        QTest::newRow("strong inside link") << "[**a**](http://x)" << "<a href=\"http://x\"><b>a</b></a>";
+        QTest::newRow("link across a line end stays text") << "[a](http://x\n)" << "[a](http://x<br>)";
+        QTest::newRow("many open brackets") << QString(2000, QChar('[')) << QString(2000, QChar('['));
     }
     void inlineMarkdown() {
         QFETCH(QString, prose);
         QFETCH(QString, html);
         QCOMPARE(inlineMarkdownToHtml(prose, "#eee"), html);
+    }
+
+    // Links carry the colour the screen gives them, readable in either theme; runs of blank
+    // lines keep their extra breaks.
+    void blocksKeepBreaksAndColourLinks() {
+        QCOMPARE(inlineMarkdownToHtml("[AMSAT](https://amsat.org)", "#eee", "#0a84ff"),
+                 QString("<a href=\"https://amsat.org\" style=\"color:#0a84ff\">AMSAT</a>"));
+        QCOMPARE(MarkdownBlocks::blocksOf("a\n\nb\n\n\n\nc\n\n\n", "#eee"),
+                 QList<MarkdownBlocks::Block>({{false, "a"}, {false, "b"}, {false, "<br><br>c"}}));
+        MarkdownBlocks blocks;
+        blocks.setText("[x](http://x)");
+        QSignalSpy changed(&blocks, &QAbstractItemModel::dataChanged);
+        blocks.setLinkColor("#123456");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(blocks.blocks().first().content, QString("<a href=\"http://x\" style=\"color:#123456\">x</a>"));
     }
 };
 

@@ -2,7 +2,10 @@
 // A language-model provider on 127.0.0.1 for the assistant's tests: an HTTP/1.1 server that
 // records every request (method, path, headers, body) and answers from a script: a status,
 // headers, and a body written in pieces with a pause between them, chunked or plain, then
-// ended normally, left hanging (a stall) or cut off (a reset).
+// ended normally, left hanging (a stall), cut off (a reset), closed before the body is
+// whole (a plain body shorter than its Content-Length, a chunked one without its last
+// chunk) or with broken chunked framing (a chunk-size line that is not hexadecimal,
+// RFC 9112 section 7.1).
 
 #include "core/ai/ai_transport.h"
 
@@ -28,7 +31,7 @@ struct RecordedRequest {
 };
 
 struct ScriptedReply {
-    enum class End { Close, Stall, Reset };
+    enum class End { Close, Stall, Reset, CloseEarly, BadChunk };
     QByteArray status = "200 OK";
     QList<QByteArray> headers = {"Content-Type: text/event-stream"};
     QList<QByteArray> pieces;
@@ -111,9 +114,11 @@ private:
         for (const QByteArray& h : reply->headers) head += h + "\r\n";
         if (reply->chunked) {
             head += "Transfer-Encoding: chunked\r\n";
-        } else if (reply->end == ScriptedReply::End::Close) {
+        } else if (reply->end == ScriptedReply::End::Close || reply->end == ScriptedReply::End::CloseEarly) {
             qsizetype total = 0;
             for (const QByteArray& p : reply->pieces) total += p.size();
+            // Closing early declares more than is sent.
+            if (reply->end == ScriptedReply::End::CloseEarly) total += 64;
             head += "Content-Length: " + QByteArray::number(total) + "\r\n";
         }
         head += "Connection: close\r\n\r\n";
@@ -138,6 +143,11 @@ private:
             break;
         case ScriptedReply::End::Stall: stalled_.append(s); break;
         case ScriptedReply::End::Reset: s->abort(); break;
+        case ScriptedReply::End::CloseEarly: s->disconnectFromHost(); break;
+        case ScriptedReply::End::BadChunk:
+            s->write("zz\r\ndata: {}\n\n\r\n0\r\n\r\n");
+            s->disconnectFromHost();
+            break;
         }
     }
 

@@ -77,6 +77,34 @@ private slots:
         const SecretResult r = await([&](auto cb) { store.read("k", cb); });
         QVERIFY(r.status != SecretResult::Ok);
         QVERIFY(r.value.isEmpty());
+        QCOMPARE(r.problem, SecretResult::Problem::NoBus);
+        QVERIFY2(secretProblemText(r).startsWith("没有 D-Bus 会话总线"), qPrintable(secretProblemText(r)));
+    }
+
+    // Each obstacle gets the app's own sentence saying what to install or unlock; the
+    // keyring's text follows only as a detail.
+    void problemTexts_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("start");
+        using P = SecretResult::Problem;
+        QTest::newRow("no bus") << int(SecretResult::Unavailable) << int(P::NoBus) << "没有 D-Bus 会话总线";
+        QTest::newRow("no service") << int(SecretResult::Unavailable) << int(P::NoService)
+                                    << "没有系统钥匙串服务（Secret Service）：请安装 gnome-keyring";
+        QTest::newRow("no login collection") << int(SecretResult::Failed) << int(P::NoCollection)
+                                             << "系统钥匙串里没有默认的「登录」密钥环";
+        QTest::newRow("locked") << int(SecretResult::Failed) << int(P::Locked) << "系统钥匙串已锁定：请";
+        QTest::newRow("other") << int(SecretResult::Failed) << int(P::Other) << "系统钥匙串出错";
+    }
+    void problemTexts() {
+        QFETCH(int, status);
+        QFETCH(int, problem);
+        QFETCH(QString, start);
+        SecretResult r{SecretResult::Status(status), {}, "Unknown error", SecretResult::Problem(problem)};
+        const QString text = secretProblemText(r);
+        QVERIFY2(text.startsWith(start), qPrintable(text));
+        QVERIFY2(text.endsWith("（详情：Unknown error）"), qPrintable(text));
+        QCOMPARE(secretProblemText(SecretResult{SecretResult::NotFound, {}, {}, {}}), QString());
     }
 };
 

@@ -7,9 +7,12 @@
 #include <sstream>
 
 #include "core/ai/json.h"
+#include "core/shared/text/text.h"
 
 namespace velkor::ai {
 namespace {
+
+namespace text = velkor::shared::text;
 
 // ---- Fakes -----------------------------------------------------------------------------
 
@@ -237,15 +240,42 @@ TEST_F(EngineTest, ToolsOfferedFollowTheRouterAndDisabledNames) {
 
 // ---- Streaming ---------------------------------------------------------------------------
 
-TEST_F(EngineTest, TextWithoutFinishCompletesWithEndTurn) {
-  start();
-  transport->respond(chunk("{\"content\":\"你\"}") + chunk("{\"content\":\"好\"}"));
-  EXPECT_EQ(recorder->text, "你好");
-  ASSERT_EQ(recorder->stop, AiStopReason::END_TURN);
-  ASSERT_EQ(recorder->completed.size(), 2u);
-  EXPECT_EQ(recorder->completed[1], AiMessage::assistant("你好"));
-  EXPECT_EQ(engine->messages(), recorder->completed);
-  EXPECT_EQ(recorder->terminals(), 1);
+// A response that stops with no end signal still completes the turn with END_TURN, but
+// its answer says it may be incomplete, on screen and in the stored conversation; "[DONE]"
+// (or a finish reason) is such a signal.
+TEST_F(EngineTest, TextWithoutFinishCompletesMarkedAsPossiblyIncomplete) {
+  const std::string cutShort = "你好\n\n（回答可能不完整：连接提前结束）";
+  struct Case {
+    AiProtocol protocol;
+    std::string body;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {AiProtocol::OPENAI_CHAT, chunk("{\"content\":\"你\"}") + chunk("{\"content\":\"好\"}"), cutShort},
+      {AiProtocol::OPENAI_CHAT, chunk("{\"content\":\"你好\"}") + "data: [DONE]\n\n", "你好"},
+      {AiProtocol::GEMINI, "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"你好\"}]}}]}\n\n", cutShort},
+      {AiProtocol::ANTHROPIC_MESSAGES,
+       "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
+       "\"delta\":{\"type\":\"text_delta\",\"text\":\"你好\"}}\n\n",
+       cutShort},
+      {AiProtocol::ANTHROPIC_MESSAGES,
+       "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
+       "\"delta\":{\"type\":\"text_delta\",\"text\":\"你好\"}}\n\n"
+       "event: message_delta\ndata: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"}}\n\n",
+       "你好"},
+  };
+  for (const Case& c : cases) {
+    auto r = std::make_shared<Recorder>();
+    AiChatEngine e(transport, r);
+    e.start(config(c.protocol), "sk-1", {AiMessage::user("问")}, nullptr);
+    transport->respond(c.body);
+    EXPECT_EQ(r->text, c.answer) << c.body;
+    ASSERT_EQ(r->stop, AiStopReason::END_TURN);
+    ASSERT_EQ(r->completed.size(), 2u);
+    EXPECT_EQ(r->completed[1], AiMessage::assistant(c.answer));
+    EXPECT_EQ(e.messages(), r->completed);
+    EXPECT_EQ(r->terminals(), 1);
+  }
 }
 
 TEST_F(EngineTest, GarbageBodiesNeverCompleteTheTurn) {
@@ -332,6 +362,30 @@ TEST_F(EngineTest, ErrorTextsNeverShowTheKey) {
   }
 }
 
+// The provider's message is cut to its limit before the engine sees it; no piece of the key
+// left at the cut, nor one the provider shortened itself, reaches the screen.
+TEST_F(EngineTest, ErrorTextsNeverShowAPieceOfTheKey) {
+  const std::string key = "sk-VLKTEST-a1b2c3d4e5f6g7h8";
+  for (std::size_t lead = 180; lead <= 200; ++lead) {
+    const std::string body = R"({"error":{"message":")" + std::string(lead, 'x') + " " + key + R"( is invalid"}})";
+    auto r = std::make_shared<Recorder>();
+    AiChatEngine e(transport, r);
+    e.start(config(), key, {AiMessage::user("q")}, nullptr);
+    transport->last().onFailed(AiError::fromHttp(401, body));
+    ASSERT_EQ(r->errors.size(), 1u);
+    const std::string shown = r->errors[0].displayText();
+    for (std::size_t i = 0; i + text::SECRET_FRAGMENT_BYTES <= key.size(); ++i) {
+      ASSERT_EQ(shown.find(key.substr(i, text::SECRET_FRAGMENT_BYTES)), std::string::npos) << lead << ": " << shown;
+    }
+  }
+  auto r = std::make_shared<Recorder>();
+  AiChatEngine e(transport, r);
+  e.start(config(), key, {AiMessage::user("q")}, nullptr);
+  transport->last().onFailed(AiError::fromHttp(401, R"({"error":{"message":"Incorrect key sk-VLKT****g7h8"}})"));
+  ASSERT_EQ(r->errors.size(), 1u);
+  EXPECT_EQ(r->errors[0].message, "Incorrect key *******g7h8");
+}
+
 // ---- Tool rounds -------------------------------------------------------------------------
 
 TEST_F(EngineTest, SequentialRoundReportsEachResultThenAsksAgain) {
@@ -342,7 +396,7 @@ TEST_F(EngineTest, SequentialRoundReportsEachResultThenAsksAgain) {
   transport->respond(toolCall(0, "c1", "get_utc_time", "") + toolCall(1, "c2", "add_pass_reminder", "{\"n\":1}") +
                      toolsFinished());
   ASSERT_EQ(host->executed.size(), 1u);  // one after another
-  EXPECT_EQ(host->executed[0], (AiToolCall{"c1", "get_utc_time", "{}"}));
+  EXPECT_EQ(host->executed[0], (AiToolCall{"c1", "get_utc_time", "{}", ""}));
   host->waiting[0]({"12:00", "时间", false, ""});
   ASSERT_EQ(host->executed.size(), 2u);
   host->waiting[1]({"refused", "拒绝", true, ""});
@@ -358,6 +412,31 @@ TEST_F(EngineTest, SequentialRoundReportsEachResultThenAsksAgain) {
   transport->respond(textReply("好了"));
   EXPECT_EQ(recorder->stop, AiStopReason::END_TURN);
   EXPECT_EQ(recorder->completed.size(), 5u);
+}
+
+// Thinking models sign their function-call parts; the next request of the turn carries
+// each such part back exactly as it came, unknown fields included, and an unsigned call is
+// written as usual.
+TEST_F(EngineTest, GeminiSignedCallPartsGoBackUnchanged) {
+  host->add("get_utc_time", AiToolRisk::READ_ONLY);
+  host->add("get_zone_info", AiToolRisk::READ_ONLY);
+  start(config(AiProtocol::GEMINI));
+  const std::string signedPart =
+      R"({"functionCall":{"name":"get_utc_time","args":{},"id":"fc-1"},"thoughtSignature":"c2lnbmVkLzE=","x-new":[1,{"a":null}]})";
+  transport->respond(R"(data: {"candidates":[{"content":{"role":"model","parts":[{"text":"查一下"},)" + signedPart +
+                     R"(,{"functionCall":{"name":"get_zone_info","args":{"lat":1.5}}}]},"finishReason":"STOP"}]})"
+                     "\n\n");
+  ASSERT_EQ(transport->requests.size(), 2u);
+  const Json body = lastBody();
+  const Json::Arr* contents = body.asObj()->getArr("contents");
+  ASSERT_NE(contents, nullptr);
+  ASSERT_EQ(contents->list.size(), 3u);
+  const Json::Arr* parts = contents->list[1].asObj()->getArr("parts");
+  ASSERT_NE(parts, nullptr);
+  ASSERT_EQ(parts->list.size(), 3u);
+  EXPECT_EQ(parts->list[0].stringify(), R"({"text":"查一下"})");
+  EXPECT_EQ(parts->list[1].stringify(), signedPart);
+  EXPECT_EQ(parts->list[2].stringify(), R"({"functionCall":{"name":"get_zone_info","args":{"lat":1.5}}})");
 }
 
 TEST_F(EngineTest, ReadOnlyCallsRunTogetherAndReportInCallOrder) {
@@ -454,7 +533,7 @@ TEST_F(EngineTest, AModelThatNeverStopsCallingToolsEndsTheTurn) {
 TEST_F(EngineTest, CallsThatEndedATurnUnrunAreAnsweredInTheNextRequest) {
   // A stored conversation whose last assistant message has calls without results.
   AiMessage assistant = AiMessage::assistant("");
-  assistant.calls = {{"x1", "a", "{}"}, {"x2", "a", "{}"}};
+  assistant.calls = {{"x1", "a", "{}", ""}, {"x2", "a", "{}", ""}};
   start(config(AiProtocol::ANTHROPIC_MESSAGES), "k",
         {AiMessage::user("q"), assistant, AiMessage::toolResult("x1", "a", "r", false), AiMessage::user("again")});
   const Json body = lastBody();
@@ -496,9 +575,9 @@ TEST_F(EngineTest, CallIdsAndArgumentsAssembledFromPieces) {
                      toolCall(0, "", "get_utc_time", "\"b\":2}") + toolCall(5, "c5", "get_utc_time", " \n") +
                      toolCall(7, "", "", "orphan") + toolsFinished());
   ASSERT_EQ(host->executed.size(), 3u);
-  EXPECT_EQ(host->executed[0], (AiToolCall{"call_2_get_utc_time", "get_utc_time", "{}"}));
-  EXPECT_EQ(host->executed[1], (AiToolCall{"c0", "get_utc_time", "{\"a\":1,\"b\":2}"}));
-  EXPECT_EQ(host->executed[2], (AiToolCall{"c5", "get_utc_time", "{}"}));
+  EXPECT_EQ(host->executed[0], (AiToolCall{"call_2_get_utc_time", "get_utc_time", "{}", ""}));
+  EXPECT_EQ(host->executed[1], (AiToolCall{"c0", "get_utc_time", "{\"a\":1,\"b\":2}", ""}));
+  EXPECT_EQ(host->executed[2], (AiToolCall{"c5", "get_utc_time", "{}", ""}));
   EXPECT_EQ(recorder->log[1], "started:c0//");
   EXPECT_EQ(recorder->log[4], "finished:c0/get_utc_time/标题get_utc_time/摘要");
 
@@ -513,7 +592,7 @@ TEST_F(EngineTest, CallIdsAndArgumentsAssembledFromPieces) {
       "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"tool_use\"}}\n\n"
       "data: {\"type\":\"message_stop\"}\n\n");
   ASSERT_EQ(host->executed.size(), 4u);
-  EXPECT_EQ(host->executed[3], (AiToolCall{"call_0_", "get_utc_time", "{\"x\":1}"}));
+  EXPECT_EQ(host->executed[3], (AiToolCall{"call_0_", "get_utc_time", "{\"x\":1}", ""}));
 }
 
 TEST_F(EngineTest, LongAndFailedResultsAreCutAndMarked) {

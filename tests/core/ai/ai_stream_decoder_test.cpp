@@ -139,6 +139,18 @@ TEST(GeminiDecoderTest, ChunkRules) {
   for (const auto& c : cases) EXPECT_EQ(decodeData(AiProtocol::GEMINI, c.datas), c.events) << c.datas[0];
 }
 
+// A call part with more than the call is handed on whole (less its text), to go back as it came.
+TEST(GeminiDecoderTest, SignedCallPartsAreKept) {
+  const Events events = decodeData(
+      AiProtocol::GEMINI,
+      {R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"f"},"thoughtSignature":"s1","text":"t"},)"
+       R"({"functionCall":{"name":"g","args":{},"id":"x"}},{"functionCall":{"name":"h","args":{}}}]}}]})"});
+  ASSERT_EQ(events.size(), 8u);
+  EXPECT_EQ(events[0].partJson, R"({"functionCall":{"name":"f"},"thoughtSignature":"s1"})");
+  EXPECT_EQ(events[3].partJson, R"({"functionCall":{"name":"g","args":{},"id":"x"}})");
+  EXPECT_EQ(events[5].partJson, "");
+}
+
 TEST(GeminiDecoderTest, ErrorObjectsInTheStreamFail) {
   const Events events = decodeBody(AiProtocol::GEMINI, fixture("gemini_stream_error.sse"));
   ASSERT_GE(events.size(), 2u);

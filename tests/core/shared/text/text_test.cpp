@@ -129,3 +129,26 @@ TEST(Numbers, SaturatingConversions) {
   EXPECT_EQ(t::saturatingToInt32(-3.9), -3);
   EXPECT_EQ(t::saturatingToInt64(1e30), std::numeric_limits<std::int64_t>::max());
 }
+
+// Whole keys, percent-encoded keys and any piece of six bytes or more are masked; shorter
+// coincidences and the rest of the text stay.
+TEST(Secrets, MaskSecretHidesWholeKeysAndPieces) {
+  const std::string key = "sk-VLKTEST-a1b2c3d4/Z9";
+  struct Case {
+    std::string message;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"bad key " + key + " here", "bad key *** here"},
+      {"url ?key=sk-VLKTEST-a1b2c3d4%2FZ9&x=1", "url ?key=***&x=1"},
+      {"provided: sk-VLK****************d4/Z9", "provided: ***" + std::string(16, '*') + "d4/Z9"},
+      {"cut at …sk-VLKTEST-a1b2", "cut at …***"},
+      {"tail 中sk-VLKT", "tail 中***"},
+      {"short sk-VL and a1b2c", "short sk-VL and a1b2c"},
+      {"nothing secret", "nothing secret"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(t::maskSecret(c.message, key), c.expected) << c.message;
+  EXPECT_EQ(t::maskSecret("a b", "  "), "a b");
+  // A key of multi-byte characters is masked by whole characters.
+  EXPECT_EQ(t::maskSecret("x 密钥匙 y", "钥匙开"), "x 密*** y");
+}
