@@ -132,43 +132,6 @@ void BM_HfFaxAlignment(benchmark::State& state) {
 }
 BENCHMARK(BM_HfFaxAlignment)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Rows by which the decoded picture lies below the card (the shift with the least error).
-int rowOffset(const std::vector<std::int32_t>& decoded, const std::vector<std::int32_t>& card, int width, int rows) {
-  int best = 0;
-  double bestErr = -1.0;
-  for (int d = -8; d <= 8; ++d) {
-    double err = 0.0;
-    int n = 0;
-    for (int r = std::max(0, d); r < rows && r - d < rows; ++r) {
-      for (int x = 0; x < width; ++x) {
-        const auto a = decoded[static_cast<std::size_t>(r) * width + x], b = card[static_cast<std::size_t>(r - d) * width + x];
-        for (int s = 0; s < 24; s += 8) err += std::abs(((a >> s) & 0xFF) - ((b >> s) & 0xFF));
-        ++n;
-      }
-    }
-    if (n > 0 && (bestErr < 0.0 || err / n < bestErr)) {
-      bestErr = err / n;
-      best = d;
-    }
-  }
-  return best;
-}
-
-// A random 30 % of the sync pulses lost in bursts of noise as loud as the signal.
-std::vector<float> withoutPulses(std::vector<float> audio, const SstvMode& m, unsigned seed = 7) {
-  std::mt19937 rng(seed);
-  std::bernoulli_distribution lost(0.3);
-  std::normal_distribution<double> noise(0.0, 0.5 / std::sqrt(2.0));
-  const double first = velkor::data::sstv::SstvEncoder::VIS_TOTAL_SECONDS + m.syncOffsetSeconds();
-  for (int line = 0; line < m.radioLines(); ++line) {
-    if (!lost(rng)) continue;
-    const auto a = static_cast<std::size_t>((first + line * m.lineSeconds) * RATE);
-    const auto b = std::min(audio.size(), a + static_cast<std::size_t>(m.syncSeconds * RATE));
-    for (std::size_t i = a; i < b; ++i) audio[i] = static_cast<float>(noise(rng));
-  }
-  return audio;
-}
-
 // PSNR of the decoded card and the rows it lies off by: clean, noisy (20 and 10 dB SNR in
 // 3 kHz), resampled ±0.5 %, and with 30 % of its sync pulses lost.
 void BM_SstvQuality(benchmark::State& state, SstvModeId id) {
@@ -184,7 +147,7 @@ void BM_SstvQuality(benchmark::State& state, SstvModeId id) {
     if (!s) return 0.0;
     if (slant) *slant = s->result.slantRatio;
     const int rows = std::max(1, s->result.decodedLines);
-    if (offset) *offset = rowOffset(s->result.pixels, card, m.linePixels, rows);
+    if (offset) *offset = velkor::testing::rowOffset(s->result.pixels, card, m.linePixels, rows);
     return velkor::testing::psnr(s->result.pixels, card, m.linePixels, rows);
   };
   for (auto _ : state) {
@@ -197,7 +160,7 @@ void BM_SstvQuality(benchmark::State& state, SstvModeId id) {
     int weakOffset = 99, lostOffset = 99;
     state.counters["psnr_10db_db"] = psnrOf(weak, nullptr, &weakOffset);
     state.counters["rows_off_10db"] = weakOffset;
-    state.counters["psnr_lost30_db"] = psnrOf(withoutPulses(audio, m), nullptr, &lostOffset);
+    state.counters["psnr_lost30_db"] = psnrOf(velkor::testing::withoutPulses(audio, m, RATE), nullptr, &lostOffset);
     state.counters["rows_off_lost30"] = lostOffset;
     double slantUp = 0, slantDown = 0;
     state.counters["psnr_fast_db"] = psnrOf(velkor::testing::resampleLinear(audio, 1.005), &slantUp, nullptr);
@@ -221,14 +184,14 @@ void BM_SstvLostPulsesEveryMode(benchmark::State& state) {
         for (auto& c : card) c = SstvColor::rgbToY(SstvColor::redOf(c), SstvColor::greenOf(c), SstvColor::blueOf(c)) * 0x010101;
       }
       velkor::data::sstv::SstvDecoder dec(RATE, 0.0, true);
-      const auto o = dec.decode(withoutPulses(audio, m), nullptr);
+      const auto o = dec.decode(velkor::testing::withoutPulses(audio, m, RATE), nullptr);
       const auto* s = std::get_if<velkor::data::sstv::SstvDecoder::Success>(&o);
       if (!s) {
         worstPsnr = 0.0;
         continue;
       }
       const int rows = std::max(1, s->result.decodedLines);
-      const int offset = rowOffset(s->result.pixels, card, m.linePixels, rows);
+      const int offset = velkor::testing::rowOffset(s->result.pixels, card, m.linePixels, rows);
       if (std::abs(offset) > std::abs(worstOffset)) worstOffset = offset;
       worstPsnr = std::min(worstPsnr, velkor::testing::psnr(s->result.pixels, card, m.linePixels, rows));
     }

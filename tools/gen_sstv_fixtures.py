@@ -12,10 +12,16 @@ for 1 and 1300 Hz for 0, stop bit 30 ms at 1200 Hz), then the lines of
   1900 Hz, chroma 44 ms; each pair of lines sends the pair's mean R-Y and mean B-Y.
 Levels 0..255 map linearly onto 1500..2300 Hz; colours are full-range YCbCr (ITU-T T.871).
 
-Weather fax (120 lines a minute, IOC 576, 1500 Hz black to 2300 Hz white): the start
-signal (black and white alternating 300 times a second), phasing lines (white for the
-first 5 % of the line, black for the rest) whose grid starts anywhere after the start
-signal, picture lines, the stop signal (450 alternations a second) and black.
+Weather fax (HF radiofacsimile as ITU-T Recommendation T.1 and WMO-No. 386, the Manual on
+the Global Telecommunication System, define it, and as the NWS "Worldwide Marine
+Radiofacsimile Broadcast Schedules" give the sequence): IOC 576, 120 or 60 lines a minute,
+1500 Hz black to 2300 Hz white; the start signal (black and white alternating 300 times a
+second, 3-5 s), 30 s of phasing lines, the picture, the stop signal (450 alternations a
+second, 3-5 s) and 10 s of black. Each phasing line is black with a white pulse of 5 % of
+the line that straddles the line start (white for the last 2.5 % of one line and the first
+2.5 % of the next; the line starts at the centre of the pulse), as stations and the common
+fax programs send it; some stations send it inverted (a black pulse in white lines). The
+line grid starts anywhere after the start signal.
 
 Files are mono WAV, 8-bit, at a low rate to stay small; the decoder tests resample them to
 48 000 Hz. Pictures are binary PPM (SSTV) and PGM (fax). Run from the repository root:
@@ -170,20 +176,21 @@ def robot_card(rows):
 
 
 def fax(rate, grid_offset_seconds, phasing_lines, picture, drift_hz_per_s=0.0, start_seconds=5.0, stop_seconds=5.0,
-        black_seconds=10.0):
+        black_seconds=10.0, lpm=120, inverted=False):
     """A WEFAX transmission; picture rows are grey 0..255 across the line."""
-    line = 0.5
+    line = 60.0 / lpm
     parts = []
     n = int(round(start_seconds * rate))
     t = np.arange(n) / rate
     parts.append(np.where(np.floor(t * 600) % 2 == 0, 2300.0, 1500.0))
-    # The line grid starts grid_offset_seconds after the start signal: the first phasing
-    # line is only its black tail.
-    tail = int(round(grid_offset_seconds * rate))
-    parts.append(np.full(tail, 1500.0))
+    # The line grid starts grid_offset_seconds after the start signal: the phasing line
+    # before it shows only its tail, the first half of the pulse.
     per_line = int(round(line * rate))
     x = (np.arange(per_line) + 0.5) / per_line
-    phasing = np.where(x < 0.05, 2300.0, 1500.0)
+    pulse, rest = (1500.0, 2300.0) if inverted else (2300.0, 1500.0)
+    phasing = np.where((x < 0.025) | (x >= 0.975), pulse, rest)
+    tail = int(round(grid_offset_seconds * rate))
+    parts.append(phasing[per_line - tail:] if 0 < tail <= per_line else np.full(tail, rest))
     parts.extend([phasing] * phasing_lines)
     for row in picture:
         idx = np.clip((x * len(row)).astype(int), 0, len(row) - 1)
@@ -227,10 +234,21 @@ def main():
     write_wav8(os.path.join(OUT, 'robot36_colour_blocks.wav'), fm(robot36(card), RATE_SSTV), RATE_SSTV)
     write_ppm(os.path.join(OUT, 'robot36_colour_blocks.ppm'), card)
 
-    chart = fax_chart(12)
-    freqs = fax(RATE_FAX, 0.123, 8, chart, start_seconds=3.0, stop_seconds=3.0, black_seconds=1.0)
-    write_wav8(os.path.join(OUT, 'wefax_grid_off_start.wav'), fm(freqs, RATE_FAX), RATE_FAX)
-    write_pgm(os.path.join(OUT, 'wefax_grid_off_start.pgm'), chart)
+    # Short transmissions (2.5 s start signal, 6 phasing lines, 8 chart lines, 2 s stop
+    # signal) in both phasing forms: clean, at 20 dB SNR and drifting 1 Hz a second, each
+    # with its line grid at another place after the start signal.
+    chart = fax_chart(8)
+    write_pgm(os.path.join(OUT, 'wefax_chart.pgm'), chart)
+    for form, inverted in (('standard', False), ('inverted', True)):
+        for case, grid, snr, drift in (('clean', 0.123, None, 0.0), ('20db', 0.377, 20.0, 0.0),
+                                       ('drift', 0.31, None, 1.0)):
+            freqs = fax(RATE_FAX, grid, 6, chart, drift_hz_per_s=drift, start_seconds=2.5, stop_seconds=2.0,
+                        black_seconds=0.5, inverted=inverted)
+            audio = fm(freqs, RATE_FAX)
+            if snr is not None:
+                audio = add_noise(audio, snr, RATE_FAX, rng)
+                audio = audio / np.max(np.abs(audio)) * 0.9
+            write_wav8(os.path.join(OUT, 'wefax_%s_%s.wav' % (form, case)), audio, RATE_FAX)
 
 
 if __name__ == '__main__':

@@ -59,11 +59,13 @@ class DecodeJob : public QObject {
 public:
     DecodeJob(const QString& path, int rateHz, double maxSeconds, AudioFileDecoder::Done done)
         : path_(path), rateHz_(rateHz), maxSeconds_(maxSeconds), done_(std::move(done)) {
-        // Asked for mono float at the caller's rate, GStreamer converts channels and rate with
-        // its own filters; left to itself it offers formats that the pipeline then refuses.
+        // Asked for float at the caller's rate, GStreamer converts channels and rate with its
+        // own filters; left to itself it offers formats that the pipeline then refuses. Two
+        // channels, of which the first is kept: a stereo file's channel 0 as it is (a mono
+        // file's only channel is copied to both), where mono would mix the two.
         QAudioFormat format;
         format.setSampleRate(rateHz);
-        format.setChannelCount(1);
+        format.setChannelCount(2);
         format.setSampleFormat(QAudioFormat::Float);
         decoder_.setAudioFormat(format);
         decoder_.setSource(QUrl::fromLocalFile(path));
@@ -113,12 +115,8 @@ private:
         if (channels == 1 && f.sampleFormat() == QAudioFormat::Float) {
             std::memcpy(samples_.data() + start, data, frames * sizeof(float));
         } else {
-            for (std::size_t i = 0; i < frames; ++i) {
-                float sum = 0.0f;
-                for (int c = 0; c < channels; ++c)
-                    sum += f.normalizedSampleValue(data + (i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * static_cast<std::size_t>(bytes));
-                samples_[start + i] = sum / static_cast<float>(channels);
-            }
+            const std::size_t frameBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(bytes);
+            for (std::size_t i = 0; i < frames; ++i) samples_[start + i] = f.normalizedSampleValue(data + i * frameBytes);
         }
         if (static_cast<double>(samples_.size()) > maxSeconds_ * rate_) refuseLength();
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Audio files in the compressed formats the system can decode (MP3, M4A/AAC, FLAC, Ogg
-// Vorbis/Opus, …) as mono float samples. Decoding is asynchronous: `decode` returns at once
-// and `done` runs later, exactly once, on the thread that called `decode`, which must run an
-// event loop. Every failure carries a Chinese reason.
+// Vorbis/Opus, …) as mono float samples: channel 0 of the file. Decoding is asynchronous:
+// `decode` returns at once and `done` runs later, exactly once, on the thread that called
+// `decode`, which must run an event loop. Every failure carries a Chinese reason.
 
 #include <QString>
 #include <functional>
@@ -28,7 +28,7 @@ public:
     using Done = std::function<void(AudioDecodeResult)>;
 
     virtual ~AudioFileDecoder() = default;
-    // The file's audio mixed down to mono, at `rateHz` where the decoder converts rates (else
+    // The file's channel 0, at `rateHz` where the decoder converts rates (else
     // at the file's own); a file longer than `maxSeconds` is refused. Several decodes may run
     // at once.
     virtual void decode(const QString& path, int rateHz, double maxSeconds, Done done) = 0;

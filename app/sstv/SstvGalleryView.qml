@@ -15,6 +15,15 @@ ScreenPage {
     readonly property var gallery: SstvStore.gallery
     property string openId: ""
     property string openMode: ""
+    // Sent from the picture: coming back from the transmit screen shows the picture again.
+    property bool reopenDetail: false
+
+    StackView.onActivated: {
+        if (reopenDetail) {
+            reopenDetail = false
+            detail.open()
+        }
+    }
 
     function goBack() {
         if (page.StackView.view) page.StackView.view.path.removeLast()  // qmllint disable type
@@ -59,6 +68,7 @@ ScreenPage {
             required property string recordId
             required property url pictureUrl
             required property bool hasPicture
+            required property string pictureProblem
             required property string modeName
             required property string dateText
             width: grid.cellWidth
@@ -81,6 +91,16 @@ ScreenPage {
                         sourceSize.width: 320
                     }
                 }
+                Label {
+                    objectName: "pictureProblem"
+                    visible: !cell.hasPicture
+                    text: cell.pictureProblem
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    opacity: 0.6
+                    width: parent.width
+                    elide: Text.ElideRight
+                }
                 Label { text: cell.modeName; textFormat: Text.PlainText; font.pixelSize: 12; width: parent.width; elide: Text.ElideRight }
                 Label { text: cell.dateText; textFormat: Text.PlainText; font.pixelSize: 11; opacity: 0.6 }
             }
@@ -101,6 +121,9 @@ ScreenPage {
         id: detail
         recordId: page.openId
         modeName: page.openMode
-        onSendRequested: page.push(Routes.plain(Route.SstvTx))
+        onSendRequested: {
+            page.reopenDetail = true
+            page.push(Routes.plain(Route.SstvTx))
+        }
     }
 }

@@ -5,15 +5,20 @@ import QtQuick.Layouts
 import Velkor
 
 // One gallery picture over the whole gallery page: send it to the transmit screen, save a
-// copy of its PNG file elsewhere, or delete it (no confirmation, as on the phone).
+// copy of its PNG file elsewhere (a failed copy says so), or delete it (no confirmation, as
+// on the phone). A picture that is gone or does not read shows why and cannot be sent.
 Popup {
     id: detail
     objectName: "detailView"
     property string recordId
     property string modeName
-    readonly property url pictureUrl: recordId === "" ? "" : SstvStore.fileUrlOf(recordId)
-    readonly property bool hasPicture: recordId !== "" && SstvStore.hasPicture(recordId)
+    // "" when the picture file reads; otherwise why it cannot be shown or sent.
+    readonly property string problem: recordId === "" ? "" : SstvStore.pictureProblem(recordId)
+    readonly property bool hasPicture: recordId !== "" && problem === ""
+    readonly property url pictureUrl: hasPicture ? SstvStore.fileUrlOf(recordId) : ""
     signal sendRequested()
+
+    onAboutToShow: saveStatus.text = ""
 
     parent: Overlay.overlay
     width: parent ? parent.width : 0
@@ -76,6 +81,18 @@ Popup {
                 }
             }
         }
+        Label {
+            id: saveStatus
+            objectName: "saveStatus"
+            visible: text !== ""
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+            leftPadding: 16
+            rightPadding: 16
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            opacity: 0.6
+        }
         Flickable {
             visible: detail.hasPicture
             Layout.fillWidth: true
@@ -99,7 +116,8 @@ Popup {
             Layout.fillHeight: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            text: "图片已丢失"
+            text: detail.problem
+            textFormat: Text.PlainText
             opacity: 0.6
         }
     }
@@ -110,6 +128,8 @@ Popup {
         title: "另存图片"
         fileMode: FileDialog.SaveFile
         nameFilters: ["PNG 图片 (*.png)"]
-        onAccepted: SstvStore.copyPicture(detail.recordId, selectedFile)
+        onAccepted: {
+            if (!SstvStore.copyPicture(detail.recordId, selectedFile)) saveStatus.text = "另存图片失败：无法写入所选位置"
+        }
     }
 }

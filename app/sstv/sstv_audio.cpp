@@ -67,6 +67,9 @@ bool SstvAudio::start() {
         QMutexLocker lock(&mutex_);
         inputRate_ = rate;
         accepting_ = true;
+        // Room for the longest recording at once: the pages are only taken as samples
+        // arrive, and a growing buffer never holds two copies of a long recording.
+        if (maxSeconds_ > 0) samples_.reserve(static_cast<std::size_t>(maxSeconds_ * inputRate_));
     }
     lastError_.clear();
     isRecording_ = true;

@@ -1,13 +1,12 @@
 #include "app/sstv/sstv_gallery_model.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QUrl>
 
 namespace velkor::app {
 
-SstvGalleryModel::SstvGalleryModel(PathOf pathOf, QObject* parent)
-    : QAbstractListModel(parent), pathOf_(std::move(pathOf)) {}
+SstvGalleryModel::SstvGalleryModel(PathOf pathOf, ProblemOf problemOf, QObject* parent)
+    : QAbstractListModel(parent), pathOf_(std::move(pathOf)), problemOf_(std::move(problemOf)) {}
 
 int SstvGalleryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
@@ -18,11 +17,11 @@ QVariant SstvGalleryModel::data(const QModelIndex& index, int role) const {
     case RecordIdRole: return r.id.toString(QUuid::WithoutBraces).toUpper();
     case PictureUrlRole:
     case HasPictureRole: {
-        const QString path = pathOf_(r);
-        const bool there = !path.isEmpty() && QFileInfo::exists(path);
-        if (role == HasPictureRole) return there;
-        return there ? QUrl::fromLocalFile(path) : QUrl();
+        const bool readable = problemOf_(r).isEmpty();
+        if (role == HasPictureRole) return readable;
+        return readable ? QUrl::fromLocalFile(pathOf_(r)) : QUrl();
     }
+    case PictureProblemRole: return problemOf_(r);
     case ModeNameRole: return r.modeName;
     case DateTextRole: return dateText(r.receivedAt);
     default: return {};
@@ -31,7 +30,7 @@ QVariant SstvGalleryModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> SstvGalleryModel::roleNames() const {
     return {{RecordIdRole, "recordId"}, {PictureUrlRole, "pictureUrl"}, {HasPictureRole, "hasPicture"}, {ModeNameRole, "modeName"},
-            {DateTextRole, "dateText"}};
+            {DateTextRole, "dateText"}, {PictureProblemRole, "pictureProblem"}};
 }
 
 void SstvGalleryModel::reset(QList<SstvImage> rows) {

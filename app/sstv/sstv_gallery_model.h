@@ -1,7 +1,8 @@
 #pragma once
 // The gallery's pictures as a list model for the grid, newest first: the record's id, the
-// URL of its picture (empty when the file is not there) and whether there is one, the mode name and the receive
-// date in the Chinese locale. Refreshed by the store on the GUI thread.
+// URL of its picture and whether there is one (none when the file is gone or does not read
+// as a picture, with the reason), the mode name and the receive date in the Chinese locale.
+// Refreshed by the store on the GUI thread.
 
 #include "app/sstv/sstv_image.h"
 
@@ -18,10 +19,12 @@ class SstvGalleryModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { RecordIdRole = Qt::UserRole + 1, PictureUrlRole, HasPictureRole, ModeNameRole, DateTextRole };
+    enum Role { RecordIdRole = Qt::UserRole + 1, PictureUrlRole, HasPictureRole, ModeNameRole, DateTextRole, PictureProblemRole };
     using PathOf = std::function<QString(const SstvImage&)>;
+    // "" when the record's picture reads, else why not.
+    using ProblemOf = std::function<QString(const SstvImage&)>;
 
-    SstvGalleryModel(PathOf pathOf, QObject* parent = nullptr);
+    SstvGalleryModel(PathOf pathOf, ProblemOf problemOf, QObject* parent = nullptr);
 
     int count() const { return static_cast<int>(rows_.size()); }
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -37,6 +40,7 @@ signals:
 
 private:
     PathOf pathOf_;
+    ProblemOf problemOf_;
     QList<SstvImage> rows_;
 };
 

@@ -46,7 +46,8 @@ SstvStore::SstvStore(const QString& dir, QObject* parent)
     : QObject(parent),
       dir_(dir),
       audioDecoder_(createSystemAudioFileDecoder()),
-      gallery_(new SstvGalleryModel([this](const SstvImage& i) { return pathOf(i); }, this)) {
+      gallery_(new SstvGalleryModel([this](const SstvImage& i) { return pathOf(i); },
+                                    [this](const SstvImage& i) { return pictureProblem(i); }, this)) {
     QDir().mkpath(dir_);
     load();
     gallery_->reset(images_);
@@ -95,24 +96,57 @@ std::optional<SstvImage> SstvStore::find(const QString& id) const {
     return std::nullopt;
 }
 
+QString SstvStore::pictureProblem(const SstvImage& image) const {
+    const QString path = pathOf(image);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) return QStringLiteral("图片已丢失");
+    {
+        QMutexLocker lock(&readableMutex_);
+        const auto known = readable_.constFind(path);
+        if (known != readable_.cend() && known->modified == info.lastModified() && known->size == info.size()) {
+            return known->ok ? QString() : QStringLiteral("图片已损坏，无法读取");
+        }
+    }
+    // Read in full once: a damaged file can have a sound header and still not decode.
+    QImage picture;
+    const bool ok = QImageReader(path).read(&picture) && !picture.isNull();
+    {
+        QMutexLocker lock(&readableMutex_);
+        readable_.insert(path, {info.lastModified(), info.size(), ok});
+    }
+    return ok ? QString() : QStringLiteral("图片已损坏，无法读取");
+}
+
+QString SstvStore::pictureProblem(const QString& id) const {
+    const auto image = find(id);
+    return image ? pictureProblem(*image) : QStringLiteral("图片已丢失");
+}
+
 QUrl SstvStore::fileUrlOf(const QString& id) const {
     const auto image = find(id);
-    const QString path = image ? pathOf(*image) : QString();
-    return path.isEmpty() || !QFileInfo::exists(path) ? QUrl() : QUrl::fromLocalFile(path);
+    return image && pictureProblem(*image).isEmpty() ? QUrl::fromLocalFile(pathOf(*image)) : QUrl();
 }
 
 void SstvStore::load() {
     QFile file(indexPath());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const SstvIndexRead read = parseSstvIndex(file.readAll());
-    file.close();
-    images_ = read.images;
-    if (!read.damaged) return;
-    // Keep the damaged file for a closer look, and take back the pictures it lost.
-    const QString aside = indexPath() + QStringLiteral(".damaged-") +
-                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (!QFile::rename(indexPath(), aside)) qWarning().noquote() << "SSTV gallery: cannot set aside" << indexPath();
-    QList<SstvImage> found;
+    bool damaged = false;
+    if (file.open(QIODevice::ReadOnly)) {
+        const SstvIndexRead read = parseSstvIndex(file.readAll());
+        file.close();
+        images_ = read.images;
+        damaged = read.damaged;
+    } else {
+        // Missing, or something else in its place: the pictures themselves are still there.
+        damaged = QFileInfo(indexPath()).exists() && !QFileInfo(indexPath()).isDir();
+    }
+    if (damaged) {
+        // Keep the damaged file for a closer look.
+        const QString aside = indexPath() + QStringLiteral(".damaged-") +
+                              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        if (!QFile::rename(indexPath(), aside)) qWarning().noquote() << "SSTV gallery: cannot set aside" << indexPath();
+    }
+    // Every picture of the folder is listed: one the index lacks by its file time.
+    bool found = false;
     QDirIterator it(dir_, {QStringLiteral("*.png")}, QDir::Files);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
@@ -120,12 +154,13 @@ void SstvStore::load() {
         const QUuid id(info.fileName().left(36));
         if (std::any_of(images_.cbegin(), images_.cend(), [&](const SstvImage& i) { return i.id == id; })) continue;
         const QSize size = QImageReader(info.filePath()).size();
-        found.append({id, info.fileName(), QStringLiteral("未知模式"), info.lastModified().toUTC(),
-                      std::max(0, size.width()), std::max(0, size.height())});
+        images_.append({id, info.fileName(), QStringLiteral("未知模式"), info.lastModified().toUTC(),
+                        std::max(0, size.width()), std::max(0, size.height())});
+        found = true;
     }
-    std::sort(found.begin(), found.end(),
-              [](const SstvImage& a, const SstvImage& b) { return a.receivedAt > b.receivedAt; });
-    images_.append(found);
+    if (!found && !damaged) return;
+    std::stable_sort(images_.begin(), images_.end(),
+                     [](const SstvImage& a, const SstvImage& b) { return a.receivedAt > b.receivedAt; });
     writeIndexLocked();
 }
 

@@ -6,9 +6,11 @@
 //
 // decode and previewImage may run on any thread and block for the whole core
 // decode; the list of pictures is guarded by a mutex, written to disk before a decode
-// answers, and announced on the GUI thread. A damaged index is set aside (renamed) at
-// start: the readable entries stay, and pictures of the folder that it no longer lists
-// are taken back in. Only files named like the store's own pictures are ever read or removed.
+// answers, and announced on the GUI thread. At start every picture file of the folder is
+// listed, newest first: from the index where it has an entry, else by its file time; a
+// damaged index is set aside (renamed). A picture whose file is gone or cannot be read is
+// listed as such and cannot be sent. Only files named like the store's own pictures are
+// ever read or removed.
 
 #include "app/platform/audio_file_decoder.h"
 #include "app/platform/qml_shared.h"
@@ -17,6 +19,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -71,6 +74,11 @@ public:
 
     // Where a record's picture lies; empty when the record names no file of the store's own.
     QString pathOf(const SstvImage& image) const;
+    // Why a record shows no picture: "" when its file reads as a picture, else "图片已丢失"
+    // (no file) or "图片已损坏，无法读取".
+    QString pictureProblem(const SstvImage& image) const;
+    Q_INVOKABLE QString pictureProblem(const QString& id) const;
+    // The picture file's URL; empty unless it reads as a picture.
     Q_INVOKABLE QUrl fileUrlOf(const QString& id) const;
     Q_INVOKABLE bool hasPicture(const QString& id) const { return !fileUrlOf(id).isEmpty(); }
     std::optional<SstvImage> find(const QString& id) const;
@@ -117,6 +125,14 @@ private:
     std::atomic<bool> autoSave_{true};
     mutable QMutex mutex_;  // guards images_ and the index file
     QList<SstvImage> images_;
+    // Whether a picture file read in full, by path, for the file's time and size.
+    struct Readable {
+        QDateTime modified;
+        qint64 size = -1;
+        bool ok = false;
+    };
+    mutable QMutex readableMutex_;
+    mutable QHash<QString, Readable> readable_;
     std::optional<QImage> txSourceImage_;
     std::shared_ptr<AudioFileDecoder> audioDecoder_;
     SstvGalleryModel* gallery_;

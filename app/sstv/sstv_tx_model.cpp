@@ -122,6 +122,12 @@ void SstvTxModel::disappear() {
 bool SstvTxModel::loadImageFile(const QUrl& url) {
     QImageReader reader(url.isLocalFile() ? url.toLocalFile() : url.toString());
     reader.setAutoTransform(true);
+    // A camera's photo is read straight at a size that still holds every mode's picture
+    // with room for smooth scaling: whole, it may pass the reader's allocation limit.
+    if (const QSize size = reader.size(); size.isValid()) {
+        const double factor = static_cast<double>(MAX_READ_SIDE) / std::min(size.width(), size.height());
+        if (factor < 1.0) reader.setScaledSize((QSizeF(size) * factor).toSize().expandedTo(QSize(1, 1)));
+    }
     const QImage picture = reader.read();
     if (picture.isNull()) {
         setStatus(QStringLiteral("无法读取图片：") + reader.errorString());

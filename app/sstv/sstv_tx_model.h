@@ -42,6 +42,9 @@ class SstvTxModel : public QObject {
 public:
     // Progress refresh while a transmission plays.
     static constexpr int PROGRESS_TICK_MS = 500;
+    // A picture file is read with its shorter side at most this long: twice the largest
+    // mode's width, so any mode's picture is scaled down from it.
+    static constexpr int MAX_READ_SIDE = 1600;
 
     explicit SstvTxModel(QObject* parent = nullptr);
     SstvTxModel(SstvStore& store, QObject* parent = nullptr);

@@ -120,12 +120,12 @@ WavReadResult readWav(const QByteArray& bytes) {
     audio.sampleRate = layout.sampleRate;
     audio.samples.resize(static_cast<std::size_t>(layout.frames));
     const int width = layout.bits / 8;
+    // Channel 0 only: a receiver's audio is on one channel, and the other may hold anything.
     const char* p = bytes.constData() + layout.dataOffset;
-    const float scale = 1.0f / static_cast<float>(layout.channels);
+    const qsizetype frameBytes = static_cast<qsizetype>(layout.channels) * width;
     for (float& out : audio.samples) {
-        float sum = 0.0f;
-        for (int c = 0; c < layout.channels; ++c, p += width) sum += sampleAt(p, layout.format, layout.bits);
-        out = sum * scale;
+        out = sampleAt(p, layout.format, layout.bits);
+        p += frameBytes;
     }
     return {std::move(audio), {}};
 }

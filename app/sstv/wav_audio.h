@@ -1,7 +1,7 @@
 #pragma once
 // RIFF/WAVE files in and out. The reader takes integer PCM of 8, 16, 24 or 32 bits and
-// IEEE float of 32 or 64 bits, plain or in the extensible header, any channel count (mixed
-// down to mono by averaging), and answers every malformed file with a Chinese reason. A
+// IEEE float of 32 or 64 bits, plain or in the extensible header, any channel count (of
+// which channel 0 is read), and answers every malformed file with a Chinese reason. A
 // data chunk that runs past the end of the file (a recording cut short) is read as far as
 // whole frames go. The writer produces the canonical 44-byte header for mono 16-bit PCM.
 

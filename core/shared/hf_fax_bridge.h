@@ -26,8 +26,10 @@ std::string toString(const HfFaxDecodeOutcome& v);
 class HfFaxBridge {
  public:
   static constexpr int SAMPLE_RATE = 48000;
-  // 1 200 lines take 10 minutes; with start and phasing signals 12 minutes is plenty.
-  static constexpr int MAX_RECORDING_MINUTES = 12;
+  // The longest standard chart, 1 200 lines at 60 lines a minute, takes 20 minutes; with
+  // its start, phasing and stop signals (under a minute) and a recording begun a few
+  // minutes early, 26 minutes hold it.
+  static constexpr int MAX_RECORDING_MINUTES = 26;
 
   static int sampleRate() { return SAMPLE_RATE; }
   static double linesPerMinute();

@@ -28,14 +28,17 @@ constexpr double END_GAP_SECONDS = 0.01;
 // The column profile must peak this far above its median (in 0..1 brightness) before the
 // rows are rotated onto it; a white-background chart would otherwise rotate by noise.
 constexpr double ALIGN_MIN_CONTRAST = 0.25;
-// Phasing: a white run of 0.5..2 pulse lengths is a pulse; pulses a line apart (within 2 %)
-// form the grid, and three of them are needed before a line without one starts the picture.
-constexpr double MIN_PULSE_SHARE = 0.5;
-constexpr double MAX_PULSE_SHARE = 2.0;
+// Phasing: a run of 0.75..1.5 pulse lengths is a pulse (the half pulse that ends the last
+// phasing line is not); pulses whole lines apart (within 2 % of a line) form the grid, and
+// three of them are needed before a line start without one starts the picture.
+constexpr double MIN_PULSE_SHARE = 0.75;
+constexpr double MAX_PULSE_SHARE = 1.5;
 constexpr double PULSE_SPACING_TOLERANCE = 0.02;
 constexpr int MIN_PHASING_PULSES = 3;
-// A phasing line is black but for its pulse: more white than this share of a line after
-// the pulse makes it a picture line.
+// A glitch of the other colour shorter than this (in seconds) does not end a run.
+constexpr double RUN_GLITCH_SECONDS = 0.0005;
+// A phasing line has the pulse's colour only in its pulse: more of it than this share of a
+// line after the last pulse makes it a picture line.
 constexpr double MAX_PHASING_BRIGHT_SHARE = 0.1;
 // Phasing must begin within this many lines after the start signal.
 constexpr int PHASING_SEARCH_LINES = 120;
@@ -118,10 +121,8 @@ void HfFaxDecoder::reset() {
   runSum_ = 0.0;
   watchPhasing_ = phased_ = false;
   position_ = 0;
-  whiteStart_ = -1;
-  firstPulse_ = pulseGridSum_ = 0;
-  pulseCount_ = 0;
-  lineBright_ = 0;
+  whitePulses_ = PhasingTrack{1};
+  blackPulses_ = PhasingTrack{-1};
   stopped_ = false;
   stopLevel_ = stopBlockFill_ = stopTransitions_ = stopHigh_ = stopLow_ = stopBlocks_ = 0;
   linesAtBlockStart_ = linesAtStopStart_ = 0;
@@ -239,49 +240,66 @@ bool HfFaxDecoder::decodeSample(double f) {
 }
 
 void HfFaxDecoder::watchPhasing(double level) {
+  if (trackPhasing(whitePulses_, level > 0.5) || trackPhasing(blackPulses_, level < 0.5)) return;
+  if (decodedLines_ >= PHASING_SEARCH_LINES && whitePulses_.count < MIN_PHASING_PULSES &&
+      blackPulses_.count < MIN_PHASING_PULSES) {
+    watchPhasing_ = false;
+  }
+}
+
+bool HfFaxDecoder::trackPhasing(PhasingTrack& t, bool on) {
   const std::int64_t now = position_;
-  const bool white = level > 0.5;
-  if (white && whiteStart_ < 0) whiteStart_ = now;
-  if (!white && whiteStart_ >= 0) {
-    const std::int64_t length = now - whiteStart_;
-    if (length >= MIN_PULSE_SHARE * pulseSamples_ && length <= MAX_PULSE_SHARE * pulseSamples_) {
-      const std::int64_t expected = firstPulse_ + static_cast<std::int64_t>(pulseCount_) * lineSamples_ +
-                                    (pulseCount_ > 0 ? pulseGridSum_ / pulseCount_ : 0);
-      if (pulseCount_ > 0 && std::abs(whiteStart_ - expected) <= PULSE_SPACING_TOLERANCE * lineSamples_) {
-        pulseGridSum_ += whiteStart_ - (firstPulse_ + static_cast<std::int64_t>(pulseCount_) * lineSamples_);
-        ++pulseCount_;
-      } else {
-        firstPulse_ = whiteStart_;
-        pulseGridSum_ = 0;
-        pulseCount_ = 1;
+  const auto glitch = static_cast<std::int64_t>(RUN_GLITCH_SECONDS * sampleRate_);
+  const auto line = static_cast<std::int64_t>(lineSamples_);
+  const auto tolerance = static_cast<std::int64_t>(PULSE_SPACING_TOLERANCE * lineSamples_);
+  const auto gridMean = [&] { return t.count > 1 ? t.gridSum / (t.count - 1) : 0; };
+  if (on) {
+    if (t.runStart < 0) t.runStart = now;
+    t.offSince = -1;
+    if (now - t.runStart > MAX_PULSE_SHARE * pulseSamples_) ++t.bright;
+  } else if (t.runStart >= 0) {
+    if (t.offSince < 0) t.offSince = now;
+    if (now - t.offSince >= glitch) {
+      const std::int64_t length = t.offSince - t.runStart;
+      if (length >= MIN_PULSE_SHARE * pulseSamples_ && length <= MAX_PULSE_SHARE * pulseSamples_) {
+        const std::int64_t centre = t.runStart + length / 2;
+        // Whole lines from the first pulse; a pulse lost in noise leaves a line out.
+        const std::int64_t k = t.count > 0 ? (centre - t.firstCentre - gridMean() + line / 2) / line : 0;
+        const std::int64_t offset = centre - (t.firstCentre + k * line);
+        if (t.count > 0 && k > t.lastLine && std::abs(offset - gridMean()) <= tolerance) {
+          t.gridSum += offset;
+          t.lastLine = k;
+          ++t.count;
+        } else {
+          t.firstCentre = centre;
+          t.gridSum = 0;
+          t.lastLine = 0;
+          t.count = 1;
+        }
+        t.bright = 0;
       }
-      lineBright_ = 0;
-    }
-    whiteStart_ = -1;
-  }
-  if (white && whiteStart_ >= 0 && now - whiteStart_ > MAX_PULSE_SHARE * pulseSamples_) ++lineBright_;
-  if (white && whiteStart_ < 0) ++lineBright_;
-  if (pulseCount_ >= MIN_PHASING_PULSES && lineBright_ > MAX_PHASING_BRIGHT_SHARE * lineSamples_) {
-    // A pulse but a bright line after it: the picture itself (a chart with a white margin)
-    // began at that pulse.
-    const std::int64_t start = firstPulse_ + pulseGridSum_ / pulseCount_ +
-                               static_cast<std::int64_t>(pulseCount_ - 1) * lineSamples_;
-    beginPictureAt(start, now);
-    return;
-  }
-  if (pulseCount_ >= MIN_PHASING_PULSES) {
-    // The next line start of the grid; no pulse there once two pulse lengths have passed
-    // means the picture has begun at it.
-    const std::int64_t next = firstPulse_ + pulseGridSum_ / pulseCount_ +
-                              static_cast<std::int64_t>(pulseCount_) * lineSamples_;
-    const bool pulseUnderway = whiteStart_ >= 0 && std::abs(whiteStart_ - next) <= PULSE_SPACING_TOLERANCE * lineSamples_ &&
-                               now - whiteStart_ <= MAX_PULSE_SHARE * pulseSamples_;
-    if (now >= next + 2 * pulseSamples_ && !pulseUnderway) {
-      beginPictureAt(next, now);
-      return;
+      t.runStart = -1;
+      t.offSince = -1;
     }
   }
-  if (decodedLines_ >= PHASING_SEARCH_LINES && pulseCount_ < MIN_PHASING_PULSES) watchPhasing_ = false;
+  if (t.count < MIN_PHASING_PULSES) return false;
+  const std::int64_t lastCentre = t.firstCentre + gridMean() + t.lastLine * line;
+  if (t.bright > MAX_PHASING_BRIGHT_SHARE * lineSamples_) {
+    // The pulse's colour fills a line after the last pulse: the picture (a chart with a
+    // margin of that colour) began at the line start before it.
+    beginPictureAt(lastCentre + (now - lastCentre) / line * line, now);
+    return true;
+  }
+  // No pulse at the next line start once two pulse lengths have passed: the picture has
+  // begun there.
+  const std::int64_t next = lastCentre + line;
+  const bool pulseUnderway = t.runStart >= 0 && std::abs(t.runStart + pulseSamples_ / 2 - next) <= tolerance &&
+                             now - t.runStart <= MAX_PULSE_SHARE * pulseSamples_ + glitch;
+  if (now >= next + 2 * pulseSamples_ && !pulseUnderway) {
+    beginPictureAt(next, now);
+    return true;
+  }
+  return false;
 }
 
 void HfFaxDecoder::beginPictureAt(std::int64_t start, std::int64_t now) {

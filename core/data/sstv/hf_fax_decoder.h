@@ -9,6 +9,11 @@
 // 0.1 s blocks whose black/white alternation rate lies within the tolerance of 300 Hz,
 // lasting at least startToneSeconds. Decoding begins where the alternation stops; the
 // phasing lines that follow set the line start, and the stop signal ends the picture.
+//
+// A phasing line is black with a white pulse of 5 % of the line straddling the line start
+// (white for the last 2.5 % of one line and the first 2.5 % of the next), or the same
+// inverted (a black pulse in a white line), as stations and the common fax programs send
+// it; the line starts at the centre of the pulse.
 
 #include <cstdint>
 #include <optional>
@@ -25,7 +30,7 @@ inline constexpr double BLACK_HZ = 1500.0;
 inline constexpr double WHITE_HZ = 2300.0;
 inline constexpr double START_TONE_HZ = 300.0;  // black/white alternation rate of the start signal
 inline constexpr double STOP_TONE_HZ = 450.0;   // and of the stop signal
-inline constexpr double PHASING_PULSE_FRACTION = 0.05;  // white share of a phasing line
+inline constexpr double PHASING_PULSE_FRACTION = 0.05;  // pulse share of a phasing line
 inline constexpr double DEFAULT_START_TONE_TOLERANCE_HZ = 50.0;
 inline constexpr double DEFAULT_START_TONE_SECONDS = 2.0;
 inline constexpr double COLUMN_DECAY = 0.99;  // per line
@@ -76,8 +81,22 @@ class HfFaxDecoder {
   bool isWaitingForStartTone() const { return state_ != State::DECODING; }
 
  private:
+  // The pulses of one polarity of phasing: +1 white pulses in black lines, −1 black
+  // pulses in white lines.
+  struct PhasingTrack {
+    int polarity = 1;
+    std::int64_t runStart = -1;  // first sample of the current pulse-coloured run
+    std::int64_t offSince = -1;  // where the run may have ended (a glitch inside a pulse is bridged)
+    std::int64_t firstCentre = 0;
+    std::int64_t gridSum = 0;  // summed offsets of the later pulses from firstCentre's grid
+    std::int64_t lastLine = 0;  // grid line of the last pulse, counted from firstCentre
+    int count = 0;
+    int bright = 0;  // pulse-coloured samples since the last pulse, outside pulses
+  };
+
   bool decodeSample(double f);  // false once the line limit or the stop signal is reached
   void watchPhasing(double level);
+  bool trackPhasing(PhasingTrack& t, bool on);  // true once the picture has begun
   void beginPictureAt(std::int64_t start, std::int64_t now);
   void watchStopSignal(double f);
   void watchStartSignal(double f);
@@ -120,17 +139,14 @@ class HfFaxDecoder {
   double runSum_ = 0.0;
   std::vector<float> recent_;  // the last samples, replayed when the signal ends
 
-  // Phasing lines (black with a white pulse at the line start) after the start signal: the
-  // pulses give the line grid, and the picture starts at the first line without one.
+  // Phasing lines after the start signal: the pulses' centres give the line grid, and the
+  // picture starts at the first line start without a pulse.
   bool watchPhasing_ = false;
   bool phased_ = false;
   std::int64_t position_ = 0;  // samples since decoding began
-  std::int64_t whiteStart_ = -1;
-  std::int64_t firstPulse_ = 0;
-  std::int64_t pulseGridSum_ = 0;
-  int pulseCount_ = 0;
+  PhasingTrack whitePulses_{1};
+  PhasingTrack blackPulses_{-1};
   int pulseSamples_ = 0;
-  int lineBright_ = 0;  // white samples since the last pulse, outside pulses
   std::vector<float> recentLevels_;  // the last line of levels, replayed from the found line start
 
   // Stop signal (black/white at 450 Hz): the picture ends where it began.

@@ -40,7 +40,7 @@ constexpr SstvMode TABLE[] = {
      L::RGB_SEQUENTIAL, P::LINE_START, O::GBR, std::nullopt},
     {M::SCOTTIE_2, "SCOTTIE_2", "Scottie 2", 56, 320, 256, 0.277692, 0.009, 0.0015, 0.0002752, 0.0015,
      L::RGB_SEQUENTIAL, P::SCOTTIE, O::GBR, std::nullopt},
-    {M::SCOTTIE_1, "SCOTTIE_1", "Scottie 1", 60, 320, 256, 0.42838, 0.009, 0.0015, 0.0004321666667, 0.0015,
+    {M::SCOTTIE_1, "SCOTTIE_1", "Scottie 1", 60, 320, 256, 0.42822, 0.009, 0.0015, 0.000432, 0.0015,
      L::RGB_SEQUENTIAL, P::SCOTTIE, O::GBR, std::nullopt},
     {M::SCOTTIE_DX, "SCOTTIE_DX", "Scottie DX", 76, 320, 256, 1.0503, 0.009, 0.0015, 0.00108, 0.0015,
      L::RGB_SEQUENTIAL, P::SCOTTIE, O::GBR, std::nullopt},

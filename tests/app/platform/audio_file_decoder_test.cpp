@@ -60,8 +60,8 @@ private slots:
         QTest::newRow("FLAC") << fixture("tone.flac") << 1.0 << 0.5;
         QTest::newRow("Ogg Vorbis") << fixture("tone.ogg") << 1.0 << 0.5;
         QTest::newRow("Ogg Opus") << fixture("tone.opus") << 1.0 << 0.5;
-        // Left and right averaged: the silent right channel halves the level.
-        QTest::newRow("stereo MP3") << fixture("tone_stereo.mp3") << 1.0 << 0.25;
+        // Channel 0 alone: the sine on the left at its level, not halved by the silent right.
+        QTest::newRow("stereo MP3") << fixture("tone_stereo.mp3") << 1.0 << 0.5;
         QTest::newRow("M4A (AAC), 11 025 Hz") << fixture("robot36.m4a") << 7.21 << -1.0;
         QTest::newRow("MP3, 11 025 Hz") << fixture("robot36.mp3") << 7.21 << -1.0;
     }

@@ -36,12 +36,15 @@ inline std::vector<float> floatsOf(const QByteArray& pcm) {
 }
 
 // A 16-bit WAV of `pcm` (48 kHz) at `rate`, the same signal in every channel.
-inline void writeWavFile(const QString& path, const QByteArray& pcm, double rate, int channels) {
+// The signal on every channel; with `othersInverted`, channels after the first carry it
+// upside down (a mix of two channels would cancel it).
+inline void writeWavFile(const QString& path, const QByteArray& pcm, double rate, int channels,
+                         bool othersInverted = false) {
     const std::vector<float> mono = app::SstvAudio::resample(floatsOf(pcm), 48000.0, rate);
     std::vector<float> frames;
     frames.reserve(mono.size() * static_cast<std::size_t>(channels));
     for (float s : mono)
-        for (int c = 0; c < channels; ++c) frames.push_back(s);
+        for (int c = 0; c < channels; ++c) frames.push_back(c > 0 && othersInverted ? -s : s);
     QByteArray wav = app::wavData(app::SstvAudio::toPcm16(frames), static_cast<int>(rate));
     const auto ch = static_cast<quint16>(channels);
     std::memcpy(wav.data() + 22, &ch, 2);

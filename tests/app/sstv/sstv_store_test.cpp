@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -173,13 +174,14 @@ private slots:
 
         SstvStore store(dir.path());
         const QList<SstvImage> images = store.images();
-        // The readable entry first; then the pictures the index lost, newest file first.
+        // Newest first: the pictures the index lost by their file times (today), then the
+        // readable entry from 2001.
         QCOMPARE(images.size(), 3);
-        QCOMPARE(images[0], good);
-        QVERIFY(images[1].receivedAt >= images[2].receivedAt);
-        const bool orphanLast = images[2].id == orphan.id;
-        const SstvImage& adopted = images[orphanLast ? 2 : 1];
-        QCOMPARE(images[orphanLast ? 1 : 2].id, lacksHeight.id);
+        QCOMPARE(images[2], good);
+        QVERIFY(images[0].receivedAt >= images[1].receivedAt);
+        const bool orphanFirst = images[0].id == orphan.id;
+        const SstvImage& adopted = images[orphanFirst ? 0 : 1];
+        QCOMPARE(images[orphanFirst ? 1 : 0].id, lacksHeight.id);
         QCOMPARE(adopted.id, orphan.id);
         QCOMPARE(adopted.modeName, QStringLiteral("未知模式"));
         QCOMPARE(QSize(adopted.width, adopted.height), QSize(16, 8));
@@ -207,6 +209,80 @@ private slots:
         QCOMPARE(store.images().size(), 1);
         QCOMPARE(store.images()[0].id, orphan.id);
         QCOMPARE(QDir(dir.path()).entryList({"index.json.damaged-*"}).size(), 1);
+    }
+
+    // Every picture file of the folder is listed, newest first, whatever became of the
+    // index: from its entry where it has one, else from the file's time.
+    void everyPictureIsListedWhateverBecameOfTheIndex_data() {
+        QTest::addColumn<QString>("index");
+        QTest::newRow("index lacks one picture") << "lacks one";
+        QTest::newRow("index deleted") << "deleted";
+        QTest::newRow("a folder in place of the index") << "folder";
+    }
+    void everyPictureIsListedWhateverBecameOfTheIndex() {
+        QFETCH(QString, index);
+        QTemporaryDir dir;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QList<SstvImage> sent;
+        for (int hoursAgo : {3, 1, 2}) {
+            SstvImage r = record("PD-120", 0);
+            r.receivedAt = now.addSecs(-3600 * hoursAgo);
+            r.width = 16;
+            r.height = 8;
+            QImage(16, 8, QImage::Format_RGB32).save(dir.filePath(r.fileName));
+            QFile f(dir.filePath(r.fileName));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(r.receivedAt, QFileDevice::FileModificationTime));
+            sent.append(r);
+        }
+        if (index == "lacks one") writeAll(dir.filePath("index.json"), sstvIndexJson({sent[2], sent[0]}));
+        if (index == "folder") QVERIFY(QDir(dir.path()).mkdir("index.json"));
+        SstvStore store(dir.path());
+        const QList<SstvImage> images = store.images();
+        QCOMPARE(images.size(), 3);
+        const int newestFirst[] = {1, 2, 0};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(images[i].id, sent[newestFirst[i]].id);
+            QCOMPARE(images[i].receivedAt.toSecsSinceEpoch(), sent[newestFirst[i]].receivedAt.toSecsSinceEpoch());
+            QVERIFY(store.hasPicture(images[i].id.toString()));
+        }
+        QCOMPARE(store.gallery()->rowCount(), 3);
+        if (index == "folder") {
+            QVERIFY(QFileInfo(store.indexPath()).isDir());  // left alone
+        } else {
+            QCOMPARE(parseSstvIndex(readAll(store.indexPath())).images, images);
+        }
+    }
+
+    // A picture file that is gone or does not read is listed as such and cannot be sent.
+    void unreadablePictureIsShownAsSuchAndNotSent() {
+        QTemporaryDir dir;
+        SstvStore store(dir.path());
+        const SstvImage damaged = store.decode(robot36_).image;
+        const SstvImage gone = store.decode(robot36_).image;
+        QVERIFY(store.pictureProblem(damaged).isEmpty());
+        QByteArray png = readAll(store.pathOf(damaged));
+        png.truncate(png.size() / 2);  // a sound header, the picture cut short
+        writeAll(store.pathOf(damaged), png);
+        QFile::remove(store.pathOf(gone));
+        QCOMPARE(store.pictureProblem(damaged.id.toString()), QStringLiteral("图片已损坏，无法读取"));
+        QCOMPARE(store.pictureProblem(gone.id.toString()), QStringLiteral("图片已丢失"));
+        for (const SstvImage& r : {damaged, gone}) {
+            QVERIFY(!store.hasPicture(r.id.toString()));
+            QVERIFY(store.fileUrlOf(r.id.toString()).isEmpty());
+            QVERIFY(!store.handToTransmit(r.id.toString()));
+            QVERIFY(!store.takeTxSourceImage());
+        }
+        SstvGalleryModel* gallery = store.gallery();
+        QCOMPARE(gallery->rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex i = gallery->index(row);
+            QVERIFY(!gallery->data(i, SstvGalleryModel::HasPictureRole).toBool());
+            QVERIFY(gallery->data(i, SstvGalleryModel::PictureUrlRole).toUrl().isEmpty());
+        }
+        QCOMPARE(gallery->data(gallery->index(0), SstvGalleryModel::PictureProblemRole).toString(), QStringLiteral("图片已丢失"));
+        QCOMPARE(gallery->data(gallery->index(1), SstvGalleryModel::PictureProblemRole).toString(),
+                 QStringLiteral("图片已损坏，无法读取"));
     }
 
     void deleteTouchesOnlyItsOwnFiles() {
@@ -249,17 +325,21 @@ private slots:
     void importsAudioFiles_data() {
         QTest::addColumn<double>("rate");
         QTest::addColumn<int>("channels");
-        QTest::newRow("mono at the codec rate") << 48000.0 << 1;
-        QTest::newRow("stereo at the codec rate") << 48000.0 << 2;
-        QTest::newRow("mono 44.1 kHz") << 44100.0 << 1;
-        QTest::newRow("stereo 22.05 kHz") << 22050.0 << 2;
+        QTest::addColumn<bool>("othersInverted");
+        QTest::newRow("mono at the codec rate") << 48000.0 << 1 << false;
+        QTest::newRow("stereo at the codec rate") << 48000.0 << 2 << false;
+        QTest::newRow("mono 44.1 kHz") << 44100.0 << 1 << false;
+        QTest::newRow("stereo 22.05 kHz") << 22050.0 << 2 << false;
+        // Averaged, the two channels would cancel: channel 0 alone is read.
+        QTest::newRow("stereo, right channel inverted") << 48000.0 << 2 << true;
     }
     void importsAudioFiles() {
         QFETCH(double, rate);
         QFETCH(int, channels);
+        QFETCH(bool, othersInverted);
         QTemporaryDir dir;
         SstvStore store(dir.filePath("SSTV"));
-        writeWavFile(dir.filePath("in.wav"), robot36_, rate, channels);
+        writeWavFile(dir.filePath("in.wav"), robot36_, rate, channels, othersInverted);
         const SstvDecodeOutcome outcome = decodeFileAndWait(store, dir.filePath("in.wav"));
         QVERIFY2(outcome.success, qPrintable(outcome.message));
         QCOMPARE(outcome.image.modeName, QStringLiteral("Robot 36"));

@@ -195,6 +195,34 @@ private slots:
         QVERIFY(rig.model->hasImage());  // the earlier picture stays
     }
 
+    // A 45-megapixel camera photo, past Qt's allocation limit when read whole, is read at a
+    // reduced size and sent: red on the left, blue on the right in the mode's picture.
+    void sendsAFortyFiveMegapixelPhoto() {
+        Rig rig;
+        QTemporaryDir dir;
+        {
+            QImage photo(8208, 5472, QImage::Format_RGB32);
+            QVERIFY(!photo.isNull());
+            photo.fill(QColor(220, 20, 20));
+            for (int y = 0; y < photo.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+                std::fill(row + photo.width() / 2, row + photo.width(), qRgb(20, 20, 220));
+            }
+            QVERIFY(photo.save(dir.filePath("photo.jpg"), "JPEG", 80));
+        }
+        QVERIFY2(rig.model->loadImageFile(QUrl::fromLocalFile(dir.filePath("photo.jpg"))), qPrintable(rig.model->status()));
+        QCOMPARE(rig.model->status(), QStringLiteral("图片已就绪，确认模式后开始发射"));
+        QVERIFY(std::min(rig.model->image().width(), rig.model->image().height()) <= SstvTxModel::MAX_READ_SIDE);
+        const auto pixels = SstvTxModel::rgbPixels(rig.model->image(), 800, 616);
+        QCOMPARE(pixels.size(), std::size_t{800 * 616});
+        QVERIFY(qRed(pixels[300 * 800 + 100]) > 180 && qBlue(pixels[300 * 800 + 100]) < 60);
+        QVERIFY(qBlue(pixels[300 * 800 + 700]) > 180 && qRed(pixels[300 * 800 + 700]) < 60);
+        rig.selectMode("PD-290");
+        rig.model->toggle();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.model->canExport(), 60000);
+        QVERIFY(rig.model->status().startsWith(QStringLiteral("正在发射 PD-290")));
+    }
+
     void exportsTheLastTransmissionAsWav() {
         Rig rig;
         rig.model->setImage(testPicture(), QString());

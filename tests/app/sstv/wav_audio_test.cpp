@@ -48,7 +48,8 @@ private slots:
         QTest::newRow("32-bit extensible") << "s32.wav" << 1.0 << 1e-4;
         QTest::newRow("32-bit float") << "f32.wav" << 1.0 << 1e-4;
         QTest::newRow("64-bit float") << "f64.wav" << 1.0 << 1e-4;
-        QTest::newRow("stereo, mixed down") << "stereo.wav" << 0.5 << 1e-3;
+        // The sine on the left, silence on the right: channel 0 is read, not a mix.
+        QTest::newRow("stereo, channel 0") << "stereo.wav" << 1.0 << 1e-3;
     }
     void readsEveryEncoding() {
         QFETCH(QString, file);

@@ -63,8 +63,14 @@ TEST(HfFaxBridge, FailuresAreOutcomes) {
   FaxSignal endless;
   endless.startSignal(6.0);
   EXPECT_EQ(HfFaxBridge::decodePcm(pcm(endless), false).error, "没有解出有效行（检查录音是否包含 WEFAX 信号）");
-  const std::vector<std::uint8_t> huge(std::size_t{48000} * 2 * 60 * 12 + 2, 0);
-  EXPECT_EQ(HfFaxBridge::decodePcm(huge, true).error, "录音过长（超过 12 分钟），请截取包含传真的一段再解码");
+  // The longest standard chart (1 200 lines at 60 a minute) with its start signal,
+  // phasing, stop signal and black, recorded from three minutes before it, is taken in.
+  const double longestChartSeconds = 5 + 30 + 1200 * 1.0 + 5 + 10 + 3 * 60;
+  const std::vector<std::uint8_t> longest(static_cast<std::size_t>(48000 * 2 * longestChartSeconds), 0);
+  const auto taken = HfFaxBridge::decodePcm(longest, false);
+  EXPECT_TRUE(taken.success) << taken.error;
+  const std::vector<std::uint8_t> huge(std::size_t{48000} * 2 * 60 * 26 + 2, 0);
+  EXPECT_EQ(HfFaxBridge::decodePcm(huge, true).error, "录音过长（超过 26 分钟），请截取包含传真的一段再解码");
   EXPECT_EQ(HfFaxBridge::sampleRate(), 48000);
   EXPECT_EQ(HfFaxBridge::linesPerMinute(), 120.0);
 }

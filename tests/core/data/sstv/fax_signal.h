@@ -1,7 +1,8 @@
 #pragma once
 // A generated WEFAX transmission (120 lpm): start signal (the carrier switched between
-// black and white 300 times a second), phasing lines (a white pulse at the line start on
-// black) and picture lines from a grey-level function.
+// black and white 300 times a second), phasing lines (black with a white pulse of 5 % of
+// the line centred on the line start, or the same inverted) and picture lines from a
+// grey-level function.
 
 #include <cmath>
 #include <functional>
@@ -31,8 +32,11 @@ struct FaxSignal {
     const int n = rate / 2;
     for (int i = 0; i < n; ++i) freqs.push_back(1500.0 + 800.0 * grey((i + 0.5) / n) + offsetHz);
   }
-  void phasing(int lines) {
-    for (int k = 0; k < lines; ++k) line([](double x) { return x < 0.05 ? 1.0 : 0.0; });
+  // Each line white for its first and last 2.5 % (half a pulse on each side of the line
+  // start), black between; inverted, black pulses in white lines.
+  void phasing(int lines, bool inverted = false) {
+    const double pulse = inverted ? 0.0 : 1.0;
+    for (int k = 0; k < lines; ++k) line([&](double x) { return x < 0.025 || x >= 0.975 ? pulse : 1.0 - pulse; });
   }
   std::vector<float> audio(double amplitude = 0.5) const {
     std::vector<float> s(freqs.size());

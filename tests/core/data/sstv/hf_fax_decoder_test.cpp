@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 using namespace velkor::data::sstv;
 using velkor::testing::FaxSignal;
@@ -74,14 +75,16 @@ TEST(HfFaxDecoder, LevelsRowsAndLineLimit) {
 }
 
 // The start signal is the black/white alternation; the picture begins where it stops and
-// its mean gives the tuning offset.
+// its mean gives the tuning offset. The phasing lines, white pulses on black or black
+// pulses on white, set the line start at the pulses' centres.
 TEST(HfFaxDecoder, StartSignalBeginsThePicture) {
-  for (double offset : {0.0, 60.0}) {
+  for (const auto& [offset, inverted] : {std::pair{0.0, false}, std::pair{60.0, false}, std::pair{0.0, true}}) {
+    SCOPED_TRACE(testing::Message() << offset << (inverted ? " inverted" : ""));
     FaxSignal s;
     s.offsetHz = offset;
     s.hold(1900, 1.0);  // unrelated audio before the signal
     s.startSignal(5.0);
-    s.phasing(4);
+    s.phasing(4, inverted);
     for (int k = 0; k < 6; ++k) s.line([](double x) { return x < 0.5 ? 0.25 : 0.75; });
     s.hold(1500, 0.1);  // where exactly the signal ends is known to half a switch period
     auto d = makeDecoder();

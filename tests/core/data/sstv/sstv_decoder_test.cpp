@@ -311,3 +311,21 @@ TEST(SstvDecoder, NonFiniteTrackValuesStillDecode) {
   EXPECT_EQ(res.decodedLines, m.imageLines);
   EXPECT_GE(psnr(res.pixels, greyOf(e.card), m.linePixels, m.imageLines), 21.0);
 }
+
+// The black-and-white Robot modes have the shortest sync pulses (7 ms): with 30 % of them
+// lost in noise bursts or sent as black, every row still lands where it was sent.
+TEST(SstvDecoder, MonochromeRobotWithLostPulsesKeepsItsRows) {
+  for (SstvModeId id : {SstvModeId::ROBOT_12_BW, SstvModeId::ROBOT_8_BW}) {
+    const auto& m = SstvMode::of(id);
+    const auto e = encodeCard(m);
+    const auto grey = greyOf(e.card);
+    for (unsigned seed : {3u, 7u, 11u}) {
+      for (bool asBlack : {false, true}) {
+        const auto res = success(SstvDecoder(RATE, 0.0, true).decode(
+            velkor::testing::withoutPulses(e.audio, m, RATE, seed, asBlack), nullptr));
+        EXPECT_EQ(velkor::testing::rowOffset(res.pixels, grey, m.linePixels, std::max(1, res.decodedLines)), 0)
+            << m.enumName << " seed " << seed << (asBlack ? " black" : " noise");
+      }
+    }
+  }
+}

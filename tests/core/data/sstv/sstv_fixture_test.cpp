@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -132,26 +133,36 @@ TEST(SstvFixtures, RobotColourComesFromEachPairOfLines) {
   }
 }
 
-// A fax whose line grid starts 0.123 s after the start signal, behind 8 phasing lines, and
-// ends with the stop signal: the picture has the sent rows only and its columns within a
-// pixel of the sent ones.
-TEST(SstvFixtures, FaxLineStartComesFromThePhasingLines) {
-  const auto chart = readPnm("wefax_grid_off_start.pgm");
-  const auto audio = readWav8("wefax_grid_off_start.wav");
-  const auto o = velkor::shared::HfFaxBridge::decodePcm(velkor::shared::floatsToPcm16(audio), false);
-  ASSERT_TRUE(o.success) << o.error;
-  EXPECT_EQ(o.height, chart.height);
-  EXPECT_TRUE(o.aligned);
-  EXPECT_EQ(o.shiftPixels, 0);
-  for (int r = 0; r < std::min(o.height, chart.height); ++r) {
-    for (int x = 2; x < 638; ++x) {
-      // Every dark column of the sent row is dark within a pixel in the decoded one.
-      if (chart.pixels[static_cast<std::size_t>(r) * chart.width + x] != 0) continue;
-      int darkest = 255;
-      for (int dx = -1; dx <= 1; ++dx) {
-        darkest = std::min(darkest, o.pixels[static_cast<std::size_t>(r) * o.width + x + dx] & 0xFF);
+// Faxes whose phasing lines carry a pulse straddling the line start, white on black or
+// black on white, with the line grid 0.123, 0.31 or 0.377 s after the start signal, clean,
+// at 20 dB SNR and drifting 1 Hz a second: the picture starts right after the phasing,
+// has the sent rows only (the stop signal ends it) and its columns within a pixel of the
+// sent ones.
+TEST(SstvFixtures, FaxLineStartIsTheCentreOfThePhasingPulse) {
+  const auto chart = readPnm("wefax_chart.pgm");
+  for (const char* form : {"standard", "inverted"}) {
+    for (const char* kind : {"clean", "20db", "drift"}) {
+      const std::string name = std::string("wefax_") + form + "_" + kind + ".wav";
+      SCOPED_TRACE(name);
+      const auto audio = readWav8(name);
+      const auto o = velkor::shared::HfFaxBridge::decodePcm(velkor::shared::floatsToPcm16(audio), false);
+      ASSERT_TRUE(o.success) << o.error;
+      EXPECT_EQ(o.height, chart.height);
+      EXPECT_TRUE(o.aligned);
+      EXPECT_EQ(o.shiftPixels, 0);
+      for (int r = 0; r < std::min(o.height, chart.height); ++r) {
+        for (int x = 2; x < 638; ++x) {
+          // Every dark column of the sent row is dark within a pixel in the decoded one, and
+          // every column two pixels or more from a dark one is light.
+          const auto sent = [&](int c) { return chart.pixels[static_cast<std::size_t>(r) * chart.width + c]; };
+          const auto got = [&](int c) { return o.pixels[static_cast<std::size_t>(r) * o.width + c] & 0xFF; };
+          if (sent(x) == 0) {
+            EXPECT_LE(std::min({got(x - 1), got(x), got(x + 1)}), 100) << "row " << r << " column " << x;
+          } else if (sent(x - 2) && sent(x - 1) && sent(x + 1) && sent(x + 2)) {
+            EXPECT_GE(got(x), 150) << "row " << r << " column " << x;
+          }
+        }
       }
-      EXPECT_LE(darkest, 100) << "row " << r << " column " << x;
     }
   }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 using namespace velkor::data::sstv;
 
@@ -43,7 +45,7 @@ TEST(SstvModeTable, DerivedFrameFigures) {
       {SstvModeId::ROBOT_8_BW, 120, 8.04, 0},       {SstvModeId::ROBOT_24, 120, 24.0, 0},
       {SstvModeId::ROBOT_36, 240, 36.0, 0},         {SstvModeId::ROBOT_72, 240, 72.0, 0},
       {SstvModeId::MARTIN_1, 256, 114.290176, 0},   {SstvModeId::SCOTTIE_2, 256, 71.089152, 179.128},
-      {SstvModeId::SCOTTIE_1, 256, 109.66528, 279.58667}, {SstvModeId::SCOTTIE_DX, 256, 268.8768, 694.2},
+      {SstvModeId::SCOTTIE_1, 256, 109.62432, 279.48}, {SstvModeId::SCOTTIE_DX, 256, 268.8768, 694.2},
       {SstvModeId::PD_290, 308, 288.68224, 0},      {SstvModeId::PD_120, 248, 126.10304, 0},
   };
   for (const auto& r : rows) {
@@ -131,6 +133,29 @@ TEST(SstvModeTable, EventsAndTasksAgreeForEveryMode) {
     EXPECT_EQ(k, tasks.size());
     EXPECT_LE(t, m.lineSeconds + 1e-9) << m.enumName;
   }
+}
+
+// Each line lasts what its published parts add up to (sync, porches, separators and scans
+// of the mode's published pixel time), so a peer's decoder with default settings keeps its
+// rows straight. Martin 2's 226.7986 ms lies 0.6 µs off the sum, which no decoder notices.
+TEST(SstvModeTable, LinePeriodsAreThePublishedOnes) {
+  const std::pair<SstvModeId, double> published[] = {
+      {SstvModeId::ROBOT_8_BW, 67.0},       {SstvModeId::ROBOT_24_BW, 100.0}, {SstvModeId::ROBOT_12_BW, 100.0},
+      {SstvModeId::ROBOT_24, 200.0},        {SstvModeId::ROBOT_36, 150.0},    {SstvModeId::ROBOT_72, 300.0},
+      {SstvModeId::MARTIN_2, 226.798},      {SstvModeId::MARTIN_1, 446.446},  {SstvModeId::SCOTTIE_2, 277.692},
+      {SstvModeId::SCOTTIE_1, 428.22},      {SstvModeId::SCOTTIE_DX, 1050.3}, {SstvModeId::WRASSE_SC2_180, 711.0225},
+      {SstvModeId::PD_50, 388.16},          {SstvModeId::PD_90, 703.04},      {SstvModeId::PD_160, 804.416},
+      {SstvModeId::PD_290, 937.28},         {SstvModeId::PD_120, 508.48},     {SstvModeId::PD_180, 754.24},
+      {SstvModeId::PD_240, 1000.0}};
+  ASSERT_EQ(std::size(published), SstvMode::entries().size());
+  for (const auto& [id, ms] : published) {
+    const auto& m = SstvMode::of(id);
+    EXPECT_NEAR(m.lineSeconds * 1000, ms, 0.001) << m.enumName;
+    // Martin's last separator is the only tone that is not an event.
+    const bool martin = id == SstvModeId::MARTIN_1 || id == SstvModeId::MARTIN_2;
+    EXPECT_NEAR((sumEvents(m) + (martin ? m.separatorSeconds : 0.0)) * 1000, ms, 0.001) << m.enumName;
+  }
+  EXPECT_DOUBLE_EQ(SstvMode::of(SstvModeId::SCOTTIE_1).pixelSeconds, 0.000432);
 }
 
 TEST(SstvModeTable, DecodableModesSortedByFrameTime) {

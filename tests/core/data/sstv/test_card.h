@@ -2,6 +2,9 @@
 // A generated SSTV test card and the signal helpers the codec tests and benchmarks share:
 // colour bars, grey and colour gradients and a band of fine text, drawn at any size.
 
+#include "core/data/sstv/sstv_encoder.h"
+#include "core/data/sstv/sstv_mode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -120,6 +123,49 @@ inline std::vector<float> resampleLinear(const std::vector<float>& in, double ra
     out[i] = static_cast<float>(a + (b - a) * f);
   }
   return out;
+}
+
+// Rows by which the decoded picture lies below the card (the shift with the least error).
+inline int rowOffset(const std::vector<std::int32_t>& decoded, const std::vector<std::int32_t>& card, int width,
+                     int rows) {
+  int best = 0;
+  double bestErr = -1.0;
+  for (int d = -8; d <= 8; ++d) {
+    double err = 0.0;
+    int n = 0;
+    for (int r = std::max(0, d); r < rows && r - d < rows; ++r) {
+      for (int x = 0; x < width; ++x) {
+        const auto a = decoded[static_cast<std::size_t>(r) * width + x], b = card[static_cast<std::size_t>(r - d) * width + x];
+        for (int s = 0; s < 24; s += 8) err += std::abs(((a >> s) & 0xFF) - ((b >> s) & 0xFF));
+        ++n;
+      }
+    }
+    if (n > 0 && (bestErr < 0.0 || err / n < bestErr)) {
+      bestErr = err / n;
+      best = d;
+    }
+  }
+  return best;
+}
+
+// A random 30 % of the sync pulses of an encoded transmission lost: in bursts of noise as
+// loud as the signal, or sent as black (1500 Hz).
+inline std::vector<float> withoutPulses(std::vector<float> audio, const data::sstv::SstvMode& m, int sampleRate,
+                                        unsigned seed = 7, bool asBlack = false) {
+  std::mt19937 rng(seed);
+  std::bernoulli_distribution lost(0.3);
+  std::normal_distribution<double> noise(0.0, 0.5 / std::sqrt(2.0));
+  const double first = data::sstv::SstvEncoder::VIS_TOTAL_SECONDS + m.syncOffsetSeconds();
+  for (int line = 0; line < m.radioLines(); ++line) {
+    if (!lost(rng)) continue;
+    const auto a = static_cast<std::size_t>((first + line * m.lineSeconds) * sampleRate);
+    const auto b = std::min(audio.size(), a + static_cast<std::size_t>(m.syncSeconds * sampleRate));
+    for (std::size_t i = a; i < b; ++i) {
+      audio[i] = static_cast<float>(asBlack ? 0.5 * std::sin(2.0 * 3.141592653589793 * 1500.0 * static_cast<double>(i) / sampleRate)
+                                            : noise(rng));
+    }
+  }
+  return audio;
 }
 
 }  // namespace velkor::testing
