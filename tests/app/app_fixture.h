@@ -9,6 +9,7 @@
 #include "test_support.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtTest>
@@ -16,6 +17,15 @@
 #include <memory>
 
 namespace velkor::test {
+
+// Through the item tree: a Repeater's rows and a page's content are no QObject children.
+inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+}
 
 class AppFixture {
 public:

@@ -23,6 +23,7 @@
 #include <QtTest>
 
 using namespace velkor::app;
+using velkor::test::findItem;
 
 class DesktopWindowTest : public QObject {
     Q_OBJECT
@@ -68,12 +69,6 @@ class DesktopWindowTest : public QObject {
         if (!QTest::qWaitFor([this] { return stack()->property("depth").toInt() == 2 && !stack()->property("busy").toBool(); }))
             return nullptr;
         return stack()->property("currentItem").value<QQuickItem*>();
-    }
-    static QQuickItem* findItem(QQuickItem* root, const QString& name) {
-        if (root->objectName() == name) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = findItem(child, name)) return found;
-        return nullptr;
     }
     // The item of the file dialog Qt draws itself (the desktop's own dialog is not used offscreen).
     QQuickItem* shownFileDialog() {

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 using namespace velkor::app;
+using velkor::test::findItem;
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -33,14 +34,6 @@ class WindowTest : public QObject {
     void settle(const char* stackName) { QTRY_VERIFY(!stack(stackName)->property("busy").toBool()); }
     void type(const QString& text) {
         for (const QChar c : text) QTest::keyClick(window_, c.toLatin1());
-    }
-    // Through the item tree: a Repeater's rows are no QObject children of the page.
-    static QQuickItem* findItem(QQuickItem* root, const QString& name) {
-        if (root->objectName() == name) return root;
-        for (QQuickItem* child : root->childItems()) {
-            if (QQuickItem* found = findItem(child, name)) return found;
-        }
-        return nullptr;
     }
 private slots:
     void initTestCase() {

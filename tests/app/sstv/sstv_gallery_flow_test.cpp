@@ -16,36 +16,25 @@
 #include <QtTest>
 
 using namespace velkor::app;
+using velkor::test::findItem;
 
 class SstvGalleryFlowTest : public QObject {
     Q_OBJECT
 
     velkor::test::AppFixture app_;
-    std::unique_ptr<QQmlApplicationEngine> engine_;
     QQuickWindow* window_ = nullptr;
 
     QQuickItem* stack() { return window_->findChild<QQuickItem*>("homeStack"); }
     QQuickItem* top() { return stack()->property("currentItem").value<QQuickItem*>(); }
-    static QQuickItem* findItem(QQuickItem* root, const QString& name) {
-        if (root->objectName() == name) return root;
-        for (QQuickItem* child : root->childItems()) {
-            if (QQuickItem* found = findItem(child, name)) return found;
-        }
-        return nullptr;
-    }
 
 private slots:
     void initTestCase() {
         app_.startAsDesktop();
         PrivacyConsentStore::shared().acceptForSession(false);
-        engine_ = std::make_unique<QQmlApplicationEngine>();
-        engine_->load(QUrl("qrc:/qt-project.org/imports/Velkor/shell/Main.qml"));
-        QCOMPARE(engine_->rootObjects().size(), 1);
-        window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().at(0));
-        QVERIFY(QTest::qWaitForWindowExposed(window_));
+        window_ = app_.openMainWindow();
+        QVERIFY(window_);
     }
     void cleanupTestCase() {
-        engine_.reset();
         app_.stop();
     }
 
