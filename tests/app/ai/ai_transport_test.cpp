@@ -117,6 +117,10 @@ private slots:
                                           << "failed:SERVER:HTTP 500";
         QTest::newRow("HTML page") << QByteArray("503 Service Unavailable") << QByteArray("<html>down</html>")
                                    << "failed:SERVER:<html>down</html>";
+        // Cut at the byte cap in the middle of a character, sent in pieces that split
+        // characters too: the message is whole characters.
+        QTest::newRow("Chinese text past the cap") << QByteArray("502 Bad Gateway") << QString("错").repeated(3000).toUtf8()
+                                                   << "failed:SERVER:" + QString("错").repeated(200);
     }
     void failureStatusesCarryTheProvidersMessage() {
         QFETCH(QByteArray, status);
