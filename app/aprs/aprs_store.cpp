@@ -164,7 +164,7 @@ void AprsStore::loadPasscode() {
                 emit configChanged();
             }
         } else if (r.status != SecretResult::NotFound) {
-            setSecretNotice(QStringLiteral("系统密钥服务不可用，无法读取已保存的 passcode（") + r.error + QStringLiteral("）"));
+            setSecretNotice(secretProblemText(r) + QStringLiteral("，无法读取已保存的 passcode"));
         }
         if (connectAfterPasscode_) changingActivity([this] {
             connectAfterPasscode_ = false;
@@ -182,8 +182,7 @@ void AprsStore::storePasscode() {
             // Any clear text left by an earlier version goes now that the secret is safe.
             if (defaults_.contains(CONFIG_KEY)) save();
         } else {
-            setSecretNotice(QStringLiteral("系统密钥服务不可用（") + r.error +
-                            QStringLiteral("）：passcode 只保存在本次运行中，退出后需重新填写。"));
+            setSecretNotice(secretProblemText(r) + QStringLiteral("：passcode 只保存在本次运行中，退出后需重新填写。"));
         }
     };
     if (value.isEmpty()) {

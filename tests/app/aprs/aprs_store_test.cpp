@@ -563,7 +563,7 @@ private slots:
         QVERIFY(!f.settings.defaults->rawText(AprsStore::CONFIG_KEY).contains("13579"));
         f.open();
         QCOMPARE(f.store->config().passcode, QString());
-        QVERIFY(f.store->secretNotice().contains("系统密钥服务不可用"));
+        QVERIFY(f.store->secretNotice().startsWith("没有可用的系统钥匙串"));
     }
 
     // A passcode left in the clear by an earlier version moves into the secret store.
