@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "core/shared/ft8_bridge.h"
+#include "core/facade/ft8_bridge.h"
 
 namespace {
 

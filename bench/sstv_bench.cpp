@@ -5,9 +5,9 @@
 #include "core/data/sstv/sstv_decoder.h"
 #include "core/data/sstv/sstv_encoder.h"
 #include "core/data/sstv/sstv_mode.h"
-#include "core/shared/hf_fax_bridge.h"
+#include "core/facade/hf_fax_bridge.h"
 #include "core/shared/pcm16.h"
-#include "core/shared/sstv_bridge.h"
+#include "core/facade/sstv_bridge.h"
 #include "tests/core/data/sstv/fax_signal.h"
 #include "tests/core/data/sstv/test_card.h"
 

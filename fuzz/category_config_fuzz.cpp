@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/shared/text/text.h"
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

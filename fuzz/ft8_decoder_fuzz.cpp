@@ -4,7 +4,7 @@
 // decoder reads; inputs are kept short so each run gets to the sync search and the LDPC
 // decoder quickly rather than carrying seconds of audio.
 #include "core/data/ft8/ft8_decoder.h"
-#include "core/shared/ft8_bridge.h"
+#include "core/facade/ft8_bridge.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -6,7 +6,7 @@
 // itself, on a short buffer.
 #include "core/data/sstv/hf_fax_decoder.h"
 #include "core/data/sstv/sstv_demodulator.h"
-#include "core/shared/hf_fax_bridge.h"
+#include "core/facade/hf_fax_bridge.h"
 #include "core/shared/pcm16.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "core/data/sstv/sstv_mode.h"
 #include "core/data/sstv/sstv_vis_detector.h"
 #include "core/shared/pcm16.h"
-#include "core/shared/sstv_bridge.h"
+#include "core/facade/sstv_bridge.h"
 
 #include <algorithm>
 #include <cstddef>

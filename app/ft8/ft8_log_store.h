@@ -4,7 +4,7 @@
 // only. The list model serves the FT8 screen.
 
 #include "app/platform/qml_shared.h"
-#include "core/shared/ft8_bridge.h"
+#include "core/facade/ft8_bridge.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

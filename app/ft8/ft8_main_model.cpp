@@ -3,7 +3,7 @@
 #include "app/ft8/ft8_log_store.h"
 #include "app/ft8/ft8_store.h"
 #include "app/qso/qso_store.h"
-#include "core/shared/ft8_bridge.h"
+#include "core/facade/ft8_bridge.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>

@@ -20,7 +20,7 @@
 #include "app/ft8/ft8_sequencer.h"
 #include "app/ft8/slot_clock.h"
 #include "core/data/ft8/call_table.h"
-#include "core/shared/ft8_bridge.h"
+#include "core/facade/ft8_bridge.h"
 
 #include <QHash>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "app/platform/background_work.h"
 #include "app/platform/checked_save.h"
 #include "app/sstv/sstv_store.h"
-#include "core/shared/hf_fax_bridge.h"
+#include "core/facade/hf_fax_bridge.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/shared/hitokoto.h"
 #include "core/shared/net/http_transport.h"
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 #include "core/shared/weather_api.h"
 
 namespace velkor::app {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 #include "core/shared/transmitter.h"
 
 namespace velkor::app::satellite {

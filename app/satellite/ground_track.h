@@ -7,7 +7,7 @@
 #include <span>
 
 #include "app/platform/map/geo_map_item.h"
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 
 namespace velkor::app::satellite {
 

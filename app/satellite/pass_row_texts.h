@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTimeZone>
 
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 
 namespace velkor::app::satellite {
 

@@ -2,7 +2,7 @@
 
 #include "app/platform/user_defaults.h"
 #include "core/shared/text/text.h"
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

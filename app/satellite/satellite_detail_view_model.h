@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "app/satellite/tracker_screen_model.h"
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 
 namespace velkor::app::satellite {
 

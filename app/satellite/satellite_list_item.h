@@ -3,7 +3,7 @@
 // store, its screens and the assistant's app facade.
 
 #include "core/data/satellite/tle/tle_record.h"
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 #include "core/shared/transmitter.h"
 
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "app/satellite/satellite_category_manager.h"
 #include "app/satellite/satellite_rows_model.h"
 #include "app/satellite/tracker_model.h"
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 
 #include <QVariantMap>
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "app/platform/user_defaults.h"
 #include "app/satellite/tracker_values.h"
 #include "core/data/satellite/pass/pass_finder.h"
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -18,7 +18,7 @@
 #include "app/satellite/transmitter_disk_cache.h"
 #include "core/data/satellite/tle/tle_record.h"
 #include "core/shared/amsat_status.h"
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 #include "core/shared/net/service_hosts.h"
 #include "core/shared/transmitter.h"
 

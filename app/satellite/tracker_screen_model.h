@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <optional>
 
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 
 namespace velkor::app {
 class TrackerModel;

@@ -2,7 +2,7 @@
 // The tracker's core records as plain QML values (maps of numbers and texts).
 
 #include "core/data/satellite/tle/tle_record.h"
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 #include "core/shared/transmitter.h"
 
 #include <QVariantMap>

@@ -2,7 +2,7 @@
 
 #include "app/platform/service_config.h"
 #include "core/shared/net/service_hosts.h"
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #include "app/sstv/sstv_audio.h"
 
 #include "app/platform/pcm_convert.h"
-#include "core/shared/sstv_bridge.h"
+#include "core/facade/sstv_bridge.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>

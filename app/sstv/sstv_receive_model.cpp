@@ -1,7 +1,7 @@
 #include "app/sstv/sstv_receive_model.h"
 
 #include "app/platform/background_work.h"
-#include "core/shared/sstv_bridge.h"
+#include "core/facade/sstv_bridge.h"
 
 #include <QVariantMap>
 

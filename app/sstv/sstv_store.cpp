@@ -4,7 +4,7 @@
 #include "app/platform/checked_save.h"
 #include "app/sstv/audio_file.h"
 #include "app/sstv/sstv_gallery_model.h"
-#include "core/shared/sstv_bridge.h"
+#include "core/facade/sstv_bridge.h"
 
 #include <QDir>
 #include <QDirIterator>

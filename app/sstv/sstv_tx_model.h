@@ -5,7 +5,7 @@
 // encode result for a screen that has since gone away or stopped is dropped, never played.
 
 #include "app/sstv/sstv_player.h"
-#include "core/shared/sstv_bridge.h"
+#include "core/facade/sstv_bridge.h"
 
 #include <QByteArray>
 #include <QImage>

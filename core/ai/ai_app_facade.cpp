@@ -1,7 +1,7 @@
 #include "core/ai/ai_app_facade.h"
 
 #include "core/shared/text/text.h"
-#include "core/shared/text_form.h"
+#include "core/shared/text/text_form.h"
 
 namespace velkor::ai {
 namespace {

@@ -1,11 +1,11 @@
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 
 #include <bit>
 #include <cmath>
 
 #include "core/data/satellite/pass/pass_finder.h"
 #include "core/data/satellite/predict/satellite_propagator.h"
-#include "core/data/zone_info.h"
+#include "core/data/zone/zone_info.h"
 #include "core/shared/text/text.h"
 
 namespace velkor::shared {

@@ -1,4 +1,4 @@
-#include "core/shared/hf_fax_bridge.h"
+#include "core/facade/hf_fax_bridge.h"
 
 #include "core/data/sstv/hf_fax_decoder.h"
 #include "core/data/sstv/sstv_demodulator.h"

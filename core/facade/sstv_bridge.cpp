@@ -1,4 +1,4 @@
-#include "core/shared/sstv_bridge.h"
+#include "core/facade/sstv_bridge.h"
 
 #include "core/data/sstv/sstv_decoder.h"
 #include "core/data/sstv/sstv_encoder.h"

@@ -1,6 +1,6 @@
 // VelkorApi: the instance, the transport and the element-set loads. These run on the one
 // thread where the instance's transport calls back.
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 
 #include <algorithm>
 #include <array>

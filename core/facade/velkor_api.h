@@ -21,7 +21,7 @@
 #include "core/data/satellite/predict/tle_elements.h"
 #include "core/data/satellite/tle/tle_record.h"
 #include "core/shared/amsat_status.h"
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 #include "core/shared/hitokoto.h"
 #include "core/shared/satellite_category.h"
 #include "core/shared/transmitter.h"

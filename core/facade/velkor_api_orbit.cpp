@@ -7,7 +7,7 @@
 #include "core/data/satellite/pass/pass_finder.h"
 #include "core/data/satellite/predict/satellite_propagator.h"
 #include "core/shared/text/text.h"
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 
 namespace velkor::shared {
 

@@ -11,7 +11,7 @@
 #include "core/data/zone/zone_resolver.h"
 #include "core/shared/category_config_codec.h"
 #include "core/shared/text/text.h"
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 
 namespace velkor::shared {
 

@@ -5,7 +5,7 @@
 #include "core/shared/mini_json.h"
 #include "core/shared/ordered_map.h"
 #include "core/shared/text/text.h"
-#include "core/shared/text_form.h"
+#include "core/shared/text/text_form.h"
 
 namespace velkor::shared {
 

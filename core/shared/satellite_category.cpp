@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/shared/text/text.h"
-#include "core/shared/text_form.h"
+#include "core/shared/text/text_form.h"
 
 namespace velkor::shared {
 

@@ -6,7 +6,7 @@
 
 #include "core/shared/net/source_chain.h"
 #include "core/shared/text/text.h"
-#include "core/shared/text_form.h"
+#include "core/shared/text/text_form.h"
 
 namespace velkor::shared {
 

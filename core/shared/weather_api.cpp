@@ -6,7 +6,7 @@
 
 #include "core/shared/mini_json.h"
 #include "core/shared/text/text.h"
-#include "core/shared/text_form.h"
+#include "core/shared/text/text_form.h"
 
 namespace velkor::shared {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shared/ft8_bridge.h"
+#include "core/facade/ft8_bridge.h"
 
 namespace {
 

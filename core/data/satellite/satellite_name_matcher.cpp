@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/shared/text/text.h"
-#include "core/shared/text_form.h"
+#include "core/shared/text/text_form.h"
 
 namespace velkor::data::satellite {
 

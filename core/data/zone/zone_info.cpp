@@ -1,4 +1,4 @@
-#include "core/data/zone_info.h"
+#include "core/data/zone/zone_info.h"
 
 namespace velkor::data {
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "core/data/zone_info.h"
+#include "core/data/zone/zone_info.h"
 
 namespace velkor::data::zone::ZoneResolver {
 

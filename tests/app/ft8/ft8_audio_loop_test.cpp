@@ -3,7 +3,7 @@
 // to the text that was sent: one slot from our encoder, one made by ft8sim (WSJT-X).
 
 #include "app/ft8/ft8_audio.h"
-#include "core/shared/ft8_bridge.h"
+#include "core/facade/ft8_bridge.h"
 #include "test_support.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "app/ft8/ft8_main_model.h"
 #include "app/ft8/ft8_store.h"
 #include "app/qso/qso_store.h"
-#include "core/shared/ft8_bridge.h"
+#include "core/facade/ft8_bridge.h"
 #include "ft8_fakes.h"
 #include "test_support.h"
 

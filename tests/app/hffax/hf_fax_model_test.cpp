@@ -1,7 +1,7 @@
 // The HF fax screen's state: recording over a fake microphone, the decode with the switch
 // as it was at stop, the facts line, a failure after a success, and saving the picture.
 #include "app/hffax/hf_fax_model.h"
-#include "core/shared/hf_fax_bridge.h"
+#include "core/facade/hf_fax_bridge.h"
 #include "sstv/fake_microphone.h"
 #include "test_support.h"
 #include "tests/core/data/sstv/fax_signal.h"

@@ -4,7 +4,7 @@
 // (targets: 20 ms a rebuild, 10 ms a read); run with -iterations N for steadier figures.
 #include "app/satellite/satellite_category_manager.h"
 #include "app/satellite/satellite_store.h"
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 #include "test_support.h"
 
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "app/sstv/sstv_audio.h"
 #include "app/sstv/wav_audio.h"
 #include "core/shared/pcm16.h"
-#include "core/shared/sstv_bridge.h"
+#include "core/facade/sstv_bridge.h"
 #include "tests/core/data/sstv/test_card.h"
 
 #include <QByteArray>

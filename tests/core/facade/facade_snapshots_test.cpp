@@ -1,4 +1,4 @@
-#include "core/shared/facade_snapshots.h"
+#include "core/facade/facade_snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/data/zone_info.h"
+#include "core/data/zone/zone_info.h"
 
 namespace velkor::shared {
 namespace {

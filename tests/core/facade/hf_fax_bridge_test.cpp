@@ -1,4 +1,4 @@
-#include "core/shared/hf_fax_bridge.h"
+#include "core/facade/hf_fax_bridge.h"
 
 #include "core/shared/pcm16.h"
 #include "tests/core/data/sstv/fax_signal.h"

@@ -1,4 +1,4 @@
-#include "core/shared/sstv_bridge.h"
+#include "core/facade/sstv_bridge.h"
 
 #include "core/shared/pcm16.h"
 #include "tests/core/data/sstv/test_card.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 #include "tests/support/fake_http_transport.h"
 #include "tests/support/tle_factory.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 #include "tests/support/tle_factory.h"
 
 namespace velkor::shared {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 #include "tests/support/fake_http_transport.h"
 
 namespace velkor::shared {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/shared/category_config_codec.h"
-#include "core/shared/velkor_api.h"
+#include "core/facade/velkor_api.h"
 
 namespace velkor::shared {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/data/satellite/tle/tle_text_parser.h"
 #include "core/shared/net/source_chain.h"
-#include "core/shared/text_form.h"
+#include "core/shared/text/text_form.h"
 
 namespace velkor::data::satellite::tle {
 

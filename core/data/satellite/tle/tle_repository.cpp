@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/shared/text_form.h"
+#include "core/shared/text/text_form.h"
 
 namespace velkor::data::satellite::tle {
 

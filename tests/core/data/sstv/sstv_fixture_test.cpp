@@ -1,7 +1,7 @@
 // Recordings made from the published SSTV and WEFAX timings by tools/gen_sstv_fixtures.py,
 // not by our encoder, decoded as the app would (resampled to 48 000 Hz).
 #include "core/data/sstv/sstv_decoder.h"
-#include "core/shared/hf_fax_bridge.h"
+#include "core/facade/hf_fax_bridge.h"
 #include "core/shared/pcm16.h"
 #include "tests/core/data/sstv/test_card.h"
 
