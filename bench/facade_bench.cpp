@@ -12,8 +12,8 @@
 namespace {
 
 using velkor::data::satellite::tle::TleRecord;
-using velkor::shared::TleListSnapshot;
-using velkor::shared::VelkorApi;
+using velkor::facade::TleListSnapshot;
+using velkor::facade::VelkorApi;
 using velkor::testing::OrbitSpec;
 
 constexpr std::int64_t EPOCH_MS = 1'704'110'400'000;  // the element sets' epoch

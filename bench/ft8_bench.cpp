@@ -10,7 +10,7 @@
 
 namespace {
 
-using velkor::shared::Ft8Bridge;
+using velkor::facade::Ft8Bridge;
 
 // A slot holding our own signal at about -16 dB in 2500 Hz, noise around -30 dBFS.
 std::vector<std::uint8_t> noisySlot(bool withSignal) {

@@ -6,8 +6,8 @@
 #include "core/data/sstv/sstv_encoder.h"
 #include "core/data/sstv/sstv_mode.h"
 #include "core/facade/hf_fax_bridge.h"
-#include "core/shared/pcm16.h"
 #include "core/facade/sstv_bridge.h"
+#include "core/shared/pcm16.h"
 #include "tests/core/data/sstv/fax_signal.h"
 #include "tests/core/data/sstv/test_card.h"
 
@@ -22,7 +22,7 @@ namespace {
 
 using velkor::data::sstv::SstvMode;
 using velkor::data::sstv::SstvModeId;
-using velkor::shared::SstvBridge;
+using velkor::facade::SstvBridge;
 
 constexpr int RATE = 48000;
 
@@ -71,7 +71,7 @@ void BM_HfFaxDecode1200Lines(benchmark::State& state) {
     return velkor::shared::floatsToPcm16(s.audio());
   }();
   for (auto _ : state) {
-    const auto o = velkor::shared::HfFaxBridge::decodePcm(pcm, false);
+    const auto o = velkor::facade::HfFaxBridge::decodePcm(pcm, false);
     if (!o.success) state.SkipWithError(o.error.c_str());
     benchmark::DoNotOptimize(o.pixels.data());
     state.counters["lines"] = o.height;
@@ -110,7 +110,7 @@ void BM_HfFaxAlignment(benchmark::State& state) {
     double worstOffset = 0.0;
     for (const auto& c : cases) {
       for (double gridOffset : {0.0, 0.123, 0.31, 0.4995}) {
-        const auto o = velkor::shared::HfFaxBridge::decodePcm(send(gridOffset, c.snr, c.drift), false);
+        const auto o = velkor::facade::HfFaxBridge::decodePcm(send(gridOffset, c.snr, c.drift), false);
         double weight = 0.0, sum = 0.0;
         for (int r = 0; r < o.height; ++r) {
           for (int x = 300; x < 342; ++x) {

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/shared/text/text.h"
 #include "core/facade/velkor_api.h"
+#include "core/shared/text/text.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using velkor::shared::VelkorApi;
+  using velkor::facade::VelkorApi;
   // The first part is the stored text; later parts drive edits: the first byte picks the
   // edit, the rest is the name or id, and its length the catalogue number.
   // A real configuration is a few KB; longer inputs only make each run slower.

@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Whole slot, the fuzzed audio half a second in, where a sender's frame begins.
   std::vector<std::uint8_t> slot(2 * std::size_t(Ft8Decoder::MIN_SAMPLES), 0);
   std::copy(data, data + size, slot.begin() + 2 * 6000);
-  const auto decoded = velkor::shared::Ft8Bridge::decodePcm(std::span<const std::uint8_t>(slot));
+  const auto decoded = velkor::facade::Ft8Bridge::decodePcm(std::span<const std::uint8_t>(slot));
   if (decoded && decoded->message.empty()) __builtin_trap();
   // The same bytes alone, shorter than any frame.
-  velkor::shared::Ft8Bridge::decodePcm(std::span<const std::uint8_t>(data, size));
+  velkor::facade::Ft8Bridge::decodePcm(std::span<const std::uint8_t>(data, size));
   return 0;
 }

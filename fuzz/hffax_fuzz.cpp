@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const bool immediately = size > 0 && (data[0] & 1);
   if (size > 0 && (data[0] ^ data[size - 1]) == 0x5A) {
-    const auto outcome = velkor::shared::HfFaxBridge::decodePcm(bytes.first(std::min(size, MAX_BRIDGE_BYTES)), immediately);
+    const auto outcome = velkor::facade::HfFaxBridge::decodePcm(bytes.first(std::min(size, MAX_BRIDGE_BYTES)), immediately);
     if (outcome.success && outcome.pixels.size() != static_cast<std::size_t>(outcome.width) * outcome.height) {
       __builtin_trap();
     }

@@ -5,8 +5,8 @@
 #include "core/data/sstv/sstv_decoder.h"
 #include "core/data/sstv/sstv_mode.h"
 #include "core/data/sstv/sstv_vis_detector.h"
-#include "core/shared/pcm16.h"
 #include "core/facade/sstv_bridge.h"
+#include "core/shared/pcm16.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a != b) __builtin_trap();  // feeding in blocks must not change the answer
 
   const int forced = size > 1 ? data[1] & 0x7F : 0;
-  const auto outcome = velkor::shared::SstvBridge::decodePcm(bytes.first(std::min(bytes.size(), MAX_BRIDGE_BYTES)), forced);
+  const auto outcome = velkor::facade::SstvBridge::decodePcm(bytes.first(std::min(bytes.size(), MAX_BRIDGE_BYTES)), forced);
   if (outcome.success && outcome.pixels.size() != static_cast<std::size_t>(outcome.width) * outcome.height) {
     __builtin_trap();
   }

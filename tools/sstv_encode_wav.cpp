@@ -23,7 +23,7 @@ void put16(std::ofstream& out, std::uint16_t v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using velkor::shared::SstvBridge;
+  using velkor::facade::SstvBridge;
   const auto vis = argc == 4 ? velkor::shared::text::parseInt32(argv[1]) : std::nullopt;
   if (!vis) {
     std::cerr << "usage: sstv_encode_wav <VIS code> <out.wav> <card.ppm>\n";

@@ -25,7 +25,7 @@ ai::AiSatelliteInfo infoOf(const SatelliteListItem& row) {
     info.name = row.record.name;
     info.modesCsv = utf8(row.modes.join(QChar(',')));
     if (row.pass) {
-        const shared::PassSnapshot& p = *row.pass;
+        const facade::PassSnapshot& p = *row.pass;
         info.visible = p.isCurrentlyVisible;
         info.hasPass = true;
         info.aosMs = p.aosMs;

@@ -15,7 +15,7 @@ void Ft8LogStore::setDecoding(bool v) {
     emit isDecodingChanged();
 }
 
-const Ft8LogEntry& Ft8LogStore::record(const shared::Ft8DecodedMessage& m) {
+const Ft8LogEntry& Ft8LogStore::record(const facade::Ft8DecodedMessage& m) {
     Ft8LogEntry e{QUuid::createUuid(), QDateTime::currentDateTime(), QString::fromStdString(m.message), m.snr,
                   m.dtSeconds, m.freqHz};
     beginInsertRows({}, 0, 0);

@@ -44,7 +44,7 @@ public:
     int count() const { return static_cast<int>(decodes_.size()); }
     bool isDecoding() const { return isDecoding_; }
     void setDecoding(bool v);
-    const Ft8LogEntry& record(const shared::Ft8DecodedMessage& message);
+    const Ft8LogEntry& record(const facade::Ft8DecodedMessage& message);
 
     // "SNR -12 dB · DT 0.24 s · 1500 Hz".
     static QString detailText(const Ft8LogEntry& e);

@@ -17,7 +17,7 @@ namespace {
 // The signal of a transmit slot without its lead-in: playback starts 0.5 s after the boundary,
 // and so do the tones, as the protocol has them.
 QByteArray encode(const QString& text) {
-    using shared::Ft8Bridge;
+    using facade::Ft8Bridge;
     const std::vector<std::uint8_t> pcm = Ft8Bridge::encodeToPcm(text.toStdString(), {}, {});
     if (pcm.empty()) return {};
     return QByteArray(reinterpret_cast<const char*>(pcm.data()) + 2 * Ft8Bridge::SIGNAL_START_SAMPLE,
@@ -156,7 +156,7 @@ void Ft8MainModel::onRecorded(qint64 slot, const Ft8Audio::Recording& recording)
         return;
     }
     const quint64 generation = decodeGeneration_;
-    auto* watcher = new QFutureWatcher<std::optional<shared::Ft8DecodedMessage>>(this);
+    auto* watcher = new QFutureWatcher<std::optional<facade::Ft8DecodedMessage>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, slot] {
         watcher->deleteLater();
         if (generation != decodeGeneration_) return;
@@ -164,19 +164,19 @@ void Ft8MainModel::onRecorded(qint64 slot, const Ft8Audio::Recording& recording)
     });
     watcher->setFuture(QtConcurrent::run([recording] {
         const QByteArray pcm = Ft8Audio::toCodecPcm(recording);
-        return shared::Ft8Bridge::decodePcm(
+        return facade::Ft8Bridge::decodePcm(
             std::span(reinterpret_cast<const std::uint8_t*>(pcm.constData()), static_cast<std::size_t>(pcm.size())));
     }));
 }
 
-void Ft8MainModel::onDecoded(qint64 slot, const std::optional<shared::Ft8DecodedMessage>& decoded) {
+void Ft8MainModel::onDecoded(qint64 slot, const std::optional<facade::Ft8DecodedMessage>& decoded) {
     log_.setDecoding(audio_->isRecording() || oneShotRx_);
     const Ft8Sequencer::Stage before = sequencer_.stage();
     std::optional<QString> reply;
     if (!decoded) {
         setStatus(QStringLiteral("本时隙没有解出消息"));
     } else {
-        shared::Ft8DecodedMessage named = *decoded;
+        facade::Ft8DecodedMessage named = *decoded;
         const QString text = hear(decoded->message, slot);
         named.message = text.toStdString();
         log_.record(named);

@@ -112,7 +112,7 @@ private:
     void onBoundary(qint64 slot);
     void startReceive(qint64 slot);
     void onRecorded(qint64 slot, const Ft8Audio::Recording& recording);
-    void onDecoded(qint64 slot, const std::optional<shared::Ft8DecodedMessage>& decoded);
+    void onDecoded(qint64 slot, const std::optional<facade::Ft8DecodedMessage>& decoded);
     bool queueTransmit(const QString& text, qint64 slot, Origin origin);
     void startPendingTransmit();
     void cancelPendingTransmit();

@@ -22,7 +22,7 @@ QString defaultSaveFolder() {
 
 HfFaxModel::HfFaxModel(QObject* parent)
     : QObject(parent), status_(QStringLiteral("空闲")), saveFolder_(defaultSaveFolder()) {
-    audio_.setMaxSeconds(60.0 * shared::HfFaxBridge::MAX_RECORDING_MINUTES);
+    audio_.setMaxSeconds(60.0 * facade::HfFaxBridge::MAX_RECORDING_MINUTES);
     connect(&audio_, &SstvAudio::isRecordingChanged, this, &HfFaxModel::recordingChanged);
     connect(&audio_, &SstvAudio::elapsedChanged, this, &HfFaxModel::elapsedTextChanged);
     connect(&audio_, &SstvAudio::endedEarly, this, [this](const QString& reason) {
@@ -75,11 +75,11 @@ void HfFaxModel::decode(const QByteArray& pcm) {
     runInBackground(
         this,
         [pcm, immediately] {
-            return shared::HfFaxBridge::decodePcm(
+            return facade::HfFaxBridge::decodePcm(
                 {reinterpret_cast<const std::uint8_t*>(pcm.constData()), static_cast<std::size_t>(pcm.size())},
                 immediately);
         },
-        [this](shared::HfFaxDecodeOutcome outcome) {
+        [this](facade::HfFaxDecodeOutcome outcome) {
             if (!outcome.success) {
                 setStatus(QStringLiteral("解码失败：") + QString::fromStdString(outcome.error));
                 return;
@@ -96,7 +96,7 @@ void HfFaxModel::decode(const QByteArray& pcm) {
         });
 }
 
-QString HfFaxModel::infoText(const shared::HfFaxDecodeOutcome& outcome) {
+QString HfFaxModel::infoText(const facade::HfFaxDecodeOutcome& outcome) {
     return QStringLiteral("%1×%2 · %3 · 平移 %4 px")
         .arg(outcome.width)
         .arg(outcome.height)

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace velkor::shared {
+namespace velkor::facade {
 struct HfFaxDecodeOutcome;
 }
 
@@ -58,7 +58,7 @@ public:
     Q_INVOKABLE bool save();
 
     // "<w>×<h> · 已对齐|未对齐 · 平移 <n> px".
-    static QString infoText(const shared::HfFaxDecodeOutcome& outcome);
+    static QString infoText(const facade::HfFaxDecodeOutcome& outcome);
 
 signals:
     void startImmediatelyChanged();

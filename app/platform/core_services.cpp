@@ -1,8 +1,8 @@
 #include "app/platform/core_services.h"
 
+#include "core/facade/velkor_api.h"
 #include "core/shared/hitokoto.h"
 #include "core/shared/net/http_transport.h"
-#include "core/facade/velkor_api.h"
 #include "core/shared/weather_api.h"
 
 namespace velkor::app {
@@ -57,14 +57,14 @@ DailyQuoteStore::Fetcher quoteFetcher(std::shared_ptr<shared::net::HttpTransport
 }
 
 void installHttpTransport(std::shared_ptr<shared::net::HttpTransport> transport) {
-    shared::VelkorApi::shared().installHttpTransport(std::move(transport));
+    facade::VelkorApi::shared().installHttpTransport(std::move(transport));
     WeatherStore::setSharedFetcher([](double latitude, double longitude, const QString& key, WeatherStore::Done done) {
-        shared::VelkorApi::shared().fetchWeather(
+        facade::VelkorApi::shared().fetchWeather(
             latitude, longitude, key.toStdString(),
             [done = std::move(done)](const shared::WeatherSnapshot& s) { done(toWeatherResult(s)); });
     });
     DailyQuoteStore::setSharedFetcher([](DailyQuoteStore::Done done) {
-        shared::VelkorApi::shared().fetchDailyQuote(
+        facade::VelkorApi::shared().fetchDailyQuote(
             [done = std::move(done)](const shared::DailyQuoteSnapshot& s) { done(toQuoteResult(s)); });
     });
 }

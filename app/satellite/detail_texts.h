@@ -12,8 +12,8 @@
 
 namespace velkor::app::satellite {
 
-using shared::PassSnapshot;
-using shared::PositionSnapshot;
+using facade::PassSnapshot;
+using facade::PositionSnapshot;
 using shared::Transmitter;
 
 inline constexpr double SPEED_OF_LIGHT_MPS = 299792458.0;

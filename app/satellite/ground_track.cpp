@@ -6,7 +6,7 @@
 
 namespace velkor::app::satellite {
 
-QList<map::GeoPolyline> trackSegments(std::span<const shared::PositionSnapshot> track) {
+QList<map::GeoPolyline> trackSegments(std::span<const facade::PositionSnapshot> track) {
   QList<map::GeoCoordinate> points;
   points.reserve(static_cast<qsizetype>(track.size()));
   for (const auto& p : track) points.append({p.subLatitudeDeg, p.subLongitudeDeg});

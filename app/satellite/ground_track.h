@@ -13,7 +13,7 @@ namespace velkor::app::satellite {
 
 // The sub-satellite points of the track, split where consecutive longitudes differ by
 // strictly more than 180°; a segment may hold one point.
-QList<map::GeoPolyline> trackSegments(std::span<const shared::PositionSnapshot> track);
+QList<map::GeoPolyline> trackSegments(std::span<const facade::PositionSnapshot> track);
 // The segments that make a line: two points or more, in order.
 QList<map::GeoPolyline> drawableSegments(const QList<map::GeoPolyline>& segments);
 

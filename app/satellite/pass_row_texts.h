@@ -12,8 +12,8 @@ namespace velkor::app::satellite {
 // The instant epochMs / 1000 s after 1970 in `zone` (the system's when left out).
 QString passTimeText(qint64 epochMs, const QTimeZone& zone = QTimeZone::systemTimeZone());
 // "LOS <time> · 最大仰角 45.3° · 10 分 32 秒".
-QString passDetailText(const shared::PassSnapshot& pass, const QTimeZone& zone = QTimeZone::systemTimeZone());
+QString passDetailText(const facade::PassSnapshot& pass, const QTimeZone& zone = QTimeZone::systemTimeZone());
 // "方位 <aos>° → <los>°".
-QString passAzimuthText(const shared::PassSnapshot& pass);
+QString passAzimuthText(const facade::PassSnapshot& pass);
 
 }  // namespace velkor::app::satellite

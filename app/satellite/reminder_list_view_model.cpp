@@ -54,7 +54,7 @@ void ReminderListViewModel::scheduleReminder(qint64 aosMs) {
     if (p.aosMs == aosMs) return scheduleReminder(p);
 }
 
-void ReminderListViewModel::scheduleReminder(const shared::PassSnapshot& pass) {
+void ReminderListViewModel::scheduleReminder(const facade::PassSnapshot& pass) {
   if (!model() || !model()->selectedNorad()) return;
   const qint32 norad = *model()->selectedNorad();
   const QString name = satelliteName();

@@ -46,7 +46,7 @@ class ReminderListViewModel : public velkor::app::satellite::TrackerScreenModel 
   // The bell of the pass with this AOS; nothing when no satellite is selected or the
   // pass is no longer listed.
   Q_INVOKABLE void scheduleReminder(qint64 aosMs);
-  void scheduleReminder(const shared::PassSnapshot& pass);
+  void scheduleReminder(const facade::PassSnapshot& pass);
   // The toolbar's refresh: a new next-pass search.
   Q_INVOKABLE void refresh();
 

@@ -1,8 +1,8 @@
 #include "app/satellite/satellite_category_manager.h"
 
 #include "app/platform/user_defaults.h"
-#include "core/shared/text/text.h"
 #include "core/facade/velkor_api.h"
+#include "core/shared/text/text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +15,7 @@
 
 namespace velkor::app {
 
-using velkor::shared::VelkorApi;
+using velkor::facade::VelkorApi;
 
 namespace {
 

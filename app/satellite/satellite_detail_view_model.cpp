@@ -38,9 +38,9 @@ void SatelliteDetailViewModel::setNowMs(qint64 ms) {
 
 void SatelliteDetailViewModel::tick() { setNowMs(QDateTime::currentMSecsSinceEpoch()); }
 
-std::optional<shared::PositionSnapshot> SatelliteDetailViewModel::position() const { return selectedPosition(); }
+std::optional<facade::PositionSnapshot> SatelliteDetailViewModel::position() const { return selectedPosition(); }
 
-std::optional<shared::PassSnapshot> SatelliteDetailViewModel::activePass() const {
+std::optional<facade::PassSnapshot> SatelliteDetailViewModel::activePass() const {
   if (!isSelected()) return std::nullopt;
   return satellite::activePass(model()->passes());
 }

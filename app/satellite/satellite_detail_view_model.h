@@ -91,8 +91,8 @@ class SatelliteDetailViewModel : public velkor::app::satellite::TrackerScreenMod
   QVariant sstvPreset() const;
 
   // The position and the pass of this satellite: none while another one is selected.
-  std::optional<shared::PositionSnapshot> position() const;
-  std::optional<shared::PassSnapshot> activePass() const;
+  std::optional<facade::PositionSnapshot> position() const;
+  std::optional<facade::PassSnapshot> activePass() const;
 
   // Coming on screen (also when coming back): select this satellite unless it is selected,
   // and start a transmitter fetch unless any transmitters are known or one is running.

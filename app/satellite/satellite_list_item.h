@@ -27,7 +27,7 @@ QString trimEnds(const QString& text, Blank blank) {
 struct SatelliteListItem {
     data::satellite::tle::TleRecord record;
     QString name;                                // record.name as text
-    std::optional<shared::PassSnapshot> pass;    // the tracker's next pass of it
+    std::optional<facade::PassSnapshot> pass;    // the tracker's next pass of it
     std::vector<shared::Transmitter> radios;     // all of its transmitters, tracker order
     QStringList modes;                           // active transmitter modes, then built-in ones
     std::optional<QString> amsatStatus;          // latest AMSAT report

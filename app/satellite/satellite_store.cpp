@@ -11,7 +11,7 @@
 
 namespace velkor::app {
 
-using shared::VelkorApi;
+using facade::VelkorApi;
 
 namespace {
 
@@ -159,7 +159,7 @@ void SatelliteStore::rebuild() {
 
     QList<SatelliteListItem> rows;
     if (source_) {
-        const QHash<qint32, shared::PassSnapshot> passes = source_->passByNorad();
+        const QHash<qint32, facade::PassSnapshot> passes = source_->passByNorad();
         const auto& transmitters = source_->transmittersByNorad();
         QSet<qint32> amateur;
         for (const auto& r : source_->amateurSatellites()) amateur.insert(r.norad);

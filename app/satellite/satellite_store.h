@@ -32,7 +32,7 @@ public:
     virtual const std::vector<data::satellite::tle::TleRecord>& satellites() const = 0;
     virtual const std::vector<data::satellite::tle::TleRecord>& amateurSatellites() const = 0;
     virtual const QHash<qint32, std::vector<shared::Transmitter>>& transmittersByNorad() const = 0;
-    virtual QHash<qint32, shared::PassSnapshot> passByNorad() const = 0;
+    virtual QHash<qint32, facade::PassSnapshot> passByNorad() const = 0;
     virtual std::optional<QString> amsatStatus(qint32 norad) const = 0;
 };
 

@@ -27,7 +27,7 @@
 
 namespace velkor::app {
 
-using shared::VelkorApi;
+using facade::VelkorApi;
 
 const QString TrackerModel::FAVORITES_KEY = QStringLiteral("velkor.favorites");
 
@@ -346,7 +346,7 @@ void TrackerModel::loadSatellites(bool force) {
     // anything runs there.
     QPointer<TrackerModel> self(this);
     onNetwork([self, force, at = now()](VelkorApi& api) {
-        api.fetchCatalog(force, at, [self](const shared::TleListSnapshot& answer) {
+        api.fetchCatalog(force, at, [self](const facade::TleListSnapshot& answer) {
             if (!self) return;
             // Handled from the GUI thread's event loop, also when the facade answers before
             // returning.
@@ -378,7 +378,7 @@ void TrackerModel::afterFileWrites(std::function<void()> done) {
     });
 }
 
-void TrackerModel::handleCatalogAnswer(shared::TleListSnapshot answer) {
+void TrackerModel::handleCatalogAnswer(facade::TleListSnapshot answer) {
     const std::optional<QString> error = answer.error ? std::optional<QString>(q(*answer.error)) : std::nullopt;
     const qint64 count = static_cast<qint64>(answer.records.size());
     if (!answer.records.empty()) {

@@ -17,8 +17,8 @@
 #include "app/satellite/tle_disk_cache.h"
 #include "app/satellite/transmitter_disk_cache.h"
 #include "core/data/satellite/tle/tle_record.h"
-#include "core/shared/amsat_status.h"
 #include "core/facade/facade_snapshots.h"
+#include "core/shared/amsat_status.h"
 #include "core/shared/net/service_hosts.h"
 #include "core/shared/transmitter.h"
 
@@ -35,7 +35,7 @@
 
 class QTimer;
 
-namespace velkor::shared {
+namespace velkor::facade {
 class VelkorApi;
 }
 namespace velkor::shared::net {
@@ -51,12 +51,12 @@ class ReminderSettingsStore;
 class UserDefaults;
 
 using TleRecord = data::satellite::tle::TleRecord;
-using PositionSnapshot = shared::PositionSnapshot;
-using PassSnapshot = shared::PassSnapshot;
-using ZoneSnapshot = shared::ZoneSnapshot;
+using PositionSnapshot = facade::PositionSnapshot;
+using PassSnapshot = facade::PassSnapshot;
+using ZoneSnapshot = facade::ZoneSnapshot;
 using Transmitter = shared::Transmitter;
 // One entry of the nearby-pass list: a satellite and its next pass.
-using NearbyPass = shared::SatelliteNextPass;
+using NearbyPass = facade::SatelliteNextPass;
 
 // What the tracker is built on besides the reminder services. The defaults are the app's
 // own: the process-wide facade with the app's HTTP transport, the standard settings file,
@@ -311,7 +311,7 @@ signals:
 private:
     using RecordList = std::shared_ptr<const std::vector<TleRecord>>;
 
-    void handleCatalogAnswer(shared::TleListSnapshot answer);
+    void handleCatalogAnswer(facade::TleListSnapshot answer);
     void saveCatalogue(const TleDiskCache& cache, RecordList records, qint64 fetchedAtMs);
     void handleTransmitterAnswer(int attempt, const shared::TransmitterSnapshot& answer);
     void setSatellites(std::vector<TleRecord> records);
@@ -334,10 +334,10 @@ private:
     BackgroundReminderScheduler& scheduler_;
     UserDefaults& defaults_;
     // Runs `operation` with the facade on the network thread (or at once without one).
-    void onNetwork(std::function<void(shared::VelkorApi&)> operation);
+    void onNetwork(std::function<void(facade::VelkorApi&)> operation);
 
     // Touched on the network thread only, once it exists.
-    std::unique_ptr<shared::VelkorApi> api_;
+    std::unique_ptr<facade::VelkorApi> api_;
     std::unique_ptr<NetworkThread> network_;
     QString mirrorHost_;
     std::shared_ptr<shared::net::HttpTransport> transport_;

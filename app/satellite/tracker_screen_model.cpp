@@ -53,7 +53,7 @@ void TrackerScreenModel::selectIfNeeded() {
   if (model() && !isSelected()) model()->selectSatellite(norad_);
 }
 
-std::optional<shared::PositionSnapshot> TrackerScreenModel::selectedPosition() const {
+std::optional<facade::PositionSnapshot> TrackerScreenModel::selectedPosition() const {
   return isSelected() ? model()->position() : std::nullopt;
 }
 

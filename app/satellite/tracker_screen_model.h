@@ -40,7 +40,7 @@ class TrackerScreenModel : public QObject {
   // Selects this screen's satellite unless it is selected already.
   void selectIfNeeded();
   // The tracker's live position when it is this screen's satellite's, else none.
-  std::optional<shared::PositionSnapshot> selectedPosition() const;
+  std::optional<facade::PositionSnapshot> selectedPosition() const;
 
  signals:
   void changed();

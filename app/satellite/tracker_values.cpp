@@ -12,7 +12,7 @@ QVariantMap toVariant(const data::satellite::tle::TleRecord& record) {
     return {{"name", q(record.name)}, {"norad", record.norad}, {"line1", q(record.line1)}, {"line2", q(record.line2)}};
 }
 
-QVariantMap toVariant(const shared::PositionSnapshot& p) {
+QVariantMap toVariant(const facade::PositionSnapshot& p) {
     return {{"timeMs", QVariant::fromValue<qint64>(p.timeMs)},
             {"azimuthDeg", p.azimuthDeg},
             {"elevationDeg", p.elevationDeg},
@@ -24,7 +24,7 @@ QVariantMap toVariant(const shared::PositionSnapshot& p) {
             {"isAboveHorizon", p.isAboveHorizon}};
 }
 
-QVariantMap toVariant(const shared::PassSnapshot& p) {
+QVariantMap toVariant(const facade::PassSnapshot& p) {
     return {{"aosMs", QVariant::fromValue<qint64>(p.aosMs)},
             {"losMs", QVariant::fromValue<qint64>(p.losMs)},
             {"maxElevationDeg", p.maxElevationDeg},
@@ -35,7 +35,7 @@ QVariantMap toVariant(const shared::PassSnapshot& p) {
             {"isCurrentlyVisible", p.isCurrentlyVisible}};
 }
 
-QVariantMap toVariant(const shared::SatelliteNextPass& entry) {
+QVariantMap toVariant(const facade::SatelliteNextPass& entry) {
     QVariantMap out = toVariant(entry.pass);
     out.insert("name", q(entry.name));
     out.insert("norad", entry.norad);
@@ -53,7 +53,7 @@ QVariantMap toVariant(const shared::Transmitter& t) {
             {"isActive", t.isActive()}};
 }
 
-QVariantMap toVariant(const shared::ZoneSnapshot& zone) {
+QVariantMap toVariant(const facade::ZoneSnapshot& zone) {
     return {{"grid", q(zone.grid)}, {"cqZone", zone.cqZone}, {"ituZone", zone.ituZone}};
 }
 

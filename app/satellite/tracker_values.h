@@ -10,12 +10,12 @@
 namespace velkor::app {
 
 QVariantMap toVariant(const data::satellite::tle::TleRecord& record);
-QVariantMap toVariant(const shared::PositionSnapshot& position);
-QVariantMap toVariant(const shared::PassSnapshot& pass);
+QVariantMap toVariant(const facade::PositionSnapshot& position);
+QVariantMap toVariant(const facade::PassSnapshot& pass);
 // The pass fields with "name" and "norad" added.
-QVariantMap toVariant(const shared::SatelliteNextPass& entry);
+QVariantMap toVariant(const facade::SatelliteNextPass& entry);
 QVariantMap toVariant(const shared::Transmitter& transmitter);
-QVariantMap toVariant(const shared::ZoneSnapshot& zone);
+QVariantMap toVariant(const facade::ZoneSnapshot& zone);
 
 template <class List>
 QVariantList toVariantList(const List& list) {

@@ -1,8 +1,8 @@
 #include "app/settings/app_info.h"
 
 #include "app/platform/service_config.h"
-#include "core/shared/net/service_hosts.h"
 #include "core/facade/velkor_api.h"
+#include "core/shared/net/service_hosts.h"
 
 #include <QVariantMap>
 
@@ -39,7 +39,7 @@ QString AppInfo::versionText() const {
     return versionText(QStringLiteral(VELKOR_APP_VERSION), QStringLiteral(VELKOR_BUILD_REVISION));
 }
 
-QString AppInfo::coreVersion() const { return QString::fromStdString(shared::VelkorApi::version()); }
+QString AppInfo::coreVersion() const { return QString::fromStdString(facade::VelkorApi::version()); }
 
 QString AppInfo::tleSourceText() const {
     return mirrorHost() + QStringLiteral("（amateur + satnogs + active）");

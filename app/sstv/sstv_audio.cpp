@@ -30,7 +30,7 @@ void putPcm16(char* out, float s) {
     out[1] = static_cast<char>((v >> 8) & 0xff);
 }
 
-constexpr double CODEC_RATE = shared::SstvBridge::SAMPLE_RATE;
+constexpr double CODEC_RATE = facade::SstvBridge::SAMPLE_RATE;
 
 }  // namespace
 
@@ -56,7 +56,7 @@ bool SstvAudio::start() {
     QString error;
     // The codec's rate when the device has it, so nothing needs resampling.
     const int rate = input_->start(
-        shared::SstvBridge::sampleRate(), [this](std::span<const float> s) { append(s); },
+        facade::SstvBridge::sampleRate(), [this](std::span<const float> s) { append(s); },
         [this](const QString& reason) { endEarly(reason); }, &error);
     if (rate <= 0) {
         lastError_ = error.isEmpty() ? QStringLiteral("无法打开音频输入") : error;

@@ -11,7 +11,7 @@ SstvReceiveModel::SstvReceiveModel(QObject* parent) : SstvReceiveModel(SstvStore
 
 SstvReceiveModel::SstvReceiveModel(SstvStore& store, QObject* parent)
     : QObject(parent), store_(store), status_(QStringLiteral("空闲")) {
-    audio_.setMaxSeconds(60.0 * shared::SstvBridge::MAX_RECORDING_MINUTES);
+    audio_.setMaxSeconds(60.0 * facade::SstvBridge::MAX_RECORDING_MINUTES);
     previewTimer_.setInterval(PREVIEW_INTERVAL_MS);
     connect(&previewTimer_, &QTimer::timeout, this, &SstvReceiveModel::previewTick);
     connect(&audio_, &SstvAudio::isRecordingChanged, this, &SstvReceiveModel::recordingChanged);
@@ -33,7 +33,7 @@ QString SstvReceiveModel::elapsedText() const {
 
 QVariantList SstvReceiveModel::modeOptions() const {
     QVariantList rows{QVariantMap{{"visCode", 0}, {"label", QStringLiteral("自动识别（VIS）")}}};
-    for (const shared::SstvModeInfo& m : shared::SstvBridge::modes()) {
+    for (const facade::SstvModeInfo& m : facade::SstvBridge::modes()) {
         rows.append(QVariantMap{
             {"visCode", m.visCode},
             {"label", QStringLiteral("%1 · %2×%3").arg(QString::fromStdString(m.name)).arg(m.width).arg(m.height)}});
@@ -51,7 +51,7 @@ int SstvReceiveModel::modeOptionIndex() const {
 void SstvReceiveModel::appear(const QVariant& presetModeName, bool autoStart) {
     if (presetModeName.isValid() && !presetModeName.isNull()) {
         const std::string name = presetModeName.toString().toStdString();
-        for (const shared::SstvModeInfo& m : shared::SstvBridge::modes()) {
+        for (const facade::SstvModeInfo& m : facade::SstvBridge::modes()) {
             if (m.name == name) {
                 store_.setForcedVis(m.visCode);
                 break;

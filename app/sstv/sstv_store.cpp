@@ -29,14 +29,14 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& pcm) {
     return {reinterpret_cast<const std::uint8_t*>(pcm.constData()), static_cast<std::size_t>(pcm.size())};
 }
 
-shared::SstvDecodeOutcome coreDecode(const QByteArray& pcm, int forcedVis) {
-    return shared::SstvBridge::decodePcm(bytesOf(pcm), forcedVis);
+facade::SstvDecodeOutcome coreDecode(const QByteArray& pcm, int forcedVis) {
+    return facade::SstvBridge::decodePcm(bytesOf(pcm), forcedVis);
 }
 
 SstvDecodeOutcome failure(const QString& message) { return {false, {}, message}; }
 
-constexpr double MAX_FILE_SECONDS = 60.0 * shared::SstvBridge::MAX_RECORDING_MINUTES;
-constexpr double CODEC_RATE = shared::SstvBridge::SAMPLE_RATE;
+constexpr double MAX_FILE_SECONDS = 60.0 * facade::SstvBridge::MAX_RECORDING_MINUTES;
+constexpr double CODEC_RATE = facade::SstvBridge::SAMPLE_RATE;
 
 SstvDecodeOutcome unreadable(const QString& reason) { return failure(QStringLiteral("无法读取音频文件：") + reason); }
 
@@ -204,7 +204,7 @@ std::optional<QImage> SstvStore::makeImage(std::span<const std::int32_t> pixels,
 }
 
 SstvDecodeOutcome SstvStore::decode(const QByteArray& pcm) {
-    shared::SstvDecodeOutcome result = coreDecode(pcm, forcedVis_.load());
+    facade::SstvDecodeOutcome result = coreDecode(pcm, forcedVis_.load());
     if (!result.success) {
         return failure(result.error.empty() ? QStringLiteral("解码失败") : QString::fromStdString(result.error));
     }
@@ -266,11 +266,11 @@ void SstvStore::decodeOtherFormat(const QString& path, const QString& wavReason,
             },
             done);
     };
-    audioDecoder_->decode(path, shared::SstvBridge::SAMPLE_RATE, MAX_FILE_SECONDS, answer);
+    audioDecoder_->decode(path, facade::SstvBridge::SAMPLE_RATE, MAX_FILE_SECONDS, answer);
 }
 
 std::optional<QImage> SstvStore::previewImage(const QByteArray& pcm) {
-    const shared::SstvDecodeOutcome result = coreDecode(pcm, forcedVis_.load());
+    const facade::SstvDecodeOutcome result = coreDecode(pcm, forcedVis_.load());
     if (!result.success) return std::nullopt;
     return makeImage(result.pixels, result.width, result.height);
 }

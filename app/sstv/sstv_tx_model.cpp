@@ -16,9 +16,9 @@ namespace velkor::app {
 
 namespace {
 
-std::vector<shared::SstvModeInfo> listedModes() {
-    std::vector<shared::SstvModeInfo> modes = shared::SstvBridge::modes();
-    std::erase_if(modes, [](const shared::SstvModeInfo& m) { return m.visCode == 0; });
+std::vector<facade::SstvModeInfo> listedModes() {
+    std::vector<facade::SstvModeInfo> modes = facade::SstvBridge::modes();
+    std::erase_if(modes, [](const facade::SstvModeInfo& m) { return m.visCode == 0; });
     return modes;
 }
 
@@ -43,7 +43,7 @@ SstvTxModel::~SstvTxModel() { ++encodeGeneration_; }
 
 QVariantList SstvTxModel::modes() const {
     QVariantList rows;
-    for (const shared::SstvModeInfo& m : modes_) {
+    for (const facade::SstvModeInfo& m : modes_) {
         rows.append(QVariantMap{
             {"visCode", m.visCode},
             {"label", QStringLiteral("%1 · %2×%3 · %4s")
@@ -68,8 +68,8 @@ void SstvTxModel::setModeVis(int vis) {
     emit modeVisChanged();
 }
 
-std::optional<shared::SstvModeInfo> SstvTxModel::selectedMode() const {
-    for (const shared::SstvModeInfo& m : modes_)
+std::optional<facade::SstvModeInfo> SstvTxModel::selectedMode() const {
+    for (const facade::SstvModeInfo& m : modes_)
         if (m.visCode == modeVis_) return m;
     return std::nullopt;
 }
@@ -155,7 +155,7 @@ void SstvTxModel::toggle() {
 
 void SstvTxModel::encodeAndPlay() {
     if (image_.isNull() || isEncoding_) return;
-    std::optional<shared::SstvModeInfo> mode = selectedMode();
+    std::optional<facade::SstvModeInfo> mode = selectedMode();
     if (!mode && !modes_.empty()) mode = modes_.front();
     if (!mode) return;
     setEncoding(true);
@@ -167,7 +167,7 @@ void SstvTxModel::encodeAndPlay() {
             const std::vector<std::int32_t> pixels = rgbPixels(image, mode.width, mode.height);
             std::vector<std::uint8_t> bytes;
             if (!pixels.empty())
-                bytes = shared::SstvBridge::encodePcm(pixels, mode.width, mode.height, mode.visCode, 0.0);
+                bytes = facade::SstvBridge::encodePcm(pixels, mode.width, mode.height, mode.visCode, 0.0);
             return std::make_pair(
                 QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
                 pixels.empty());
@@ -177,7 +177,7 @@ void SstvTxModel::encodeAndPlay() {
         });
 }
 
-void SstvTxModel::finishEncode(quint64 generation, shared::SstvModeInfo mode, QByteArray pcm, bool pixelsFailed) {
+void SstvTxModel::finishEncode(quint64 generation, facade::SstvModeInfo mode, QByteArray pcm, bool pixelsFailed) {
     if (generation != encodeGeneration_) return;
     setEncoding(false);
     if (pixelsFailed) {
@@ -193,7 +193,7 @@ void SstvTxModel::finishEncode(quint64 generation, shared::SstvModeInfo mode, QB
     emit cacheChanged();
     const QString name = QString::fromStdString(mode.name);
     QPointer<SstvTxModel> self(this);
-    const bool started = player_.play(pcm, shared::SstvBridge::sampleRate(), [self](const QString& failure) {
+    const bool started = player_.play(pcm, facade::SstvBridge::sampleRate(), [self](const QString& failure) {
         if (!self) return;
         self->stopProgress();
         if (!failure.isEmpty()) {
@@ -239,7 +239,7 @@ bool SstvTxModel::exportWav(const QUrl& url) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
     // Header and samples written apart: no 28 MB copy of the samples.
     const SaveResult saved = saveFile(path, [this](QIODevice& out) {
-        const QByteArray header = wavHeader(lastPcm_->size(), shared::SstvBridge::sampleRate());
+        const QByteArray header = wavHeader(lastPcm_->size(), facade::SstvBridge::sampleRate());
         return out.write(header) == header.size() && out.write(*lastPcm_) == lastPcm_->size();
     });
     if (!saved) {

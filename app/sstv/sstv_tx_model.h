@@ -99,8 +99,8 @@ signals:
     void cacheChanged();
 
 private:
-    std::optional<shared::SstvModeInfo> selectedMode() const;
-    void finishEncode(quint64 generation, shared::SstvModeInfo mode, QByteArray pcm, bool pixelsFailed);
+    std::optional<facade::SstvModeInfo> selectedMode() const;
+    void finishEncode(quint64 generation, facade::SstvModeInfo mode, QByteArray pcm, bool pixelsFailed);
     void startProgress(double duration);
     void stopProgress();
     void stopTransmission(const QString& status);
@@ -111,7 +111,7 @@ private:
 
     SstvStore& store_;
     SstvPlayer player_;
-    std::vector<shared::SstvModeInfo> modes_;
+    std::vector<facade::SstvModeInfo> modes_;
     QImage image_;
     int modeVis_ = 0;
     QString status_;
@@ -121,7 +121,7 @@ private:
     double progressDuration_ = 0.0;
     QTimer progressTimer_;
     std::optional<QByteArray> lastPcm_;
-    std::optional<shared::SstvModeInfo> lastMode_;
+    std::optional<facade::SstvModeInfo> lastMode_;
 };
 
 }  // namespace velkor::app

@@ -95,8 +95,8 @@ std::string toString(const AiQsoSummary& v) {
 std::string toString(const AiFt8Snapshot& v) {
   return Fields("AiFt8Snapshot")
       .add("decoding", v.decoding)
-      .add("decoded", shared::listText(v.decoded))
-      .add("qso", shared::listText(v.qso))
+      .add("decoded", shared::text::listText(v.decoded))
+      .add("qso", shared::text::listText(v.qso))
       .done();
 }
 
@@ -113,7 +113,7 @@ std::string toString(const AiAprsStationSummary& v) {
 std::string toString(const AiAprsSnapshot& v) {
   return Fields("AiAprsSnapshot")
       .add("connected", v.connected)
-      .add("stations", shared::listText(v.stations))
+      .add("stations", shared::text::listText(v.stations))
       .done();
 }
 

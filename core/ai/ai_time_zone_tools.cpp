@@ -52,7 +52,7 @@ AiToolResult ZoneInfoTool::execute(AiAppFacade& facade, const Json::Obj& args) c
     latitude = station->latitude;
     longitude = station->longitude;
   }
-  const data::ZoneInfo zone = data::zone::ZoneResolver::resolve(*latitude, *longitude);
+  const data::zone::ZoneInfo zone = data::zone::ZoneResolver::resolve(*latitude, *longitude);
   Json out = Json::object();
   out.asObj()
       ->put("latitude", *latitude)

@@ -8,7 +8,10 @@
 #include "core/data/zone/zone_info.h"
 #include "core/shared/text/text.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
+
+namespace text = shared::text;
+
 namespace {
 
 bool sameBits(double a, double b) {
@@ -221,8 +224,8 @@ PassSnapshot toPassSnapshot(const data::satellite::pass::SatellitePassWindow& wi
                       window.isCurrentlyVisible};
 }
 
-ZoneSnapshot toZoneSnapshot(const data::ZoneInfo& info) {
+ZoneSnapshot toZoneSnapshot(const data::zone::ZoneInfo& info) {
   return ZoneSnapshot{info.maidenhead, info.cqZone.value_or(0), info.ituZone.value_or(0)};
 }
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

@@ -20,11 +20,11 @@ struct PropagatedPosition;
 namespace velkor::data::satellite::pass {
 struct SatellitePassWindow;
 }
-namespace velkor::data {
+namespace velkor::data::zone {
 struct ZoneInfo;
 }
 
-namespace velkor::shared {
+namespace velkor::facade {
 
 // The answer of one element-set load (one group, or one stage of the merged catalogue).
 struct TleListSnapshot {
@@ -104,7 +104,7 @@ std::int32_t hashCode(const ZoneSnapshot& s);
 // Degrees and metres per second from the propagator's radians and kilometres per second.
 PositionSnapshot toPositionSnapshot(const data::satellite::predict::PropagatedPosition& position);
 PassSnapshot toPassSnapshot(const data::satellite::pass::SatellitePassWindow& window);
-ZoneSnapshot toZoneSnapshot(const data::ZoneInfo& info);
+ZoneSnapshot toZoneSnapshot(const data::zone::ZoneInfo& info);
 
 // For unordered containers of snapshots: std::unordered_set<PassSnapshot, SnapshotHash>.
 struct SnapshotHash {
@@ -114,4 +114,4 @@ struct SnapshotHash {
   }
 };
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

@@ -8,7 +8,9 @@
 #include "core/data/ft8/ft8_protocol.h"
 #include "core/shared/text/text.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
+
+namespace text = shared::text;
 
 using data::ft8::Ft8Decoder;
 using data::ft8::Ft8Encoder;
@@ -49,4 +51,4 @@ std::vector<std::uint8_t> Ft8Bridge::encodeToPcm(std::string_view message, std::
     return out;
 }
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velkor::shared {
+namespace velkor::facade {
 
 struct Ft8DecodedMessage {
     std::string message;  // decoded text
@@ -43,4 +43,4 @@ public:
                                                  std::string_view grid);
 };
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace velkor::shared {
+namespace velkor::facade {
 
 namespace sstv = velkor::data::sstv;
 
@@ -55,7 +55,7 @@ HfFaxDecodeOutcome HfFaxBridge::decodePcm(std::span<const std::uint8_t> bytes, b
   const std::int64_t skip = demod.transientSamples();
   std::int64_t done = 0;
   for (std::size_t at = 0; at + 1 < bytes.size(); at += BLOCK_BYTES) {
-    const auto track = demod.process(pcm16ToFloats(bytes.subspan(at, std::min(BLOCK_BYTES, bytes.size() - at))));
+    const auto track = demod.process(shared::pcm16ToFloats(bytes.subspan(at, std::min(BLOCK_BYTES, bytes.size() - at))));
     const int from = static_cast<int>(std::clamp<std::int64_t>(skip - done, 0, static_cast<std::int64_t>(track.size())));
     if (!startImmediately) afterSignal.feed(track, from);
     fromStart.feed(track, from);
@@ -76,4 +76,4 @@ HfFaxDecodeOutcome HfFaxBridge::decodePcm(std::span<const std::uint8_t> bytes, b
   return o;
 }
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

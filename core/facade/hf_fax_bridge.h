@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velkor::shared {
+namespace velkor::facade {
 
 struct HfFaxDecodeOutcome {
   bool success = false;
@@ -38,4 +38,4 @@ class HfFaxBridge {
   static HfFaxDecodeOutcome decodePcm(std::span<const std::uint8_t> bytes, bool startImmediately);
 };
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

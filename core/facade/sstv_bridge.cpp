@@ -6,7 +6,9 @@
 #include "core/shared/pcm16.h"
 #include "core/shared/text/text.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
+
+namespace text = shared::text;
 
 namespace sstv = velkor::data::sstv;
 using text::formatDouble;
@@ -57,7 +59,7 @@ SstvDecodeOutcome SstvBridge::decodePcm(std::span<const std::uint8_t> bytes, int
   if (bytes.size() > MAX_BYTES) {
     return failure("录音过长（超过 " + std::to_string(MAX_RECORDING_MINUTES) + " 分钟），请截取包含图像的一段再解码");
   }
-  const auto samples = pcm16ToFloats(bytes);
+  const auto samples = shared::pcm16ToFloats(bytes);
   const sstv::SstvMode* mode = forcedVis == 0 ? nullptr : sstv::SstvMode::fromVisCode(forcedVis);
   sstv::SstvDecoder decoder(SAMPLE_RATE, 0.0, true);
   auto outcome = decoder.decode(samples, mode);
@@ -83,7 +85,7 @@ std::vector<std::uint8_t> SstvBridge::encodePcm(std::span<const std::int32_t> pi
   if (mode == nullptr) return {};
   sstv::SstvEncoder encoder(SAMPLE_RATE);
   const auto samples = encoder.encode(sstv::SstvPixelImageSource(width, height, pixels), *mode, freqOffsetHz, true);
-  return floatsToPcm16(samples);
+  return shared::floatsToPcm16(samples);
 }
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

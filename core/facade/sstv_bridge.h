@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velkor::shared {
+namespace velkor::facade {
 
 struct SstvModeInfo {
   int visCode = 0;
@@ -56,4 +56,4 @@ class SstvBridge {
   static SstvDecodeOutcome failure(std::string message);
 };
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

@@ -12,14 +12,23 @@
 #include "core/data/satellite/tle/tle_repository.h"
 #include "core/shared/satnogs_transmitters.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
 
+namespace net = shared::net;
 using data::satellite::tle::TleClient;
 using data::satellite::tle::TleEndpoints;
 using data::satellite::tle::TleGroup;
 using data::satellite::tle::TleRecord;
 using data::satellite::tle::TleRepository;
 using data::satellite::tle::TleSnapshot;
+using shared::AmsatStatus;
+using shared::AmsatStatusSnapshot;
+using shared::DailyQuoteSnapshot;
+using shared::Hitokoto;
+using shared::SatnogsTransmitters;
+using shared::TransmitterSnapshot;
+using shared::WeatherApi;
+using shared::WeatherSnapshot;
 
 namespace {
 
@@ -201,4 +210,4 @@ void VelkorApi::fetchWeather(double latitude, double longitude, std::string_view
   WeatherApi::fetch(httpTransport_, latitude, longitude, std::string(apiKey), std::move(callback));
 }
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

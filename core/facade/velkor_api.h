@@ -20,20 +20,20 @@
 
 #include "core/data/satellite/predict/tle_elements.h"
 #include "core/data/satellite/tle/tle_record.h"
-#include "core/shared/amsat_status.h"
 #include "core/facade/facade_snapshots.h"
+#include "core/shared/amsat_status.h"
 #include "core/shared/hitokoto.h"
+#include "core/shared/net/http_transport.h"
+#include "core/shared/net/service_hosts.h"
 #include "core/shared/satellite_category.h"
 #include "core/shared/transmitter.h"
 #include "core/shared/weather_api.h"
-#include "core/shared/net/http_transport.h"
-#include "core/shared/net/service_hosts.h"
 
 namespace velkor::data::satellite::tle {
 class TleRepository;
 }
 
-namespace velkor::shared {
+namespace velkor::facade {
 
 // The elements of [name, line1, line2] (later entries ignored), or nullopt when there are
 // fewer than three texts or the set is malformed.
@@ -64,7 +64,7 @@ class VelkorApi {
   static VelkorApi& shared();
 
   // Tests and tools may make their own instance; `hosts` points the clients elsewhere.
-  explicit VelkorApi(net::ServiceHosts hosts = {});
+  explicit VelkorApi(shared::net::ServiceHosts hosts = {});
   ~VelkorApi();
   VelkorApi(const VelkorApi&) = delete;
   VelkorApi& operator=(const VelkorApi&) = delete;
@@ -73,7 +73,7 @@ class VelkorApi {
 
   // Replaces the transport and builds a fresh element-set chain; groups cached by an earlier
   // chain are dropped. A null transport leaves the facade as before any installation.
-  void installHttpTransport(std::shared_ptr<net::HttpTransport> transport);
+  void installHttpTransport(std::shared_ptr<shared::net::HttpTransport> transport);
 
   // One group by its wire name (trimmed, any case; an unknown name loads "amateur"). One
   // answer, always final and never complete.
@@ -91,12 +91,12 @@ class VelkorApi {
   // returns, with the error "未安装网络实现". Failures of the services arrive in `error`.
 
   // The AMSAT status reports of the last AMSAT_REPORT_HOURS hours.
-  void fetchAmsatStatus(std::function<void(const AmsatStatusSnapshot&)> callback);
-  void fetchTransmitters(std::function<void(const TransmitterSnapshot&)> callback);
-  void fetchDailyQuote(std::function<void(const DailyQuoteSnapshot&)> callback);
+  void fetchAmsatStatus(std::function<void(const shared::AmsatStatusSnapshot&)> callback);
+  void fetchTransmitters(std::function<void(const shared::TransmitterSnapshot&)> callback);
+  void fetchDailyQuote(std::function<void(const shared::DailyQuoteSnapshot&)> callback);
   // `apiKey` is passed on unchanged; it never appears in an error text.
   void fetchWeather(double latitude, double longitude, std::string_view apiKey,
-                    std::function<void(const WeatherSnapshot&)> callback);
+                    std::function<void(const shared::WeatherSnapshot&)> callback);
 
   // ---- Positions, tracks and passes (reentrant) ----------------------------------------------
   // `tle` is [name, line1, line2]; the observer is in degrees and metres. An unusable set
@@ -136,7 +136,7 @@ class VelkorApi {
   // ---- Categories: JSON text in, JSON text out ------------------------------------------------
   // A blank or unreadable text is taken as the empty configuration; nothing here fails.
 
-  static SatelliteCategoryConfig parseCategoryConfig(std::string_view text);
+  static shared::SatelliteCategoryConfig parseCategoryConfig(std::string_view text);
   // A blank id gets a generated one: "user-" + monotonic ms + "-" + random, both base 36.
   static std::string categoryAdd(std::string_view configJson, std::string_view name, std::string_view id);
   static std::string categoryRemove(std::string_view configJson, std::string_view categoryId);
@@ -158,9 +158,9 @@ class VelkorApi {
   static std::string version();
 
  private:
-  net::ServiceHosts hosts_;
-  std::shared_ptr<net::HttpTransport> httpTransport_;
+  shared::net::ServiceHosts hosts_;
+  std::shared_ptr<shared::net::HttpTransport> httpTransport_;
   std::shared_ptr<data::satellite::tle::TleRepository> tleRepository_;
 };
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

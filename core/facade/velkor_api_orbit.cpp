@@ -6,10 +6,12 @@
 
 #include "core/data/satellite/pass/pass_finder.h"
 #include "core/data/satellite/predict/satellite_propagator.h"
-#include "core/shared/text/text.h"
 #include "core/facade/velkor_api.h"
+#include "core/shared/text/text.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
+
+namespace text = shared::text;
 
 using data::satellite::pass::PassFinder;
 using data::satellite::predict::SatellitePropagator;
@@ -140,4 +142,4 @@ std::vector<SatelliteNextPass> VelkorApi::nextPassesAcrossSatellites(std::span<c
   return candidates;
 }
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

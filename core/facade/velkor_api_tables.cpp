@@ -9,11 +9,15 @@
 #include "core/data/satellite/satellite_modes.h"
 #include "core/data/satellite/satellite_name_matcher.h"
 #include "core/data/zone/zone_resolver.h"
+#include "core/facade/velkor_api.h"
 #include "core/shared/category_config_codec.h"
 #include "core/shared/text/text.h"
-#include "core/facade/velkor_api.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
+
+namespace text = shared::text;
+using shared::CategoryConfigCodec;
+using shared::SatelliteCategoryConfig;
 
 namespace {
 
@@ -135,4 +139,4 @@ ZoneSnapshot VelkorApi::zone(double latitude, double longitude) {
 
 std::string VelkorApi::version() { return "1.0.0"; }
 
-}  // namespace velkor::shared
+}  // namespace velkor::facade

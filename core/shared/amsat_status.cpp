@@ -14,7 +14,7 @@ std::string toString(const AmsatStatusSummary& summary) {
 }
 
 std::string toString(const AmsatStatusSnapshot& snapshot) {
-  return "AmsatStatusSnapshot(summaries=" + listText(snapshot.summaries) + ", error=" + orNull(snapshot.error) + ")";
+  return "AmsatStatusSnapshot(summaries=" + text::listText(snapshot.summaries) + ", error=" + text::orNull(snapshot.error) + ")";
 }
 
 std::string AmsatStatus::summaryUrl(std::int32_t hours, const net::ServiceHosts& hosts) {

@@ -23,7 +23,7 @@ std::string DailyQuoteSnapshot::displayText() const {
 }
 
 std::string toString(const DailyQuoteSnapshot& s) {
-  return "DailyQuoteSnapshot(text=" + s.text + ", from=" + s.from + ", error=" + orNull(s.error) + ")";
+  return "DailyQuoteSnapshot(text=" + s.text + ", from=" + s.from + ", error=" + text::orNull(s.error) + ")";
 }
 
 DailyQuoteSnapshot Hitokoto::read(const net::HttpResponse& response) {

@@ -18,7 +18,7 @@ bool isValidCatalogNumber(std::int32_t catalogNumber) { return catalogNumber > 0
 namespace {
 
 std::string idsText(const SatelliteCategoryConfig::IdSet& ids) {
-  return listText(ids, [](const std::string& id) { return id; });
+  return text::listText(ids, [](const std::string& id) { return id; });
 }
 
 }  // namespace
@@ -32,9 +32,9 @@ std::string toString(const SatelliteCategoryConfig& config) {
   }
   membership += "}";
   return "SatelliteCategoryConfig(categories=" +
-         listText(config.categories) +
+         text::listText(config.categories) +
          ", membership=" + membership +
-         ", reminderFlags=" + listText(config.reminderFlags, [](std::int32_t n) { return std::to_string(n); }) + ")";
+         ", reminderFlags=" + text::listText(config.reminderFlags, [](std::int32_t n) { return std::to_string(n); }) + ")";
 }
 
 bool SatelliteCategoryConfig::hasCategory(std::string_view categoryId) const {

@@ -17,7 +17,7 @@ std::string toString(const Transmitter& t) {
 }
 
 std::string toString(const TransmitterSnapshot& snapshot) {
-  return "TransmitterSnapshot(transmitters=" + listText(snapshot.transmitters) + ", error=" + orNull(snapshot.error) +
+  return "TransmitterSnapshot(transmitters=" + text::listText(snapshot.transmitters) + ", error=" + text::orNull(snapshot.error) +
          ")";
 }
 

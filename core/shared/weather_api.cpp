@@ -44,10 +44,10 @@ std::string stringOf(const MiniJson::Value* value);
 
 std::string compositeText(const MiniJson::Value& value) {
   if (const auto* array = value.asArray()) {
-    return listText(*array, [](const MiniJson::Value& v) { return stringOf(&v); });
+    return text::listText(*array, [](const MiniJson::Value& v) { return stringOf(&v); });
   }
   const std::string members =
-      listText(*value.asObject(), [](const MiniJson::Member& m) { return m.key + "=" + stringOf(&m.value); });
+      text::listText(*value.asObject(), [](const MiniJson::Member& m) { return m.key + "=" + stringOf(&m.value); });
   return "{" + members.substr(1, members.size() - 2) + "}";
 }
 
@@ -210,11 +210,11 @@ std::string toString(const WeatherDay& d) {
 }
 
 std::string toString(const WeatherInfo& i) {
-  return "WeatherInfo(cityName=" + i.cityName + ", now=" + toString(i.now) + ", daily=" + listText(i.daily) + ")";
+  return "WeatherInfo(cityName=" + i.cityName + ", now=" + toString(i.now) + ", daily=" + text::listText(i.daily) + ")";
 }
 
 std::string toString(const WeatherSnapshot& s) {
-  return "WeatherSnapshot(info=" + (s.info ? toString(*s.info) : std::string("null")) + ", error=" + orNull(s.error) +
+  return "WeatherSnapshot(info=" + (s.info ? toString(*s.info) : std::string("null")) + ", error=" + text::orNull(s.error) +
          ", fetchedAtMs=" + std::to_string(s.fetchedAtMs) + ")";
 }
 

@@ -158,7 +158,7 @@ private slots:
         TrackerModel model(settings, manager, scheduler);
         const qint64 now = nowMs();
         const auto pass = [](qint64 aos, qint64 los, double maxEl) {
-            velkor::shared::PassSnapshot p;
+            velkor::facade::PassSnapshot p;
             p.aosMs = aos;
             p.losMs = los;
             p.maxElevationDeg = maxEl;

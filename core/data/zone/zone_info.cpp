@@ -1,6 +1,6 @@
 #include "core/data/zone/zone_info.h"
 
-namespace velkor::data {
+namespace velkor::data::zone {
 namespace {
 
 std::string zoneText(const std::optional<std::int32_t>& zone) {
@@ -14,4 +14,4 @@ std::string toString(const ZoneInfo& info) {
          ", maidenhead=" + info.maidenhead + ")";
 }
 
-}  // namespace velkor::data
+}  // namespace velkor::data::zone

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace velkor::data {
+namespace velkor::data::zone {
 
 struct ZoneInfo {
   std::optional<std::int32_t> cqZone;
@@ -18,4 +18,4 @@ struct ZoneInfo {
 // "ZoneInfo(cqZone=24, ituZone=44, maidenhead=OM89ev)"; an absent zone prints as null.
 std::string toString(const ZoneInfo& info);
 
-}  // namespace velkor::data
+}  // namespace velkor::data::zone

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace velkor::shared {
+namespace velkor::shared::text {
 
 // "[" + show(item) joined with ", " + "]".
 template <typename Items, typename Show>
@@ -27,4 +27,4 @@ std::string listText(const Items& items) {
 
 inline std::string orNull(const std::optional<std::string>& text) { return text.value_or("null"); }
 
-}  // namespace velkor::shared
+}  // namespace velkor::shared::text

@@ -19,7 +19,7 @@
 using namespace velkor::app;
 namespace ai = velkor::ai;
 using velkor::data::satellite::tle::TleRecord;
-using velkor::shared::PassSnapshot;
+using velkor::facade::PassSnapshot;
 using velkor::shared::Transmitter;
 
 namespace {

@@ -44,7 +44,7 @@ class Ft8AudioLoopTest : public QObject {
         if (!recorded->error.isEmpty()) return "record failed: " + recorded->error;
         if (!QTest::qWaitFor([&] { return played; }, 60000)) return "playback did not end";
         const QByteArray out = fromTheFirstSound(Ft8Audio::toCodecPcm(*recorded));
-        const auto decoded = velkor::shared::Ft8Bridge::decodePcm(
+        const auto decoded = velkor::facade::Ft8Bridge::decodePcm(
             std::span(reinterpret_cast<const std::uint8_t*>(out.constData()), std::size_t(out.size())));
         return decoded ? QString::fromStdString(decoded->message) : QStringLiteral("nothing decoded");
     }
@@ -53,7 +53,7 @@ private slots:
     void initTestCase() { velkor::test::enterTestMode(); }
 
     void ourSlotComesBack() {
-        const std::vector<std::uint8_t> pcm = velkor::shared::Ft8Bridge::encodeToPcm("CQ BH4XYZ OM44", "", "");
+        const std::vector<std::uint8_t> pcm = velkor::facade::Ft8Bridge::encodeToPcm("CQ BH4XYZ OM44", "", "");
         QCOMPARE(loop(QByteArray(reinterpret_cast<const char*>(pcm.data()), qsizetype(pcm.size()))),
                  QStringLiteral("CQ BH4XYZ OM44"));
     }

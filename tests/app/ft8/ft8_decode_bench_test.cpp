@@ -29,7 +29,7 @@ private slots:
         Ether ether(clock);
         Ether::Radio radio = ether.radio();
         Ft8MainModel model(store, log, std::move(radio.audio), std::make_unique<ClockView>(clock));
-        const std::vector<std::uint8_t> pcm = velkor::shared::Ft8Bridge::encodeToPcm("CQ BH4XYZ OM44", "", "");
+        const std::vector<std::uint8_t> pcm = velkor::facade::Ft8Bridge::encodeToPcm("CQ BH4XYZ OM44", "", "");
         ether.transmissions.push_back({113333334, 500, QByteArray(reinterpret_cast<const char*>(pcm.data()), qsizetype(pcm.size()))});
         model.setAutoReply(true);  // receive every slot
         qint64 slot = 113333334;

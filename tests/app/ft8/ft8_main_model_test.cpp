@@ -35,8 +35,8 @@ QByteArray slotRecording(const Ether::Transmission& t) {
     return rec;
 }
 
-std::optional<velkor::shared::Ft8DecodedMessage> decode(const QByteArray& pcm) {
-    return velkor::shared::Ft8Bridge::decodePcm(
+std::optional<velkor::facade::Ft8DecodedMessage> decode(const QByteArray& pcm) {
+    return velkor::facade::Ft8Bridge::decodePcm(
         std::span(reinterpret_cast<const std::uint8_t*>(pcm.constData()), std::size_t(pcm.size())));
 }
 

@@ -32,7 +32,7 @@ std::vector<float> faxTransmission() {
 // The picture the core makes of the transmission, as the screen should show it.
 QSize coreSize(const std::vector<float>& samples, bool immediately) {
     const QByteArray pcm = SstvAudio::toPcm16(samples);
-    const auto o = velkor::shared::HfFaxBridge::decodePcm(
+    const auto o = velkor::facade::HfFaxBridge::decodePcm(
         {reinterpret_cast<const std::uint8_t*>(pcm.constData()), static_cast<std::size_t>(pcm.size())}, immediately);
     return {o.width, o.height};
 }
@@ -66,7 +66,7 @@ private slots:
     void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
 
     void factsLine() {
-        velkor::shared::HfFaxDecodeOutcome o;
+        velkor::facade::HfFaxDecodeOutcome o;
         o.width = 640;
         o.height = 300;
         o.aligned = true;

@@ -6,7 +6,7 @@
 
 using namespace velkor::app::satellite;
 using velkor::app::map::GeoPolyline;
-using velkor::shared::PositionSnapshot;
+using velkor::facade::PositionSnapshot;
 
 namespace {
 std::vector<PositionSnapshot> track(std::initializer_list<double> longitudes) {

@@ -17,11 +17,11 @@ using namespace velkor::app;
 namespace {
 
 // A low orbit's ground track: 91 one-minute steps, crossing the antimeridian.
-std::vector<velkor::shared::PositionSnapshot> orbitTrack() {
-  std::vector<velkor::shared::PositionSnapshot> track;
+std::vector<velkor::facade::PositionSnapshot> orbitTrack() {
+  std::vector<velkor::facade::PositionSnapshot> track;
   for (int i = 0; i <= 90; ++i) {
     const double phase = i * 2 * M_PI / 92.0;
-    velkor::shared::PositionSnapshot p;
+    velkor::facade::PositionSnapshot p;
     p.subLatitudeDeg = 51.6 * std::sin(phase);
     p.subLongitudeDeg = map::MapProjection::normalizeLongitude(120 + i * 3.9);
     track.push_back(p);

@@ -5,7 +5,7 @@
 #include "app/satellite/pass_row_texts.h"
 
 using namespace velkor::app::satellite;
-using velkor::shared::PassSnapshot;
+using velkor::facade::PassSnapshot;
 
 class PassRowTextsTest : public QObject {
   Q_OBJECT

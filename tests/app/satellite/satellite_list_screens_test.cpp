@@ -35,8 +35,8 @@ struct Rows : SatelliteListSource {
     const QHash<qint32, std::vector<velkor::shared::Transmitter>>& transmittersByNorad() const override {
         return radios;
     }
-    QHash<qint32, velkor::shared::PassSnapshot> passByNorad() const override {
-        velkor::shared::PassSnapshot p;
+    QHash<qint32, velkor::facade::PassSnapshot> passByNorad() const override {
+        velkor::facade::PassSnapshot p;
         p.aosMs = 1'700'000'000'000;
         p.losMs = p.aosMs + 600'000;
         p.maxElevationDeg = 44.5;

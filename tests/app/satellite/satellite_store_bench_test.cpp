@@ -11,7 +11,7 @@
 
 using namespace velkor::app;
 using velkor::data::satellite::tle::TleRecord;
-using velkor::shared::PassSnapshot;
+using velkor::facade::PassSnapshot;
 using velkor::shared::Transmitter;
 
 namespace {
@@ -58,14 +58,14 @@ struct CatalogueSource : SatelliteListSource {
             }
         }
         sats.push_back({"ISS (ZARYA)", 25544, line1, line2});
-        reports.insert(QString::fromStdString(velkor::shared::VelkorApi::amsatStatusName(25544)), "Heard");
+        reports.insert(QString::fromStdString(velkor::facade::VelkorApi::amsatStatusName(25544)), "Heard");
     }
     const std::vector<TleRecord>& satellites() const override { return sats; }
     const std::vector<TleRecord>& amateurSatellites() const override { return amateur; }
     const QHash<qint32, std::vector<Transmitter>>& transmittersByNorad() const override { return radios; }
     QHash<qint32, PassSnapshot> passByNorad() const override { return passes; }
     std::optional<QString> amsatStatus(qint32 norad) const override {
-        const QString name = QString::fromStdString(velkor::shared::VelkorApi::amsatStatusName(norad));
+        const QString name = QString::fromStdString(velkor::facade::VelkorApi::amsatStatusName(norad));
         if (name.isEmpty() || !reports.contains(name)) return std::nullopt;
         return reports.value(name);
     }

@@ -11,7 +11,7 @@
 
 using namespace velkor::app;
 using velkor::data::satellite::tle::TleRecord;
-using velkor::shared::PassSnapshot;
+using velkor::facade::PassSnapshot;
 using velkor::shared::Transmitter;
 
 namespace {

@@ -1,12 +1,12 @@
 // The tracker against the real core clients and the real Qt transport, talking to a local
 // server with generated element sets, transmitter and AMSAT answers and faults.
-#include "core/data/satellite/pass/pass_finder.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
 #include "app/platform/url_session_transport.h"
 #include "app/satellite/tle_disk_cache.h"
 #include "app/satellite/tracker_model.h"
+#include "core/data/satellite/pass/pass_finder.h"
 #include "core/facade/velkor_api.h"
 #include "satellite/tracker_fixtures.h"
 #include "test_support.h"
@@ -465,7 +465,7 @@ private slots:
         m.selectSatellite(40005);
         m.selectSatellite(40006);
         QVERIFY(f.waitPasses());
-        QVERIFY(m.passes() == velkor::shared::VelkorApi::nextPasses(m.selectedSatellite()->lines(), m.latitude(),
+        QVERIFY(m.passes() == velkor::facade::VelkorApi::nextPasses(m.selectedSatellite()->lines(), m.latitude(),
                                                                    m.longitude(), m.altitudeM(), f.clockMs, 48, 3));
     }
 
@@ -484,7 +484,7 @@ private slots:
         m.refreshStalePasses();
         QVERIFY(!m.isSearchingPass());
 
-        const velkor::shared::PassSnapshot first = m.passes().front();
+        const velkor::facade::PassSnapshot first = m.passes().front();
         // A minute past LOS: the LOS of a search is only known to a few seconds.
         f.clockMs = std::max<qint64>(first.losMs + 60'000, f.clockMs + TrackerModel::NEARBY_KEY_PERIOD_MS);
         QSignalSpy searching(&m, &TrackerModel::isSearchingPassChanged);
@@ -564,7 +564,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(replanned.count(), 1, LOAD_TIMEOUT_MS);
         // An active-only satellite that passes within 48 h.
         const auto passing = [&](const velkor::data::satellite::tle::TleRecord& r) {
-            return velkor::shared::VelkorApi::nextPass(r.lines(), m.latitude(), m.longitude(), m.altitudeM(),
+            return velkor::facade::VelkorApi::nextPass(r.lines(), m.latitude(), m.longitude(), m.altitudeM(),
                                                        f.model->now() + 3'600'000, 40)
                 .has_value();
         };

@@ -28,7 +28,7 @@ private slots:
         SstvStore store(dir.filePath("SSTV"));
         SstvReceiveModel receiver(store);
         SstvTxModel sender(store);
-        const velkor::shared::SstvModeInfo mode = *sstvMode("Robot 36");
+        const velkor::facade::SstvModeInfo mode = *sstvMode("Robot 36");
         const std::vector<std::int32_t> card = velkor::testing::makeTestCard(mode.width, mode.height);
 
         receiver.toggleRecording();
@@ -58,7 +58,7 @@ private slots:
         const QByteArray raw = witness.stop();
         QFile dump(QStringLiteral(VELKOR_TEST_OUTPUT_DIR "/sstv_audio_loop.pcm"));
         if (dump.open(QIODevice::WriteOnly)) dump.write(raw);
-        const auto core = velkor::shared::SstvBridge::decodePcm(
+        const auto core = velkor::facade::SstvBridge::decodePcm(
             {reinterpret_cast<const std::uint8_t*>(raw.constData()), static_cast<std::size_t>(raw.size())}, 0);
         qInfo("recorded %.1f s; decoder: lines %d, slant %.5f, tone shift %.1f Hz", raw.size() / 96000.0,
               core.decodedLines, core.slantRatio, core.hedrShiftHz);

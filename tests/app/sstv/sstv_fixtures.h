@@ -4,8 +4,8 @@
 
 #include "app/sstv/sstv_audio.h"
 #include "app/sstv/wav_audio.h"
-#include "core/shared/pcm16.h"
 #include "core/facade/sstv_bridge.h"
+#include "core/shared/pcm16.h"
 #include "tests/core/data/sstv/test_card.h"
 
 #include <QByteArray>
@@ -15,18 +15,18 @@
 
 namespace velkor::test {
 
-inline std::optional<shared::SstvModeInfo> sstvMode(const char* name) {
-    for (const shared::SstvModeInfo& m : shared::SstvBridge::modes())
+inline std::optional<facade::SstvModeInfo> sstvMode(const char* name) {
+    for (const facade::SstvModeInfo& m : facade::SstvBridge::modes())
         if (m.name == name) return m;
     return std::nullopt;
 }
 
 inline QByteArray sstvSignal(const char* modeName, std::vector<std::int32_t>* card = nullptr) {
-    const shared::SstvModeInfo mode = *sstvMode(modeName);
+    const facade::SstvModeInfo mode = *sstvMode(modeName);
     const std::vector<std::int32_t> pixels = velkor::testing::makeTestCard(mode.width, mode.height);
     if (card) *card = pixels;
     const std::vector<std::uint8_t> pcm =
-        shared::SstvBridge::encodePcm(pixels, mode.width, mode.height, mode.visCode, 0.0);
+        facade::SstvBridge::encodePcm(pixels, mode.width, mode.height, mode.visCode, 0.0);
     return QByteArray(reinterpret_cast<const char*>(pcm.data()), static_cast<qsizetype>(pcm.size()));
 }
 

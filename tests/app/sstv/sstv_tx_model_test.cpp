@@ -54,7 +54,7 @@ private slots:
 
     void startsWithTheFirstModeAndNoPicture() {
         Rig rig;
-        QCOMPARE(rig.model->modeVis(), velkor::shared::SstvBridge::modes().front().visCode);
+        QCOMPARE(rig.model->modeVis(), velkor::facade::SstvBridge::modes().front().visCode);
         QCOMPARE(rig.model->status(), QStringLiteral("选择一张图片开始"));
         QCOMPARE(rig.model->mainButtonText(), QStringLiteral("开始发射"));
         rig.model->toggle();  // nothing to send: nothing happens

@@ -8,7 +8,7 @@
 
 #include "core/data/zone/zone_info.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
 namespace {
 
 using data::satellite::tle::TleRecord;
@@ -88,9 +88,9 @@ TEST(FacadeSnapshotsTest, HashesFollowEqualityAndSeeEveryField) {
 }
 
 TEST(FacadeSnapshotsTest, ZoneInfoWithoutZonesGivesZeros) {
-  EXPECT_EQ(toZoneSnapshot(data::ZoneInfo{std::nullopt, std::nullopt, "JN61fv"}), (ZoneSnapshot{"JN61fv", 0, 0}));
-  EXPECT_EQ(toZoneSnapshot(data::ZoneInfo{15, 28, "JN61fv"}), (ZoneSnapshot{"JN61fv", 15, 28}));
+  EXPECT_EQ(toZoneSnapshot(data::zone::ZoneInfo{std::nullopt, std::nullopt, "JN61fv"}), (ZoneSnapshot{"JN61fv", 0, 0}));
+  EXPECT_EQ(toZoneSnapshot(data::zone::ZoneInfo{15, 28, "JN61fv"}), (ZoneSnapshot{"JN61fv", 15, 28}));
 }
 
 }  // namespace
-}  // namespace velkor::shared
+}  // namespace velkor::facade

@@ -5,7 +5,7 @@
 #include "core/data/ft8/ft8_encoder.h"
 #include "tests/core/data/ft8/ft8_test_support.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
 namespace {
 
 std::vector<std::uint8_t> toBytes(const std::vector<std::int16_t>& samples) {
@@ -77,4 +77,4 @@ TEST(Ft8BridgeTest, SilenceAndNoiseAreAbsent) {
 }
 
 }  // namespace
-}  // namespace velkor::shared
+}  // namespace velkor::facade

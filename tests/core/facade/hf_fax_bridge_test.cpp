@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velkor::shared;
+using namespace velkor::facade;
+using velkor::shared::floatsToPcm16;
 using velkor::testing::FaxSignal;
 
 namespace {

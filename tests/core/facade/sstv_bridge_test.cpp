@@ -7,7 +7,9 @@
 
 #include <cmath>
 
-using namespace velkor::shared;
+using namespace velkor::facade;
+using velkor::shared::floatsToPcm16;
+using velkor::shared::pcm16ToFloats;
 
 TEST(Pcm16, ReadsAndWritesLittleEndian) {
   const std::vector<std::uint8_t> bytes = {0x00, 0x80, 0xFF, 0x7F, 0x42};  // odd byte dropped

@@ -9,8 +9,10 @@
 #include "tests/support/fake_http_transport.h"
 #include "tests/support/tle_factory.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
 namespace {
+
+namespace net = shared::net;
 
 using testing::FakeHttpTransport;
 using testing::HttpResponse;
@@ -197,4 +199,4 @@ TEST_F(VelkorApiCatalogTest, FetchTlesPicksTheGroupByWireName) {
 }
 
 }  // namespace
-}  // namespace velkor::shared
+}  // namespace velkor::facade

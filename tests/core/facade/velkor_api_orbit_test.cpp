@@ -9,7 +9,7 @@
 #include "core/facade/velkor_api.h"
 #include "tests/support/tle_factory.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
 namespace {
 
 using data::satellite::tle::TleRecord;
@@ -203,4 +203,4 @@ TEST(VelkorApiOrbitTest, OrbitOperationsRunOnManyThreadsAtOnce) {
 }
 
 }  // namespace
-}  // namespace velkor::shared
+}  // namespace velkor::facade

@@ -7,8 +7,15 @@
 #include "core/facade/velkor_api.h"
 #include "tests/support/fake_http_transport.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
 namespace {
+
+namespace net = shared::net;
+using shared::AmsatStatusSnapshot;
+using shared::DailyQuoteSnapshot;
+using shared::Hitokoto;
+using shared::TransmitterSnapshot;
+using shared::WeatherSnapshot;
 
 using testing::FakeHttpTransport;
 using testing::HttpResponse;
@@ -77,4 +84,4 @@ TEST(VelkorApiServicesTest, ServicesGoThroughTheInstalledTransport) {
 }
 
 }  // namespace
-}  // namespace velkor::shared
+}  // namespace velkor::facade

@@ -5,11 +5,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/shared/category_config_codec.h"
 #include "core/facade/velkor_api.h"
+#include "core/shared/category_config_codec.h"
 
-namespace velkor::shared {
+namespace velkor::facade {
 namespace {
+
+using shared::CategoryConfigCodec;
+using shared::SatelliteCategoryConfig;
 
 constexpr const char* EMPTY_CONFIG = R"({"categories":[],"membership":{},"reminderFlags":[]})";
 
@@ -112,4 +115,4 @@ TEST(VelkorApiTablesTest, ZoneAnswersOrRaisesTheLocatorsArgumentError) {
 }
 
 }  // namespace
-}  // namespace velkor::shared
+}  // namespace velkor::facade

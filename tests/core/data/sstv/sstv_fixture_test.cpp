@@ -145,7 +145,7 @@ TEST(SstvFixtures, FaxLineStartIsTheCentreOfThePhasingPulse) {
       const std::string name = std::string("wefax_") + form + "_" + kind + ".wav";
       SCOPED_TRACE(name);
       const auto audio = readWav8(name);
-      const auto o = velkor::shared::HfFaxBridge::decodePcm(velkor::shared::floatsToPcm16(audio), false);
+      const auto o = velkor::facade::HfFaxBridge::decodePcm(velkor::shared::floatsToPcm16(audio), false);
       ASSERT_TRUE(o.success) << o.error;
       EXPECT_EQ(o.height, chart.height);
       EXPECT_TRUE(o.aligned);

@@ -8,7 +8,7 @@
 #include "tests/support/tsv.h"
 
 namespace zr = velkor::data::zone::ZoneResolver;
-using velkor::data::ZoneInfo;
+using velkor::data::zone::ZoneInfo;
 using zr::ZoneRegion;
 namespace text = velkor::shared::text;
 
