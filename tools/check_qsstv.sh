@@ -19,7 +19,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-g++ -std=c++20 -O2 -I"$root" "$root/tools/sstv_encode_wav.cpp" "$build/core/libvelkor_core.a" -o "$work/encode"
+# The core's layers, each before the ones it calls.
+g++ -std=c++20 -O2 -I"$root" "$root/tools/sstv_encode_wav.cpp" "$build/core/libvelkor_core_facade.a" \
+  "$build/core/libvelkor_core_ai.a" "$build/core/libvelkor_core_data.a" "$build/core/libvelkor_core_shared.a" \
+  -o "$work/encode"
 "$work/encode" "$vis" "$work/sent.wav" "$work/card.ppm"
 if [ "$speed" != 1 ]; then
   sox "$work/sent.wav" "$work/speed.wav" gain -6 speed "$speed" rate -v 48000

@@ -1,3 +1,50 @@
+# C++ of this feature: its stores, models and items, in the app library.
+list(APPEND VELKOR_APP_SOURCES
+  platform/app_locale.cpp
+  platform/app_locale.h
+  platform/audio_file_decoder.cpp
+  platform/audio_file_decoder.h
+  platform/background_reminder_scheduler.cpp
+  platform/background_reminder_scheduler.h
+  platform/background_work.h
+  platform/checked_save.cpp
+  platform/checked_save.h
+  platform/core_services.cpp
+  platform/core_services.h
+  platform/daily_quote_store.cpp
+  platform/daily_quote_store.h
+  platform/location_provider.cpp
+  platform/location_provider.h
+  platform/map/geo_map_item.cpp
+  platform/map/geo_map_item.h
+  platform/map/map_projection.cpp
+  platform/map/map_projection.h
+  platform/network_thread.cpp
+  platform/network_thread.h
+  platform/notification_manager.cpp
+  platform/notification_manager.h
+  platform/pcm_convert.cpp
+  platform/pcm_convert.h
+  platform/pcm_input.cpp
+  platform/pcm_input.h
+  platform/qml_shared.h
+  platform/reminder_settings_store.cpp
+  platform/reminder_settings_store.h
+  platform/secret_store.cpp
+  platform/secret_store.h
+  platform/service_config.cpp
+  platform/service_config.h
+  platform/settings_notice.cpp
+  platform/settings_notice.h
+  platform/tone_output.cpp
+  platform/tone_output.h
+  platform/url_session_transport.cpp
+  platform/url_session_transport.h
+  platform/user_defaults.cpp
+  platform/user_defaults.h
+  platform/weather_store.cpp
+  platform/weather_store.h
+)
 # Resources of the platform layer: icons live in app/icons, the offline coastline here.
 list(APPEND VELKOR_QML_RESOURCES
   platform/map/coastlines.bin

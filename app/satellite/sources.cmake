@@ -1,3 +1,57 @@
+# C++ of this feature: its stores, models and items, in the app library.
+list(APPEND VELKOR_APP_SOURCES
+  satellite/detail_texts.cpp
+  satellite/detail_texts.h
+  satellite/ground_track.cpp
+  satellite/ground_track.h
+  satellite/pass_row_texts.cpp
+  satellite/pass_row_texts.h
+  satellite/radar_geometry.cpp
+  satellite/radar_geometry.h
+  satellite/radar_plot_item.cpp
+  satellite/radar_plot_item.h
+  satellite/reminder_list_view_model.cpp
+  satellite/reminder_list_view_model.h
+  satellite/satellite_card_format.cpp
+  satellite/satellite_card_format.h
+  satellite/satellite_category_manager.cpp
+  satellite/satellite_category_manager.h
+  satellite/satellite_detail_view_model.cpp
+  satellite/satellite_detail_view_model.h
+  satellite/satellite_list_item.h
+  satellite/satellite_map_view_model.cpp
+  satellite/satellite_map_view_model.h
+  satellite/satellite_radar_view_model.cpp
+  satellite/satellite_radar_view_model.h
+  satellite/satellite_rows_model.cpp
+  satellite/satellite_rows_model.h
+  satellite/satellite_screens.cpp
+  satellite/satellite_screens.h
+  satellite/satellite_store.cpp
+  satellite/satellite_store.h
+  satellite/station_entry.cpp
+  satellite/station_entry.h
+  satellite/station_store.cpp
+  satellite/station_store.h
+  satellite/station_view_model.cpp
+  satellite/station_view_model.h
+  satellite/sunlight_estimate.cpp
+  satellite/sunlight_estimate.h
+  satellite/tle_disk_cache.cpp
+  satellite/tle_disk_cache.h
+  satellite/tracker_cache_file.cpp
+  satellite/tracker_cache_file.h
+  satellite/tracker_json.cpp
+  satellite/tracker_json.h
+  satellite/tracker_model.cpp
+  satellite/tracker_model.h
+  satellite/tracker_screen_model.cpp
+  satellite/tracker_screen_model.h
+  satellite/tracker_values.cpp
+  satellite/tracker_values.h
+  satellite/transmitter_disk_cache.cpp
+  satellite/transmitter_disk_cache.h
+)
 # QML files of this feature, in the Velkor QML module.
 list(APPEND VELKOR_QML_FILES
   satellite/ListBadge.qml

@@ -8,7 +8,9 @@ cd "$(dirname "$0")"
 root=../..
 npm install --no-audit --no-fund --silent
 mkdir -p work
-g++ -std=c++20 -O1 -I "$root" dump_bodies.cpp "$root/build/core/libvelkor_core.a" -o work/dump_bodies
+core=$root/build/core  # the core's layers, each before the ones it calls
+g++ -std=c++20 -O1 -I "$root" dump_bodies.cpp "$core/libvelkor_core_facade.a" "$core/libvelkor_core_ai.a" \
+  "$core/libvelkor_core_data.a" "$core/libvelkor_core_shared.a" -o work/dump_bodies
 ./work/dump_bodies
 node check_bodies.mjs
 node replay_streams.mjs

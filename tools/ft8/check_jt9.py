@@ -3,7 +3,7 @@
 encoder, decodes each slot with jt9 (the reference decoder) and checks that jt9 reads
 the same text (hashed calls as jt9 shows calls it has not heard: "<...>"). Exit status 0 when all agree; 77 when jt9 is not installed.
 
-Usage: tools/ft8/check_jt9.py   (needs a built tree: build/core/libvelkor_core.a)"""
+Usage: tools/ft8/check_jt9.py   (needs a built core: build/core/libvelkor_core_*.a)"""
 import os
 import re
 import subprocess

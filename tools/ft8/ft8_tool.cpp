@@ -1,7 +1,7 @@
 // Development helper for the oracle scripts (not part of the product):
 //   ft8_tool decode a.wav [b.wav ...]   -> one line per file: name, snr, dt, freq, message
 //   ft8_tool encode "MESSAGE" out.wav   -> one 15 s slot as a 12 kHz 16-bit WAV
-// Built by the scripts against build/core/libvelkor_core.a.
+// Built by the scripts against the core libraries in build/core/.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -41,7 +41,7 @@ void put16(std::ofstream& o, std::uint16_t v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using velkor::shared::Ft8Bridge;
+    using velkor::facade::Ft8Bridge;
     if (argc >= 3 && std::string(argv[1]) == "decode") {
         for (int i = 2; i < argc; ++i) {
             const auto r = Ft8Bridge::decodePcm(readWavData(argv[i]));

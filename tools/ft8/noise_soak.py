@@ -4,7 +4,7 @@ anything it reports. White Gaussian noise at several levels (-60 ... -10 dBFS) a
 fifth of the slots, noise shaped like a receiver's audio passband (300-2700 Hz).
 Exit status 0 when nothing was decoded.
 
-Usage: tools/ft8/noise_soak.py [--slots 500] [--seed 1]   (needs build/core/libvelkor_core.a)"""
+Usage: tools/ft8/noise_soak.py [--slots 500] [--seed 1]   (needs a built core: build/core/libvelkor_core_*.a)"""
 import argparse
 import os
 import sys

@@ -55,13 +55,15 @@ def jt9(wav_path):
 
 def build_tool(root, build_dir="build"):
     """Compiles tools/ft8/ft8_tool.cpp against the built core library; returns its path."""
-    lib = os.path.join(root, build_dir, "core", "libvelkor_core.a")
+    # The core's layers, each before the ones it calls.
+    libs = [os.path.join(root, build_dir, "core", "libvelkor_core_%s.a" % layer)
+            for layer in ("facade", "ai", "data", "shared")]
     exe = os.path.join(root, build_dir, "ft8_tool")
     src = os.path.join(root, "tools", "ft8", "ft8_tool.cpp")
-    if not os.path.exists(lib):
+    if not all(os.path.exists(lib) for lib in libs):
         raise SystemExit("build the project first (cmake --build %s)" % build_dir)
-    if not os.path.exists(exe) or os.path.getmtime(exe) < max(os.path.getmtime(lib), os.path.getmtime(src)):
-        subprocess.run(["g++", "-O2", "-std=c++20", "-I", root, src, lib, "-o", exe], check=True)
+    if not os.path.exists(exe) or os.path.getmtime(exe) < max(os.path.getmtime(p) for p in libs + [src]):
+        subprocess.run(["g++", "-O2", "-std=c++20", "-I", root, src] + libs + ["-o", exe], check=True)
     return exe
 
 

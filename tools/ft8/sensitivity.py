@@ -6,7 +6,7 @@ Each slot is decoded at two input levels: peak-normalised, and rescaled so that 
 sits at -30 dBFS. Also reports the mean error of our SNR figure (calibration against ft8sim).
 
 Usage: tools/ft8/sensitivity.py [--slots 50] [--snr -10,-12,...] [--no-jt9] [--seed 1]
-Needs a built tree (build/core/libvelkor_core.a) and Debian's wsjtx."""
+Needs a built tree (build/core/libvelkor_core_*.a) and Debian's wsjtx."""
 import argparse
 import multiprocessing
 import os

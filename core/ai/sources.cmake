@@ -1,0 +1,38 @@
+# The assistant's engine: JSON, configuration, wire codecs, event streams, tools and the bridge.
+set(VELKOR_CORE_AI_SOURCES
+  ai/ai_action_tools.cpp
+  ai/ai_app_facade.cpp
+  ai/ai_app_facade.h
+  ai/ai_bridge.cpp
+  ai/ai_bridge.h
+  ai/ai_chat_engine.cpp
+  ai/ai_chat_engine.h
+  ai/ai_codecs.cpp
+  ai/ai_codecs.h
+  ai/ai_config.cpp
+  ai/ai_config.h
+  ai/ai_conversation.cpp
+  ai/ai_event.cpp
+  ai/ai_event.h
+  ai/ai_log_tools.cpp
+  ai/ai_message.cpp
+  ai/ai_message.h
+  ai/ai_satellite_tag.cpp
+  ai/ai_satellite_tag.h
+  ai/ai_satellite_tools.cpp
+  ai/ai_sse_parser.cpp
+  ai/ai_sse_parser.h
+  ai/ai_stream_decoder.cpp
+  ai/ai_stream_decoder.h
+  ai/ai_time_zone_tools.cpp
+  ai/ai_tool_router.cpp
+  ai/ai_tool_router.h
+  ai/ai_toolbox.cpp
+  ai/ai_toolbox.h
+  ai/ai_tools.h
+  ai/ai_transport.cpp
+  ai/ai_transport.h
+  ai/anthropic_decoder.cpp
+  ai/json.cpp
+  ai/json.h
+)

@@ -1,0 +1,39 @@
+# The ground floor: text helpers, MiniJson, net/, APRS, Morse, QSO export, weather, quotes,
+# categories, AMSAT and transmitter records. Includes nothing above it.
+set(VELKOR_CORE_SHARED_SOURCES
+  shared/amsat_status.cpp
+  shared/amsat_status.h
+  shared/aprs.h
+  shared/aprs_format.cpp
+  shared/aprs_parse.cpp
+  shared/category_config_codec.cpp
+  shared/category_config_codec.h
+  shared/hitokoto.cpp
+  shared/hitokoto.h
+  shared/mini_json.cpp
+  shared/mini_json.h
+  shared/morse_code.cpp
+  shared/morse_code.h
+  shared/morse_practice.cpp
+  shared/net/http_transport.cpp
+  shared/net/http_transport.h
+  shared/net/service_hosts.h
+  shared/net/source_chain.h
+  shared/ordered_map.h
+  shared/pcm16.cpp
+  shared/pcm16.h
+  shared/qso_exporter.cpp
+  shared/qso_exporter.h
+  shared/satellite_category.cpp
+  shared/satellite_category.h
+  shared/satnogs_transmitters.cpp
+  shared/satnogs_transmitters.h
+  shared/text/text.cpp
+  shared/text/text.h
+  shared/text/text_form.h
+  shared/text/unicode_case.h
+  shared/text/unicode_case_table.cpp
+  shared/transmitter.h
+  shared/weather_api.cpp
+  shared/weather_api.h
+)
