@@ -72,7 +72,7 @@ def check(root, rules_text):
         if layer is None:
             problems.append(f"{path}: in no layer of the rules")
             continue
-        allowed = [layer] + layers[layer]
+        allowed = [layer] + [folder for folder in layers[layer] if folder != layer]
         with open(os.path.join(root, path), encoding="utf-8") as f:
             for number, line in enumerate(f, 1):
                 match = INCLUDE.match(line)
@@ -80,7 +80,7 @@ def check(root, rules_text):
                     continue
                 header = match.group(1)
                 if not header.startswith(tuple(tree + "/" for tree in CHECKED_TREES)):
-                    problems.append(f"{path}:{number}: includes {header} (include project headers by their path from the root)")
+                    problems.append(f"{path}:{number}: includes {header} (project headers go by their path from the root)")
                 elif any(under(header, folder) for folder in allowed):
                     continue
                 elif any(under(path, source) and header == target for source, target, _ in interfaces):
