@@ -9,6 +9,7 @@ list(APPEND VELKOR_APP_SOURCES
   ai/ai_history_index.h
   ai/ai_history_store.cpp
   ai/ai_history_store.h
+  ai/ai_screen.h
   ai/ai_settings_store.cpp
   ai/ai_settings_store.h
   ai/ai_store_readers.cpp
