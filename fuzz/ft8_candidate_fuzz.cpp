@@ -60,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const float toneHz = Waterfall::LOW_HZ + Waterfall::BIN_HZ * static_cast<float>(half);
   const int first = static_cast<int>(std::lround(toneHz / Baseband::SLOT_BIN_HZ)) - FIRST_BIN_BELOW;
-  std::vector<std::complex<float>> bins(std::min((size - HEADER) / 2, MAX_BINS));
-  for (std::size_t i = 0; i < bins.size(); ++i)
-    bins[i] = {scale * static_cast<std::int8_t>(data[HEADER + 2 * i]), scale * static_cast<std::int8_t>(data[HEADER + 2 * i + 1])};
+  const std::size_t count = std::min((size - HEADER) / 2, MAX_BINS);
+  std::vector<std::complex<float>> bins;
+  bins.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    bins.emplace_back(scale * static_cast<std::int8_t>(data[HEADER + 2 * i]), scale * static_cast<std::int8_t>(data[HEADER + 2 * i + 1]));
   const auto r = Ft8Decoder::decodeCandidate(Baseband(std::move(bins), first, samples), c);
   if (!r) return 0;
   // A decode is a whole message found where the candidate pointed.
