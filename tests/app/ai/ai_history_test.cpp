@@ -41,7 +41,8 @@ struct Fixture {
     // A store that is done looking for conversations its index does not list.
     std::unique_ptr<AiHistoryStore> open() {
         auto store = opening();
-        QTest::qWaitFor([&] { return store->isReady(); });
+        // A store that never gets ready fails the checks that follow.
+        (void)QTest::qWaitFor([&] { return store->isReady(); });
         return store;
     }
     // A store just made, still looking.
