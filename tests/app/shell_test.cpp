@@ -107,7 +107,6 @@ private slots:
             run.consent.accept(false);
             run.root->firstAppearance();
             velkor::app::satellite::StationViewModel editor;
-            editor.setStationStore(run.station);
             editor.setModel(&run.model);
             editor.setTexts("31.2300", "121.4700", "12");
             QVERIFY(editor.save());
