@@ -151,6 +151,27 @@ private slots:
         }
     }
 
+    // The editor and the fixes move the station; the tracker refreshes once per move and
+    // follows whichever station it was given last.
+    void aStationMoveRefreshesTheTrackerOnce() {
+        Fixture f;
+        f.station.keepManual({31.2, 121.5, 10});
+        QCOMPARE(f.model.steps, QStringList({"zone 31.2,121.5", "position", "track", "passes"}));
+        f.model.steps.clear();
+        f.model.setLatitude(30);  // a field alone moves nothing else
+        QVERIFY(!f.station.acceptFix(40, 116, false));  // the typed station holds
+        QVERIFY(f.model.steps.isEmpty());
+        QCOMPARE(f.model.latitude(), 30.0);
+
+        StationStore other{*f.s->defaults};
+        f.model.setStation(other);
+        QCOMPARE(f.model.latitude(), StationStore::DEFAULT_LATITUDE);
+        f.station.keepManual({1, 2, 3});
+        QVERIFY(f.model.steps.isEmpty());
+        QVERIFY(other.acceptFix(5, 6, false));
+        QCOMPARE(f.model.steps, QStringList({"zone 5,6", "position", "track", "passes"}));
+    }
+
     void phases() {
         Fixture f;
         QSignalSpy background(f.root.get(), &AppRoot::enteredBackground);
