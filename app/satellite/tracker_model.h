@@ -73,7 +73,8 @@ struct TrackerEnvironment {
     // called it, as URLSessionTransport does. Off: they run on the GUI thread (tests whose
     // transport answers there).
     bool networkThread = true;
-    // Where "velkor.favorites" lives; null: UserDefaults::standard().
+    // Where "velkor.favorites" lives, and the typed station of the tracker's own station
+    // (the one it computes for until setStation); null: UserDefaults::standard().
     UserDefaults* defaults = nullptr;
     // Folder of the three cache files; empty: the per-user cache folder.
     QString cacheDirectory;
