@@ -107,7 +107,6 @@ private slots:
             run.consent.accept(false);
             run.root->firstAppearance();
             velkor::app::satellite::StationViewModel editor;
-            editor.setStationStore(run.station);
             editor.setModel(&run.model);
             editor.setTexts("31.2300", "121.4700", "12");
             QVERIFY(editor.save());
@@ -150,6 +149,27 @@ private slots:
             QCOMPARE(run.station.source(), StationSource::Default);
             QCOMPARE(settings->defaults->rawText(StationStore::MANUAL_KEY), bad);
         }
+    }
+
+    // The editor and the fixes move the station; the tracker refreshes once per move and
+    // follows whichever station it was given last.
+    void aStationMoveRefreshesTheTrackerOnce() {
+        Fixture f;
+        f.station.keepManual({31.2, 121.5, 10});
+        QCOMPARE(f.model.steps, QStringList({"zone 31.2,121.5", "position", "track", "passes"}));
+        f.model.steps.clear();
+        f.model.setLatitude(30);  // a field alone moves nothing else
+        QVERIFY(!f.station.acceptFix(40, 116, false));  // the typed station holds
+        QVERIFY(f.model.steps.isEmpty());
+        QCOMPARE(f.model.latitude(), 30.0);
+
+        StationStore other{*f.s->defaults};
+        f.model.setStation(other);
+        QCOMPARE(f.model.latitude(), StationStore::DEFAULT_LATITUDE);
+        f.station.keepManual({1, 2, 3});
+        QVERIFY(f.model.steps.isEmpty());
+        QVERIFY(other.acceptFix(5, 6, false));
+        QCOMPARE(f.model.steps, QStringList({"zone 5,6", "position", "track", "passes"}));
     }
 
     void phases() {

@@ -548,7 +548,7 @@ class SatelliteScreensTest : public QObject {
     QCOMPARE(view->cqZoneText(), QString::number(model_->zone()->cqZone));
     // The screen says the station was typed by hand, and the settings keep it.
     QTRY_COMPARE(s.child<QQuickItem>("sourceRow")->property("value").toString(), StationStore::SOURCE_MANUAL);
-    QCOMPARE(StationStore::shared().manualStation()->latitude, 31.2304);
+    QCOMPARE(model_->station().manualStation()->latitude, 31.2304);
 
     // A new editor starts from the station, without the last message.
     QMetaObject::invokeMethod(s.child<QObject>("stationEditor"), "open");

@@ -7,6 +7,7 @@
 #include "app/platform/url_session_transport.h"
 #include "app/satellite/tle_disk_cache.h"
 #include "app/satellite/tracker_model.h"
+#include "app/satellite/transmitter_disk_cache.h"
 #include "core/shared/velkor_api.h"
 #include "satellite/tracker_fixtures.h"
 #include "test_support.h"
