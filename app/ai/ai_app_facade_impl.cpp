@@ -7,6 +7,7 @@
 #include "app/satellite/tracker_model.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMetaObject>
 
 namespace velkor::app {
@@ -62,15 +63,15 @@ void AiAppFacadeImpl::setModel(TrackerModel* model) { model_ = model; }
 
 std::optional<AiAppFacadeImpl::Screen> AiAppFacadeImpl::screenFor(const QString& key) {
     static const QHash<QString, Screen> screens = {
-        {QStringLiteral("sstv_receive"), {Route::sstvMain(std::nullopt, true), QStringLiteral("SSTV 接收")}},
-        {QStringLiteral("sstv_gallery"), {Route::sstvGallery(false), QStringLiteral("SSTV 图库")}},
-        {QStringLiteral("cw"), {Route::plain(Route::CwPractice), QStringLiteral("CW 练习")}},
-        {QStringLiteral("ft8"), {Route::plain(Route::Ft8Main), QStringLiteral("FT8")}},
-        {QStringLiteral("aprs"), {Route::plain(Route::AprsMain), QStringLiteral("APRS")}},
-        {QStringLiteral("qso_log"), {Route::plain(Route::QsoLogList), QStringLiteral("QSO 日志")}},
-        {QStringLiteral("satellite_list"), {Route::plain(Route::SatelliteManagement), QStringLiteral("卫星管理")}},
-        {QStringLiteral("reminder_list"), {Route::plain(Route::ReminderList), QStringLiteral("过境提醒")}},
-        {QStringLiteral("ai_settings"), {Route::plain(Route::AiSettings), QStringLiteral("AI 设置")}},
+        {QStringLiteral("sstv_receive"), {AiScreen::SstvReceive, QStringLiteral("SSTV 接收")}},
+        {QStringLiteral("sstv_gallery"), {AiScreen::SstvGallery, QStringLiteral("SSTV 图库")}},
+        {QStringLiteral("cw"), {AiScreen::Cw, QStringLiteral("CW 练习")}},
+        {QStringLiteral("ft8"), {AiScreen::Ft8, QStringLiteral("FT8")}},
+        {QStringLiteral("aprs"), {AiScreen::Aprs, QStringLiteral("APRS")}},
+        {QStringLiteral("qso_log"), {AiScreen::QsoLog, QStringLiteral("QSO 日志")}},
+        {QStringLiteral("satellite_list"), {AiScreen::SatelliteList, QStringLiteral("卫星管理")}},
+        {QStringLiteral("reminder_list"), {AiScreen::ReminderList, QStringLiteral("过境提醒")}},
+        {QStringLiteral("ai_settings"), {AiScreen::AiSettings, QStringLiteral("AI 设置")}},
     };
     const auto it = screens.constFind(key);
     if (it == screens.constEnd()) return std::nullopt;
@@ -160,7 +161,7 @@ std::string AiAppFacadeImpl::performAction(const std::string& action, std::int32
         const QString key = QString::fromStdString(screen);
         const std::optional<Screen> target = screenFor(key);
         if (!target) return "未知页面：" + screen;
-        if (onNavigate_) onNavigate_(target->route);
+        if (onNavigate_) onNavigate_(target->screen);
         return "已打开「" + utf8(target->title) + "」";
     }
     if (action == "add_pass_reminder") return addPassReminder(norad);

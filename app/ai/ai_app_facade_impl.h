@@ -1,18 +1,20 @@
 #pragma once
 // The assistant's view of the app: the twelve tools read the satellite list, the tracker,
 // the FT8 log, the QSO log and the APRS store through this facade at the moment they ask,
-// and it carries out their two actions: opening a screen by its key, and switching a
-// satellite's pass reminder. Until the window hands over its tracker, tracker-based answers
-// are empty and the reminder action answers that the data is not ready. The satellite list
-// is converted at most once per CACHE_MS burst of calls (an empty list is never cached).
+// and it carries out their two actions: opening a screen by its key (handed on as an
+// `AiScreen`; the shell picks the route), and switching a satellite's pass reminder. Until
+// the window hands over its tracker, tracker-based answers are empty and the reminder action
+// answers that the data is not ready. The satellite list is converted at most once per
+// CACHE_MS burst of calls (an empty list is never cached).
 // GUI thread only.
 
 #include "app/ai/ai_app_data_sources.h"
-#include "app/shell/route.h"
+#include "app/ai/ai_screen.h"
 #include "core/ai/ai_app_facade.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -42,7 +44,7 @@ public:
 
     // Set by the window when it is first shown.
     void setModel(TrackerModel* model);
-    void setOnNavigate(std::function<void(const Route&)> onNavigate) { onNavigate_ = std::move(onNavigate); }
+    void setOnNavigate(std::function<void(AiScreen)> onNavigate) { onNavigate_ = std::move(onNavigate); }
     void resetSatelliteCache() { cachedAtMs_ = DISTANT_PAST; }
     // Set as their stores come to exist; null for none.
     void setFt8Log(const Ft8LogReader* reader) { ft8_ = reader; }
@@ -51,9 +53,9 @@ public:
     // Tests move the clock.
     void setClock(std::function<qint64()> nowMs) { clock_ = std::move(nowMs); }
 
-    // The route and title of an `open_screen` key (exact, case-sensitive).
+    // The screen and title of an `open_screen` key (exact, case-sensitive).
     struct Screen {
-        Route route;
+        AiScreen screen;
         QString title;
     };
     static std::optional<Screen> screenFor(const QString& key);
@@ -82,7 +84,7 @@ private:
     NotificationManager& notifications_;
     ReminderSettingsStore& reminderSettings_;
     QPointer<TrackerModel> model_;
-    std::function<void(const Route&)> onNavigate_;
+    std::function<void(AiScreen)> onNavigate_;
     const Ft8LogReader* ft8_ = nullptr;
     const QsoLogReader* qso_ = nullptr;
     const AprsReader* aprs_ = nullptr;

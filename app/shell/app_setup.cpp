@@ -67,6 +67,21 @@ AppRoot* AppRoot::create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(*sh
 
 void setShell(AppRoot* shell) { shellSlot() = shell; }
 
+Route routeFor(AiScreen screen) {
+    switch (screen) {
+    case AiScreen::SstvReceive: return Route::sstvMain(std::nullopt, true);
+    case AiScreen::SstvGallery: return Route::sstvGallery(false);
+    case AiScreen::Cw: return Route::plain(Route::CwPractice);
+    case AiScreen::Ft8: return Route::plain(Route::Ft8Main);
+    case AiScreen::Aprs: return Route::plain(Route::AprsMain);
+    case AiScreen::QsoLog: return Route::plain(Route::QsoLogList);
+    case AiScreen::SatelliteList: return Route::plain(Route::SatelliteManagement);
+    case AiScreen::ReminderList: return Route::plain(Route::ReminderList);
+    case AiScreen::AiSettings: return Route::plain(Route::AiSettings);
+    }
+    return Route::plain(Route::Home);  // not reached: every screen has a case above
+}
+
 AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation) {
     AppObjects objects;
     TrackerEnvironment environment;
@@ -96,7 +111,7 @@ AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation
                          AiAppFacadeImpl& facade = AiAppFacadeImpl::shared();
                          facade.setModel(model);
                          facade.resetSatelliteCache();
-                         facade.setOnNavigate([root](const Route& route) { root->appendHomeRoute(route); });
+                         facade.setOnNavigate([root](AiScreen screen) { root->appendHomeRoute(routeFor(screen)); });
                          static const Ft8LogStoreReader ft8Log(Ft8LogStore::shared());
                          static const QsoStoreReader qsoLog(QsoStore::shared());
                          facade.setFt8Log(&ft8Log);

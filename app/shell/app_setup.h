@@ -2,6 +2,9 @@
 // Wiring shared by the executable and the tests: the QML resource, the QML-visible types
 // and singletons, and the window's long-lived objects.
 
+#include "app/ai/ai_screen.h"
+#include "app/shell/route.h"
+
 #include <QStringList>
 #include <memory>
 
@@ -29,5 +32,8 @@ struct AppObjects {
     ~AppObjects();
 };
 AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation);
+
+// Where the assistant's `open_screen` lands: pushed onto the home tab.
+Route routeFor(AiScreen screen);
 
 }  // namespace velkor::app

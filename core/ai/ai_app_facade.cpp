@@ -1,40 +1,14 @@
 #include "core/ai/ai_app_facade.h"
 
-#include "core/shared/text/text.h"
 #include "core/shared/text_form.h"
 
 namespace velkor::ai {
-namespace {
 
-namespace text = velkor::shared::text;
+using shared::RecordText;
 
-// "Type(a=1, b=x)"
-class Fields {
- public:
-  explicit Fields(const char* type) : out_(type) { out_ += '('; }
-  Fields& add(const char* name, const std::string& v) {
-    if (!first_) out_ += ", ";
-    first_ = false;
-    out_ += name;
-    out_ += '=';
-    out_ += v;
-    return *this;
-  }
-  Fields& add(const char* name, std::int64_t v) { return add(name, std::to_string(v)); }
-  Fields& add(const char* name, std::int32_t v) { return add(name, std::to_string(v)); }
-  Fields& add(const char* name, double v) { return add(name, text::formatDouble(v)); }
-  Fields& add(const char* name, bool v) { return add(name, std::string(v ? "true" : "false")); }
-  std::string done() { return out_ + ')'; }
-
- private:
-  std::string out_;
-  bool first_ = true;
-};
-
-}  // namespace
 
 std::string toString(const AiSatelliteInfo& v) {
-  return Fields("AiSatelliteInfo")
+  return RecordText("AiSatelliteInfo")
       .add("norad", v.norad)
       .add("name", v.name)
       .add("modesCsv", v.modesCsv)
@@ -51,7 +25,7 @@ std::string toString(const AiSatelliteInfo& v) {
 }
 
 std::string toString(const AiRadioInfo& v) {
-  return Fields("AiRadioInfo")
+  return RecordText("AiRadioInfo")
       .add("name", v.name)
       .add("uplinkHz", v.uplinkHz)
       .add("downlinkHz", v.downlinkHz)
@@ -61,7 +35,7 @@ std::string toString(const AiRadioInfo& v) {
 }
 
 std::string toString(const AiLocationInfo& v) {
-  return Fields("AiLocationInfo")
+  return RecordText("AiLocationInfo")
       .add("latitude", v.latitude)
       .add("longitude", v.longitude)
       .add("altitudeM", v.altitudeM)
@@ -69,11 +43,11 @@ std::string toString(const AiLocationInfo& v) {
 }
 
 std::string toString(const AiTleInfo& v) {
-  return Fields("AiTleInfo").add("name", v.name).add("line1", v.line1).add("line2", v.line2).done();
+  return RecordText("AiTleInfo").add("name", v.name).add("line1", v.line1).add("line2", v.line2).done();
 }
 
 std::string toString(const AiFt8Decode& v) {
-  return Fields("AiFt8Decode")
+  return RecordText("AiFt8Decode")
       .add("timeMs", v.timeMs)
       .add("message", v.message)
       .add("snrDb", v.snrDb)
@@ -82,7 +56,7 @@ std::string toString(const AiFt8Decode& v) {
 }
 
 std::string toString(const AiQsoSummary& v) {
-  return Fields("AiQsoSummary")
+  return RecordText("AiQsoSummary")
       .add("callsign", v.callsign)
       .add("grid", v.grid)
       .add("band", v.band)
@@ -93,7 +67,7 @@ std::string toString(const AiQsoSummary& v) {
 }
 
 std::string toString(const AiFt8Snapshot& v) {
-  return Fields("AiFt8Snapshot")
+  return RecordText("AiFt8Snapshot")
       .add("decoding", v.decoding)
       .add("decoded", shared::listText(v.decoded))
       .add("qso", shared::listText(v.qso))
@@ -101,7 +75,7 @@ std::string toString(const AiFt8Snapshot& v) {
 }
 
 std::string toString(const AiAprsStationSummary& v) {
-  return Fields("AiAprsStationSummary")
+  return RecordText("AiAprsStationSummary")
       .add("callsign", v.callsign)
       .add("latitude", v.latitude)
       .add("longitude", v.longitude)
@@ -111,7 +85,7 @@ std::string toString(const AiAprsStationSummary& v) {
 }
 
 std::string toString(const AiAprsSnapshot& v) {
-  return Fields("AiAprsSnapshot")
+  return RecordText("AiAprsSnapshot")
       .add("connected", v.connected)
       .add("stations", shared::listText(v.stations))
       .done();

@@ -7,6 +7,7 @@
 #include "core/data/satellite/predict/satellite_propagator.h"
 #include "core/data/zone_info.h"
 #include "core/shared/text/text.h"
+#include "core/shared/text_form.h"
 
 namespace velkor::shared {
 namespace {
@@ -44,32 +45,6 @@ std::uint32_t hashRecord(const data::satellite::tle::TleRecord& r) {
   return 31U * h + hashText(r.line2);
 }
 
-// Builds "Name(a=1, b=2)" one field at a time.
-class Fields {
- public:
-  explicit Fields(const char* type) : out_(type) { out_ += '('; }
-  Fields& add(const char* name, const std::string& value) {
-    if (!first_) out_ += ", ";
-    first_ = false;
-    out_ += name;
-    out_ += '=';
-    out_ += value;
-    return *this;
-  }
-  Fields& add(const char* name, std::int64_t v) { return add(name, std::to_string(v)); }
-  Fields& add(const char* name, std::int32_t v) { return add(name, std::to_string(v)); }
-  Fields& add(const char* name, double v) { return add(name, text::formatDouble(v)); }
-  Fields& add(const char* name, bool v) { return add(name, std::string(v ? "true" : "false")); }
-  Fields& add(const char* name, const std::optional<std::string>& v) {
-    return add(name, v ? *v : std::string("null"));
-  }
-  std::string done() { return out_ + ')'; }
-
- private:
-  std::string out_;
-  bool first_ = true;
-};
-
 }  // namespace
 
 bool PassSnapshot::operator==(const PassSnapshot& o) const {
@@ -94,7 +69,7 @@ std::string toString(const TleListSnapshot& s) {
     records += data::satellite::tle::toString(s.records[i]);
   }
   records += ']';
-  return Fields("TleListSnapshot")
+  return RecordText("TleListSnapshot")
       .add("records", records)
       .add("fetchedAtMs", s.fetchedAtMs)
       .add("fromCache", s.fromCache)
@@ -105,7 +80,7 @@ std::string toString(const TleListSnapshot& s) {
 }
 
 std::string toString(const PassSnapshot& s) {
-  return Fields("PassSnapshot")
+  return RecordText("PassSnapshot")
       .add("aosMs", s.aosMs)
       .add("losMs", s.losMs)
       .add("maxElevationDeg", s.maxElevationDeg)
@@ -118,7 +93,7 @@ std::string toString(const PassSnapshot& s) {
 }
 
 std::string toString(const SatelliteNextPass& s) {
-  return Fields("SatelliteNextPass")
+  return RecordText("SatelliteNextPass")
       .add("name", s.name)
       .add("norad", s.norad)
       .add("pass", toString(s.pass))
@@ -126,7 +101,7 @@ std::string toString(const SatelliteNextPass& s) {
 }
 
 std::string toString(const PositionSnapshot& s) {
-  return Fields("PositionSnapshot")
+  return RecordText("PositionSnapshot")
       .add("timeMs", s.timeMs)
       .add("azimuthDeg", s.azimuthDeg)
       .add("elevationDeg", s.elevationDeg)
@@ -140,7 +115,7 @@ std::string toString(const PositionSnapshot& s) {
 }
 
 std::string toString(const ZoneSnapshot& s) {
-  return Fields("ZoneSnapshot")
+  return RecordText("ZoneSnapshot")
       .add("grid", s.grid)
       .add("cqZone", s.cqZone)
       .add("ituZone", s.ituZone)

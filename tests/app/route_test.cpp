@@ -1,4 +1,7 @@
-// Route values: structural equality and hashing, and the path the tab stacks mirror.
+// Route values: structural equality and hashing, the path the tab stacks mirror, and the
+// routes the assistant's screen keys open.
+#include "app/ai/ai_app_facade_impl.h"
+#include "app/shell/app_setup.h"
 #include "app/shell/navigation_path.h"
 #include "app/shell/route.h"
 #include "app/shell/route_destination.h"
@@ -32,6 +35,28 @@ private slots:
             const Destination d = RouteDestination::resolve(Route::plain(static_cast<Route::Kind>(k)), nullptr, nullptr);
             QVERIFY(d.url.isValid());
             QVERIFY(!d.placeholder || !d.properties.value("title").toString().isEmpty());
+        }
+    }
+
+    void assistantScreenKeysOpenTheirRoutes() {
+        const struct {
+            const char* key;
+            Route route;
+        } cases[] = {
+            {"sstv_receive", Route::sstvMain(std::nullopt, true)},
+            {"sstv_gallery", Route::sstvGallery(false)},
+            {"cw", Route::plain(Route::CwPractice)},
+            {"ft8", Route::plain(Route::Ft8Main)},
+            {"aprs", Route::plain(Route::AprsMain)},
+            {"qso_log", Route::plain(Route::QsoLogList)},
+            {"satellite_list", Route::plain(Route::SatelliteManagement)},
+            {"reminder_list", Route::plain(Route::ReminderList)},
+            {"ai_settings", Route::plain(Route::AiSettings)},
+        };
+        for (const auto& c : cases) {
+            const auto screen = AiAppFacadeImpl::screenFor(QString::fromLatin1(c.key));
+            QVERIFY2(screen, c.key);
+            QCOMPARE(routeFor(screen->screen), c.route);
         }
     }
 

@@ -162,12 +162,12 @@ private slots:
     void screenKeys() {
         Fixture f;
         QCOMPARE(f.facade.performAction("open_screen", 0, "ft8"), std::string("已打开「FT8」"));  // no navigation yet
-        QList<Route> pushed;
-        f.facade.setOnNavigate([&](const Route& r) { pushed << r; });
+        QList<AiScreen> pushed;
+        f.facade.setOnNavigate([&](AiScreen screen) { pushed << screen; });
         QCOMPARE(f.facade.performAction("open_screen", 0, "sstv_receive"), std::string("已打开「SSTV 接收」"));
         QCOMPARE(f.facade.performAction("open_screen", 0, "FT8"), std::string("未知页面：FT8"));
         QCOMPARE(f.facade.performAction("open_screen", 0, "reminder_list"), std::string("已打开「过境提醒」"));
-        QCOMPARE(pushed, QList<Route>({Route::sstvMain(std::nullopt, true), Route::plain(Route::ReminderList)}));
+        QVERIFY(pushed == QList<AiScreen>({AiScreen::SstvReceive, AiScreen::ReminderList}));
         QCOMPARE(f.facade.performAction("launch", 0, ""), std::string("不支持的动作：launch"));
     }
 
