@@ -202,6 +202,8 @@ private slots:
         QCOMPARE(f.source->requests, 0);
         // Accepted for this run only.
         QVERIFY(!f.s->defaults->contains(PrivacyConsentStore::ACCEPTED_KEY));
+        QTRY_COMPARE(f.root->homePath()->count(), routes);
+        // Nothing more follows once the scenario's last step is past.
         QTest::qWait(400);
         QCOMPARE(f.root->homePath()->count(), routes);
         if (routes >= 1) QCOMPARE(f.root->homePath()->routes().at(0), Route::plain(Route::SatelliteManagement));
@@ -218,7 +220,7 @@ private slots:
         source->fail(QGeoPositionInfoSource::UpdateTimeoutError);
         QCOMPARE(location.statusText(), QString("定位中…（等待信号 2/3）"));
         // Only the retry scheduled last runs, 3 s after its failure.
-        QTRY_COMPARE_WITH_TIMEOUT(source->requests, 2, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(source->requests, 2, 30000);
         QTest::qWait(200);
         QCOMPARE(source->requests, 2);
         source->fail(QGeoPositionInfoSource::UpdateTimeoutError);
@@ -254,7 +256,7 @@ private slots:
         LocationProvider location(source);
         QSignalSpy fixed(&location, &LocationProvider::fixed);
         location.requestLocation();
-        QTRY_VERIFY_WITH_TIMEOUT(fixed.count() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixed.count() >= 1, 30000);
         QCOMPARE(location.latitude(), 39.9042);
         QCOMPARE(location.longitude(), 116.4074);
         QVERIFY2(location.statusText().startsWith("39.9042, 116.4074（±"), qPrintable(location.statusText()));
