@@ -36,7 +36,7 @@ std::vector<AiMessage> bigConversation() {
   for (int i = 0; i < 50; ++i) {
     messages.push_back(AiMessage::user("ISS 下一次过境是什么时候？请给出 AOS、LOS 和最大仰角。\n谢谢"));
     AiMessage call = AiMessage::assistant("");
-    call.calls.push_back({"call_" + std::to_string(i), "get_satellite_passes", R"({"query":"ISS","count":3})", ""});
+    call.calls.push_back({"call_" + std::to_string(i), "get_satellite_passes", R"({"query":"ISS","count":3})"});
     messages.push_back(std::move(call));
     messages.push_back(AiMessage::toolResult("call_" + std::to_string(i), "get_satellite_passes",
                                              std::string(1500, 'p') + "\"quoted\"\tand\\slashes", false));
@@ -120,7 +120,7 @@ void BM_RequestBody200Messages(benchmark::State& state) {
   for (int i = 0; i < 50; ++i) {
     messages.push_back(AiMessage::user("现在能打哪些业余卫星？我的网格是 OM89ev。"));
     AiMessage call = AiMessage::assistant("我来查一下。");
-    call.calls.push_back({"call_" + std::to_string(i), "search_satellites", R"({"tags":["amateur","visible"],"max":20})", ""});
+    call.calls.push_back({"call_" + std::to_string(i), "search_satellites", R"({"tags":["amateur","visible"],"max":20})"});
     messages.push_back(std::move(call));
     messages.push_back(AiMessage::toolResult("call_" + std::to_string(i), "search_satellites", std::string(800, 's'), false));
     messages.push_back(AiMessage::assistant("当前在境的业余卫星有 SO-50、AO-91 和 ISS。"));

@@ -1,6 +1,7 @@
 #pragma once
 // Shared body of the stream decoder fuzz targets: any stream body never crashes a decoder,
-// its events are well formed and `finish` closes exactly the responses without a finish.
+// its events are well formed, `finish` closes exactly the responses without a finish, and
+// the turn kept to be sent back reads as a list of parts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,5 +27,10 @@ inline int fuzzStreamDecoder(velkor::ai::AiProtocol protocol, const std::uint8_t
   const auto closing = decoder->finish();
   if (closing.size() != (sawFinish ? 0u : 1u)) std::abort();
   check(closing);
+  // The model's turn kept to be sent back is a list of parts, or nothing.
+  if (const std::string parts = decoder->turnPartsJson(); !parts.empty()) {
+    const auto list = Json::parse(parts);
+    if (!list || list->asArr() == nullptr || list->asArr()->list.empty()) std::abort();
+  }
   return 0;
 }

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = tools[data[0] % tools.size()]->toolSpec().name;
   const std::string args(reinterpret_cast<const char*>(data + 1), size - 1);
   int answers = 0;
-  box.execute(AiToolCall{"id", name, args, ""}, [&](const AiToolResult& r) {
+  box.execute(AiToolCall{"id", name, args}, [&](const AiToolResult& r) {
     ++answers;
     if (r.summary.empty() && r.isError) std::abort();
   });

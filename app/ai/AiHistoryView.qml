@@ -30,9 +30,18 @@ ScrollPage {
 
     Label {
         objectName: "noHistory"
-        visible: AiHistory.count === 0
+        visible: AiHistory.ready && AiHistory.count === 0
         x: 16
         text: "还没有历史对话"
+        opacity: 0.6
+    }
+
+    // Conversations the index does not list are still being looked for in the folder.
+    Label {
+        objectName: "historyLoading"
+        visible: !AiHistory.ready && AiHistory.count === 0
+        x: 16
+        text: "正在读取历史对话…"
         opacity: 0.6
     }
 

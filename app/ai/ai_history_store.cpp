@@ -5,6 +5,7 @@
 #include "core/ai/ai_bridge.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <QTimeZone>
 #include <QUuid>
 #include <QVariantMap>
+#include <QtConcurrent>
 #include <algorithm>
 
 namespace velkor::app {
@@ -54,9 +56,59 @@ ReadConversation readConversation(const QByteArray& bytes) {
     return read;
 }
 
+const QString DAMAGED_SUFFIX = QStringLiteral(".damaged-");
+
 QString stampedAsideName(const QString& path) {
-    return path + QStringLiteral(".damaged-") +
-           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    return path + DAMAGED_SUFFIX + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+}
+
+// Whether a copy beside `path` already holds exactly `bytes`.
+bool copyKeptBeside(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    const QFileInfoList copies =
+        QDir(info.path()).entryInfoList({info.fileName() + DAMAGED_SUFFIX + QChar('*')}, QDir::Files);
+    return std::any_of(copies.begin(), copies.end(), [&](const QFileInfo& copy) {
+        return copy.size() == bytes.size() && readWhole(copy.filePath()) == bytes;
+    });
+}
+
+// Keeps the bytes of a damaged file in a copy beside it, once per content: opening the same
+// damaged file again makes no further copy.
+SaveResult keepDamagedCopy(const QString& path, const QByteArray& bytes) {
+    if (copyKeptBeside(path, bytes)) return {};
+    return saveFile(stampedAsideName(path), bytes);
+}
+
+// A damaged file keeps its bytes under a name that is no longer read; when a copy of the same
+// bytes is already there, that copy is the one kept.
+void setAside(const QString& path, const QByteArray& bytes) {
+    if (copyKeptBeside(path, bytes)) {
+        QFile::remove(path);
+    } else {
+        QFile::rename(path, stampedAsideName(path));
+    }
+}
+
+// The conversation files in `dir` that `listed` lacks, as list entries; a damaged one is
+// listed as such, with a copy kept. Stops early, with what it has, once `stop` is set. Runs
+// on a worker: only files, no store.
+QList<AiSessionMeta> readUnlisted(const QString& dir, const QSet<QString>& listed, const std::atomic<bool>& stop) {
+    QList<AiSessionMeta> found;
+    QDirIterator files(dir, {QStringLiteral("*.json")}, QDir::Files);
+    while (files.hasNext() && !stop.load()) {
+        const QFileInfo info(files.next());
+        const QString id = info.completeBaseName();
+        if (!isAiSessionId(id) || listed.contains(id)) continue;
+        const auto bytes = readWhole(info.filePath());
+        const ReadConversation read = bytes ? readConversation(*bytes) : ReadConversation{};
+        if (read.messages.empty() && !read.whole) continue;
+        // Listed so that the user sees it; a copy keeps its bytes whatever happens next.
+        if (read.whole || read.unreadable > 0) keepDamagedCopy(info.filePath(), *bytes);
+        const QString title = read.whole ? QStringLiteral("已损坏的对话")
+                                         : QString::fromStdString(AiBridge::conversationTitle(read.messages));
+        found.append({id, title, info.lastModified().toUTC(), int(read.messages.size())});
+    }
+    return found;
 }
 
 }  // namespace
@@ -66,6 +118,8 @@ AiHistoryStore::AiHistoryStore(QString dir, QString exportDir, QObject* parent)
     QDir().mkpath(dir_);
     reload();
 }
+
+AiHistoryStore::~AiHistoryStore() { stopScan(); }
 
 AiHistoryStore& AiHistoryStore::shared() {
     static AiHistoryStore* instance = new AiHistoryStore(
@@ -88,15 +142,13 @@ QString AiHistoryStore::exportPath(const QString& id) const {
     return exportDir_ + QStringLiteral("/Velkor-AI-") + id + QStringLiteral(".md");
 }
 
-// A damaged file keeps its bytes under a name that is no longer read.
-void AiHistoryStore::setAside(const QString& path) { QFile::rename(path, stampedAsideName(path)); }
-
 void AiHistoryStore::sortSessions() {
     std::stable_sort(sessions_.begin(), sessions_.end(),
                      [](const AiSessionMeta& a, const AiSessionMeta& b) { return a.updatedAt > b.updatedAt; });
 }
 
 void AiHistoryStore::reload() {
+    stopScan();
     sessions_.clear();
     bool repaired = false;
     indexBlocked_ = QFileInfo(indexPath()).size() > MAX_INDEX_BYTES;
@@ -108,41 +160,69 @@ void AiHistoryStore::reload() {
         const AiHistoryIndexRead read = parseAiHistoryIndex(*bytes);
         sessions_ = read.sessions;
         if (read.unreadable) {
-            setAside(indexPath());
+            setAside(indexPath(), *bytes);
             repaired = true;
         } else {
             repaired = read.damaged;
-            if (repaired) {
-                // The original stays beside the repaired index.
-                writeAtomically(stampedAsideName(indexPath()), *bytes, nullptr);
-            }
+            // The original stays beside the repaired index.
+            if (repaired) keepDamagedCopy(indexPath(), *bytes);
         }
     }
-    const qsizetype listed = sessions_.size();
-    relistOrphans();
     sortSessions();
-    if (repaired || sessions_.size() != listed) saveIndex();
+    indexRepairPending_ = repaired;
+    if (ready_) {
+        ready_ = false;
+        emit readyChanged();
+    }
     emit sessionsChanged();
+    startUnlistedScan();
 }
 
-void AiHistoryStore::relistOrphans() {
+void AiHistoryStore::startUnlistedScan() {
     QSet<QString> listed;
     for (const AiSessionMeta& m : sessions_) listed.insert(m.id);
-    const QFileInfoList files = QDir(dir_).entryInfoList({QStringLiteral("*.json")}, QDir::Files);
-    for (const QFileInfo& info : files) {
-        const QString id = info.completeBaseName();
-        if (!isSessionId(id) || listed.contains(id)) continue;
-        const auto bytes = readWhole(info.filePath());
-        const ReadConversation read = bytes ? readConversation(*bytes) : ReadConversation{};
-        if (read.messages.empty() && !read.whole) continue;
-        if (read.whole || read.unreadable > 0) {
-            // Listed so that the user sees it; a copy keeps its bytes whatever happens next.
-            writeAtomically(stampedAsideName(info.filePath()), *bytes, nullptr);
+    removedDuringScan_.clear();
+    clearedDuringScan_ = false;
+    const quint64 scan = ++scanNumber_;
+    scanStop_ = std::make_shared<std::atomic<bool>>(false);
+    scan_ = QtConcurrent::run([this, scan, dir = dir_, listed = std::move(listed), stop = scanStop_] {
+        QList<AiSessionMeta> found = readUnlisted(dir, listed, *stop);
+        // The destructor waits for this function, so the store is still there to post to;
+        // the call is dropped if the store is gone by the time it would run.
+        QMetaObject::invokeMethod(
+            this, [this, scan, found = std::move(found)] { addUnlisted(scan, found); }, Qt::QueuedConnection);
+    });
+}
+
+void AiHistoryStore::stopScan() {
+    if (scanStop_) scanStop_->store(true);
+    scan_.waitForFinished();
+}
+
+void AiHistoryStore::addUnlisted(quint64 scan, const QList<AiSessionMeta>& found) {
+    if (scan != scanNumber_) return;
+    QSet<QString> listed;
+    for (const AiSessionMeta& m : sessions_) listed.insert(m.id);
+    bool added = false;
+    for (const AiSessionMeta& meta : found) {
+        // What was saved or deleted while the worker read is newer than what it read.
+        if (listed.contains(meta.id) || removedDuringScan_.contains(meta.id)) continue;
+        if (clearedDuringScan_) {
+            QFile::remove(sessionPath(meta.id));
+            QFile::remove(exportPath(meta.id));
+            continue;
         }
-        const QString title = read.whole ? QStringLiteral("已损坏的对话")
-                                         : QString::fromStdString(AiBridge::conversationTitle(read.messages));
-        sessions_.append({id, title, info.lastModified().toUTC(), int(read.messages.size())});
+        sessions_.append(meta);
+        added = true;
     }
+    sortSessions();
+    if (indexRepairPending_ || added) saveIndex();
+    indexRepairPending_ = false;
+    removedDuringScan_.clear();
+    clearedDuringScan_ = false;
+    ready_ = true;
+    if (added) emit sessionsChanged();
+    emit readyChanged();
 }
 
 bool AiHistoryStore::saveIndex() {
@@ -191,24 +271,24 @@ std::vector<AiMessage> AiHistoryStore::messages(const QString& id, QString* prob
     }
     ReadConversation read = readConversation(*bytes);
     if (read.whole || (read.messages.empty() && promised)) {
-        setAside(path);
+        setAside(path, *bytes);
         if (problem) *problem = QStringLiteral("这段对话的文件已损坏，已移到一旁保留，没有删除");
     } else if (read.unreadable > 0) {
         // The next save writes only what was read: the original is kept beside it first.
-        QString failure;
-        const bool copied = writeAtomically(stampedAsideName(path), *bytes, &failure);
+        const SaveResult kept = keepDamagedCopy(path, *bytes);
         if (problem) {
-            *problem = copied ? QStringLiteral("这段对话有 %1 条消息无法读取，原文件已另存一份在旁边，没有删除")
+            *problem = kept ? QStringLiteral("这段对话有 %1 条消息无法读取，原文件已另存一份在旁边，没有删除")
                                     .arg(read.unreadable)
                               : QStringLiteral("这段对话有 %1 条消息无法读取，另存原文件失败（%2）；继续对话会丢失它们")
                                     .arg(read.unreadable)
-                                    .arg(failure);
+                                    .arg(kept.error);
         }
     }
     return std::move(read.messages);
 }
 
 void AiHistoryStore::remove(const QString& id) {
+    if (!ready_) removedDuringScan_.insert(id);
     if (isSessionId(id)) {
         QFile::remove(sessionPath(id));
         QFile::remove(exportPath(id));
@@ -219,6 +299,8 @@ void AiHistoryStore::remove(const QString& id) {
 }
 
 void AiHistoryStore::deleteAll() {
+    // Conversations the worker has still to list go too, when it is done.
+    if (!ready_) clearedDuringScan_ = true;
     for (const AiSessionMeta& m : sessions_) {
         QFile::remove(sessionPath(m.id));
         QFile::remove(exportPath(m.id));

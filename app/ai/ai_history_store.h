@@ -9,17 +9,27 @@
 // not list are listed again (a damaged one as "已损坏的对话", with a copy set aside); a
 // conversation file that does not read is set aside when it is opened, and one with
 // messages that do not read opens with the rest, a copy of it kept beside it before any
-// save can drop them. Files are written atomically, and the index changes only after the conversation
-// file was written. Markdown exports are written only when asked for, to the cache folder,
-// and deleted with their conversation. GUI thread only; all file work is synchronous.
+// save can drop them. A damaged content is kept once, however often it is met: a copy
+// beside the file that holds the same bytes is not made again. Files are written atomically,
+// and the index changes only after the conversation file was written. Markdown exports are
+// written only when asked for, to the cache folder, and deleted with their conversation.
+//
+// GUI thread only. The folder may hold any number of files: looking for conversations the
+// index does not list runs on a worker, and those join the list when it is done (`ready`).
+// Saves and deletions meanwhile win over what the worker read. All other file work is
+// synchronous.
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QUrl>
+#include <QSet>
 #include <QVariantList>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,10 +48,13 @@ class AiHistoryStore : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QVariantList sessions READ sessionsVariant NOTIFY sessionsChanged)
     Q_PROPERTY(int count READ count NOTIFY sessionsChanged)
+    Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
 
 public:
     // Over `dir` (created when missing), exports into `exportDir`.
     AiHistoryStore(QString dir, QString exportDir, QObject* parent = nullptr);
+    // Stops the worker and waits for it.
+    ~AiHistoryStore() override;
     // An index larger than this (some 30 000 conversations) is not read, which would hold the
     // window for seconds, nor written over; the list is made from the conversation files.
     static constexpr qint64 MAX_INDEX_BYTES = 4 * 1024 * 1024;
@@ -56,6 +69,8 @@ public:
 
     const QList<AiSessionMeta>& sessions() const { return sessions_; }
     int count() const { return int(sessions_.size()); }
+    // The list holds every conversation in the folder (the worker is done).
+    bool isReady() const { return ready_; }
     QString directory() const { return dir_; }
 
     // Files the conversation and lists it first. False (and nothing changed in the index)
@@ -77,7 +92,8 @@ public:
     // Where the export of a session goes.
     QString exportPath(const QString& id) const;
 
-    // Reads the index again (tests; a new store does it once).
+    // Reads the index again and looks for unlisted conversations anew (tests; a new store does
+    // it once). Not ready until that look is done.
     void reload();
 
     QVariantList sessionsVariant() const;
@@ -86,12 +102,14 @@ public:
 
 signals:
     void sessionsChanged();
+    void readyChanged();
 
 private:
     QString sessionPath(const QString& id) const;
     QString indexPath() const;
-    void setAside(const QString& path);
-    void relistOrphans();
+    void startUnlistedScan();
+    void addUnlisted(quint64 scan, const QList<AiSessionMeta>& found);
+    void stopScan();
     bool saveIndex();
     void sortSessions();
 
@@ -99,6 +117,14 @@ private:
     QString exportDir_;
     QList<AiSessionMeta> sessions_;
     bool indexBlocked_ = false;  // the index is over the cap: neither read nor written
+    bool ready_ = false;
+    // The worker's look for unlisted conversations; a later reload makes earlier ones stale.
+    QFuture<void> scan_;
+    std::shared_ptr<std::atomic<bool>> scanStop_;
+    quint64 scanNumber_ = 0;
+    bool indexRepairPending_ = false;  // the index is written once the look is done
+    QSet<QString> removedDuringScan_;
+    bool clearedDuringScan_ = false;
 };
 
 }  // namespace velkor::app

@@ -1,17 +1,25 @@
 # C++ of this feature: its stores, models and items, in the app library.
 list(APPEND VELKOR_APP_SOURCES
+  satellite/catalogue_store.cpp
+  satellite/catalogue_store.h
   satellite/detail_texts.cpp
   satellite/detail_texts.h
   satellite/ground_track.cpp
   satellite/ground_track.h
+  satellite/network_runner.cpp
+  satellite/network_runner.h
   satellite/pass_row_texts.cpp
   satellite/pass_row_texts.h
+  satellite/pass_search.cpp
+  satellite/pass_search.h
   satellite/radar_geometry.cpp
   satellite/radar_geometry.h
   satellite/radar_plot_item.cpp
   satellite/radar_plot_item.h
   satellite/reminder_list_view_model.cpp
   satellite/reminder_list_view_model.h
+  satellite/reminder_planner.cpp
+  satellite/reminder_planner.h
   satellite/satellite_card_format.cpp
   satellite/satellite_card_format.h
   satellite/satellite_category_manager.cpp
@@ -51,6 +59,8 @@ list(APPEND VELKOR_APP_SOURCES
   satellite/tracker_values.h
   satellite/transmitter_disk_cache.cpp
   satellite/transmitter_disk_cache.h
+  satellite/transmitter_store.cpp
+  satellite/transmitter_store.h
 )
 # QML files of this feature, in the Velkor QML module.
 list(APPEND VELKOR_QML_FILES

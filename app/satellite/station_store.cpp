@@ -1,10 +1,11 @@
 #include "app/satellite/station_store.h"
 
 #include "app/platform/user_defaults.h"
-#include "app/satellite/tracker_model.h"
+#include "core/facade/velkor_api.h"
 
 #include <QJsonObject>
 #include <cmath>
+#include <exception>
 
 namespace velkor::app {
 
@@ -25,9 +26,39 @@ std::optional<double> number(const QJsonObject& o, const char* key) {
 
 StationStore::StationStore(UserDefaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {}
 
-StationStore& StationStore::shared() {
-  static StationStore* store = new StationStore(UserDefaults::standard());
-  return *store;
+void StationStore::setLatitude(double v) {
+  if (latitude_ == v) return;
+  latitude_ = v;
+  emit latitudeChanged();
+}
+
+void StationStore::setLongitude(double v) {
+  if (longitude_ == v) return;
+  longitude_ = v;
+  emit longitudeChanged();
+}
+
+void StationStore::setAltitudeM(double v) {
+  if (altitudeM_ == v) return;
+  altitudeM_ = v;
+  emit altitudeMChanged();
+}
+
+void StationStore::refreshZone() {
+  try {
+    zone_ = facade::VelkorApi::zone(latitude_, longitude_);
+    setErrorText(std::nullopt);
+  } catch (const std::exception& e) {
+    zone_.reset();
+    setErrorText(QStringLiteral("坐标非法：") + QString::fromUtf8(e.what()));
+  }
+  emit zoneChanged();
+}
+
+void StationStore::setErrorText(std::optional<QString> text) {
+  if (errorText_ == text) return;
+  errorText_ = std::move(text);
+  emit errorTextChanged();
 }
 
 QString StationStore::sourceText() const {
@@ -52,27 +83,34 @@ std::optional<satellite::StationEntry> StationStore::manualStation() const {
   return satellite::StationEntry{*latitude, *longitude, *altitude};
 }
 
-bool StationStore::restore(TrackerModel& model) {
+bool StationStore::restore() {
   const auto station = manualStation();
   if (!station) return false;
-  model.setAltitudeM(station->altitudeM);
-  model.setLatitude(station->latitude);
-  model.setLongitude(station->longitude);
+  setAltitudeM(station->altitudeM);
+  setLatitude(station->latitude);
+  setLongitude(station->longitude);
   setSource(StationSource::Manual);
   return true;
 }
 
 void StationStore::keepManual(const satellite::StationEntry& station) {
+  setAltitudeM(station.altitudeM);
+  setLatitude(station.latitude);
+  setLongitude(station.longitude);
   defaults_.setValue(MANUAL_KEY, QJsonObject{{"latitude", station.latitude},
                                              {"longitude", station.longitude},
                                              {"altitudeM", station.altitudeM}});
   setSource(StationSource::Manual);
+  emit moved();
 }
 
-bool StationStore::acceptFix(bool askedByUser) {
+bool StationStore::acceptFix(double latitude, double longitude, bool askedByUser) {
   if (source_ == StationSource::Manual && !askedByUser) return false;
   defaults_.remove(MANUAL_KEY);
   setSource(StationSource::Fix);
+  setLatitude(latitude);
+  setLongitude(longitude);
+  emit moved();
   return true;
 }
 

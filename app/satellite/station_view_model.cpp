@@ -11,17 +11,21 @@ QString zoneNumber(std::int32_t zone) { return zone > 0 ? QString::number(zone) 
 }  // namespace
 
 StationViewModel::StationViewModel(QObject* parent) : TrackerScreenModel(parent) {
-  setStationStore(StationStore::shared());
+  connect(this, &TrackerScreenModel::changed, this, &StationViewModel::followStation);
 }
 
-void StationViewModel::setStationStore(StationStore& station) {
+void StationViewModel::followStation() {
+  StationStore* station = model() ? &model()->station() : nullptr;
+  if (station_ == station) return;
   if (station_) disconnect(station_, nullptr, this, nullptr);
-  station_ = &station;
-  connect(station_, &StationStore::sourceChanged, this, &StationViewModel::sourceChanged);
+  station_ = station;
+  if (station_) connect(station_, &StationStore::sourceChanged, this, &StationViewModel::sourceChanged);
   emit sourceChanged();
 }
 
-QString StationViewModel::sourceText() const { return station_->sourceText(); }
+QString StationViewModel::sourceText() const {
+  return model() ? model()->station().sourceText() : StationStore::SOURCE_DEFAULT;
+}
 
 double StationViewModel::latitude() const { return model() ? model()->latitude() : 0; }
 double StationViewModel::longitude() const { return model() ? model()->longitude() : 0; }
@@ -73,16 +77,7 @@ bool StationViewModel::save() {
     emit editorChanged();
     return false;
   }
-  const StationEntry& s = std::get<StationEntry>(entry);
-  TrackerModel& m = *model();
-  m.setAltitudeM(s.altitudeM);
-  m.setLatitude(s.latitude);
-  m.setLongitude(s.longitude);
-  m.refreshZone();
-  m.tickPosition();
-  m.refreshTrack();
-  m.searchNextPass();
-  station_->keepManual(s);
+  model()->station().keepManual(std::get<StationEntry>(entry));
   return true;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The location screen's station, its source and zone texts, and the station editor: its
-// three texts, the message of a refused entry, and the save that writes the station into the
-// tracker, recomputes what depends on it and keeps the typed station for later runs.
+// three texts, the message of a refused entry, and the save that moves the tracker's station
+// (which then refreshes what depends on it) and keeps the typed station for later runs.
 
 #include "app/satellite/tracker_screen_model.h"
 
 #include <QtQml/qqmlregistration.h>
+
+#include <QPointer>
 
 namespace velkor::app {
 class StationStore;
@@ -34,9 +36,8 @@ class StationViewModel : public velkor::app::satellite::TrackerScreenModel {
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY editorChanged)  // empty: none
 
  public:
-  // Over the process-wide station store.
+  // The station is the tracker's.
   explicit StationViewModel(QObject* parent = nullptr);
-  void setStationStore(StationStore& station);
 
   QString latitudeValue() const;
   QString longitudeValue() const;
@@ -55,8 +56,8 @@ class StationViewModel : public velkor::app::satellite::TrackerScreenModel {
   Q_INVOKABLE void beginEditing();
   // The editor comes on screen: fills the texts from the tracker while the latitude is empty.
   Q_INVOKABLE void fillIfEmpty();
-  // Writes altitude, latitude and longitude, then refreshes zone, position, track and next
-  // passes. False with `errorMessage` set, and nothing written, for a refused entry.
+  // Moves the station to the entry, which refreshes zone, position, track and next passes.
+  // False with `errorMessage` set, and nothing written, for a refused entry.
   Q_INVOKABLE bool save();
 
  signals:
@@ -64,7 +65,10 @@ class StationViewModel : public velkor::app::satellite::TrackerScreenModel {
   void sourceChanged();
 
  private:
-  StationStore* station_ = nullptr;
+  // Follows the tracker's station for its source.
+  void followStation();
+
+  QPointer<StationStore> station_;
   QString latitudeText_;
   QString longitudeText_;
   QString altitudeText_;

@@ -1,24 +1,25 @@
 #pragma once
-// The app's one satellite tracker: the observer station, the element-set catalogue and its
-// amateur subset (with disk caches), the selected satellite's live position, ground track
-// and next passes, the next pass of every searched satellite, favourites, transmitters,
-// AMSAT status and the planning of pass reminders.
+// The app's one satellite tracker as QML sees it: the observer station, the element-set
+// catalogue and its amateur subset, the selected satellite's live position, ground track and
+// next passes, the next pass of every searched satellite, favourites, transmitters, AMSAT
+// status and the planning of pass reminders. It holds the selection and the favourites
+// itself and joins units with one job each: the station (StationStore), the catalogue with
+// its cache files (CatalogueStore), the orbit work (PassSearch), the radios
+// (TransmitterStore) and the reminder plans (ReminderPlanner); the downloads of the
+// catalogue and radio units run on one injected NetworkRunner.
 //
-// Everything here lives on the GUI thread. Orbit work runs on the thread pool on copies of
-// the element sets and the observer; results come back to the GUI thread, where a counter
-// per computation drops every answer that is no longer the newest. Downloads run on the
-// tracker's network thread, through a facade only that thread touches, and their outcomes
-// come back to the GUI thread; so do the writes of the catalogue files.
+// Everything here lives on the GUI thread; the units hand back to it whatever they compute
+// or download elsewhere. It runs the sequences that span units (a new catalogue answer, a
+// moved station, a new selection) and re-publishes the units' changes as its own signals.
 //
 // C++ readers use the typed accessors; QML reads the same state through the properties,
 // which convert to plain maps and lists on each read (the catalogue lists are large: prefer
 // the counts and the per-number invokables in QML).
 
-#include "app/satellite/tle_disk_cache.h"
-#include "app/satellite/transmitter_disk_cache.h"
+#include "app/satellite/pass_search.h"
+#include "app/satellite/station_store.h"
 #include "core/data/satellite/tle/tle_record.h"
 #include "core/facade/facade_snapshots.h"
-#include "core/shared/amsat_status.h"
 #include "core/shared/net/service_hosts.h"
 #include "core/shared/transmitter.h"
 
@@ -35,9 +36,6 @@
 
 class QTimer;
 
-namespace velkor::facade {
-class VelkorApi;
-}
 namespace velkor::shared::net {
 class HttpTransport;
 }
@@ -45,9 +43,12 @@ class HttpTransport;
 namespace velkor::app {
 
 class BackgroundReminderScheduler;
-class NetworkThread;
+class CatalogueStore;
+class NetworkRunner;
 class NotificationManager;
+class ReminderPlanner;
 class ReminderSettingsStore;
+class TransmitterStore;
 class UserDefaults;
 
 using TleRecord = data::satellite::tle::TleRecord;
@@ -72,7 +73,8 @@ struct TrackerEnvironment {
     // called it, as URLSessionTransport does. Off: they run on the GUI thread (tests whose
     // transport answers there).
     bool networkThread = true;
-    // Where "velkor.favorites" lives; null: UserDefaults::standard().
+    // Where "velkor.favorites" lives, and the typed station of the tracker's own station
+    // (the one it computes for until setStation); null: UserDefaults::standard().
     UserDefaults* defaults = nullptr;
     // Folder of the three cache files; empty: the per-user cache folder.
     QString cacheDirectory;
@@ -132,25 +134,17 @@ class TrackerModel : public QObject {
     Q_PROPERTY(QVariant errorText READ errorTextVariant NOTIFY errorTextChanged)
 
 public:
-    static constexpr double DEFAULT_LATITUDE = 39.9042;
-    static constexpr double DEFAULT_LONGITUDE = 116.4074;
-    static constexpr double DEFAULT_ALTITUDE_M = 50;
-    static constexpr qint64 TRACK_HALF_WINDOW_MS = 2'700'000;
-    static constexpr int TRACK_STEP_SECONDS = 60;
-    static constexpr int PASS_SEARCH_HOURS = 48;
-    static constexpr int PASS_MAX_COUNT = 3;
-    static constexpr int NEARBY_MAX_COUNT = 300;
-    static constexpr int NEARBY_DEBOUNCE_MS = 800;
+    static constexpr double DEFAULT_LATITUDE = StationStore::DEFAULT_LATITUDE;
+    static constexpr double DEFAULT_LONGITUDE = StationStore::DEFAULT_LONGITUDE;
+    static constexpr double DEFAULT_ALTITUDE_M = StationStore::DEFAULT_ALTITUDE_M;
+    static constexpr int NEARBY_DEBOUNCE_MS = PassSearch::NEARBY_DEBOUNCE_MS;
+    static constexpr qint64 NEARBY_KEY_PERIOD_MS = PassSearch::NEARBY_KEY_PERIOD_MS;
     // Satellites searched from the catalogue when there is no amateur subset.
     static constexpr int NEARBY_CATALOGUE_PREFIX = 300;
-    // Time slice of the nearby-search key: the same satellites and observer are searched
-    // again at most once per slice, and always once the slice has moved on.
-    static constexpr qint64 NEARBY_KEY_PERIOD_MS = 600'000;
-    static constexpr int TICKS_PER_TRACK_REFRESH = 30;
-    static constexpr int TRANSMITTER_RETRY_MS = 5000;
     static constexpr qint32 DEFAULT_NORAD = 25544;
     static const QString FAVORITES_KEY;  // "velkor.favorites"
 
+    // At a station of its own over the environment's settings until setStation.
     TrackerModel(ReminderSettingsStore& reminderSettings, NotificationManager& notifications,
                  BackgroundReminderScheduler& scheduler, TrackerEnvironment environment = {},
                  QObject* parent = nullptr);
@@ -164,53 +158,57 @@ public:
     static QString formatCount(qint64 count);
 
     // ---- Observer ------------------------------------------------------------------------
-    double latitude() const { return latitude_; }
-    double longitude() const { return longitude_; }
-    double altitudeM() const { return altitudeM_; }
-    void setLatitude(double v);
-    void setLongitude(double v);
-    void setAltitudeM(double v);
-    const std::optional<ZoneSnapshot>& zone() const { return zone_; }
-    const std::optional<QString>& errorText() const { return errorText_; }
+    // The station the tracker computes for; a move of it (`StationStore::moved`) refreshes
+    // the zone, the position, the track and the passes, once.
+    StationStore& station() { return *station_; }
+    const StationStore& station() const { return *station_; }
+    // The window's station, made and kept by the caller, replaces the tracker's own.
+    void setStation(StationStore& station);
+    double latitude() const { return station_->latitude(); }
+    double longitude() const { return station_->longitude(); }
+    double altitudeM() const { return station_->altitudeM(); }
+    void setLatitude(double v) { station_->setLatitude(v); }
+    void setLongitude(double v) { station_->setLongitude(v); }
+    void setAltitudeM(double v) { station_->setAltitudeM(v); }
+    const std::optional<ZoneSnapshot>& zone() const { return station_->zone(); }
+    const std::optional<QString>& errorText() const { return station_->errorText(); }
 
     // ---- Catalogue -----------------------------------------------------------------------
-    const std::vector<TleRecord>& satellites() const { return *satellites_; }
-    const std::vector<TleRecord>& amateurSatellites() const { return *amateurSatellites_; }
-    int satelliteCount() const { return static_cast<int>(satellites_->size()); }
-    int amateurSatelliteCount() const { return static_cast<int>(amateurSatellites_->size()); }
-    const QString& dataStatusText() const { return dataStatusText_; }
-    const QString& dataStatusSummary() const { return dataStatusSummary_; }
-    const QString& dataStatusDetails() const { return dataStatusDetails_; }
-    const QString& lastUpdatedText() const { return lastUpdatedText_; }
-    bool isLoadingSatellites() const { return isLoadingSatellites_; }
+    const std::vector<TleRecord>& satellites() const;
+    const std::vector<TleRecord>& amateurSatellites() const;
+    int satelliteCount() const { return static_cast<int>(satellites().size()); }
+    int amateurSatelliteCount() const { return static_cast<int>(amateurSatellites().size()); }
+    const QString& dataStatusText() const;
+    const QString& dataStatusSummary() const;
+    const QString& dataStatusDetails() const;
+    const QString& lastUpdatedText() const;
+    bool isLoadingSatellites() const;
     // The record of `satellites` with the selected number, or null.
     const TleRecord* selectedSatellite() const;
     std::optional<qint32> selectedNorad() const { return selectedNorad_; }
 
     // ---- Live data of the selected satellite and passes -----------------------------------
-    const std::optional<PositionSnapshot>& position() const { return position_; }
-    const std::vector<PositionSnapshot>& track() const { return track_; }
-    const std::vector<PassSnapshot>& passes() const { return passes_; }
-    const std::vector<NearbyPass>& nearbyPasses() const { return nearbyPasses_; }
-    bool isSearchingPass() const { return isSearchingPass_; }
-    bool isSearchingNearby() const { return isSearchingNearby_; }
+    const std::optional<PositionSnapshot>& position() const { return passSearch_->position(); }
+    const std::vector<PositionSnapshot>& track() const { return passSearch_->track(); }
+    const std::vector<PassSnapshot>& passes() const { return passSearch_->passes(); }
+    const std::vector<NearbyPass>& nearbyPasses() const { return passSearch_->nearbyPasses(); }
+    bool isSearchingPass() const { return passSearch_->isSearchingPass(); }
+    bool isSearchingNearby() const { return passSearch_->isSearchingNearby(); }
     // The satellites the nearby search covers: the amateur subset (or the first 300 catalogue
     // records without one), then every satellite flagged for reminders not already in it.
     std::vector<TleRecord> nearbySatellites() const;
     // The next pass by number: the nearby passes, with the selected satellite's first pass.
-    QHash<qint32, PassSnapshot> passByNorad() const;
+    QHash<qint32, PassSnapshot> passByNorad() const { return passSearch_->passByNorad(selectedNorad_); }
 
     // ---- Favourites, transmitters, AMSAT -------------------------------------------------
     const QSet<qint32>& favorites() const { return favorites_; }
-    const QHash<qint32, std::vector<Transmitter>>& transmittersByNorad() const { return transmittersByNorad_; }
-    bool isTransmittersLoading() const { return isTransmittersLoading_; }
-    const std::optional<QString>& transmitterError() const { return transmitterError_; }
+    const QHash<qint32, std::vector<Transmitter>>& transmittersByNorad() const;
+    bool isTransmittersLoading() const;
+    const std::optional<QString>& transmitterError() const;
     QString transmitterStatusText() const;
-    const QHash<QString, QString>& amsatStatusByName() const { return amsatStatusByName_; }
+    const QHash<QString, QString>& amsatStatusByName() const;
     // The latest AMSAT status of a satellite, or nothing without a report name or report.
     std::optional<QString> amsatStatus(qint32 norad) const;
-    // The list grouped by number, list order kept within each number.
-    static QHash<qint32, std::vector<Transmitter>> group(const std::vector<Transmitter>& transmitters);
 
     // ---- QML forms -----------------------------------------------------------------------
     QVariant zoneVariant() const;
@@ -248,35 +246,30 @@ public:
     Q_INVOKABLE void toggleFavorite(int norad);
     Q_INVOKABLE virtual void loadSatellites(bool force);
     void restoreCachedSatellites();
-    void selectDefaultIfNeeded();
     Q_INVOKABLE virtual void refreshTrack();
     Q_INVOKABLE virtual void searchNextPass();
     // Debounced: one nearby search 0.8 s after the last call.
     void searchNearbyPasses();
-    void performNearbySearch();
     Q_INVOKABLE virtual void loadTransmitters();
-    void fetchTransmitters(int attempt);
-    void loadAmsatStatus();
     // Replaces every waiting pass reminder with one per nearby pass of a flagged satellite,
     // and stores the same list as the plans the background re-posting uses.
     Q_INVOKABLE void refreshScheduledReminders();
-    void rebuildScheduledReminders(const ReminderSettingsStore& settings);
 
     // Searches again what has gone stale by now: the selected satellite's passes once its
     // first pass has set, the nearby passes once one of them has set (run by the timer).
     void refreshStalePasses();
     // The key of the last nearby search that ran.
-    const QString& nearbyFingerprint() const { return nearbyFingerprint_; }
+    const QString& nearbyFingerprint() const { return passSearch_->nearbyFingerprint(); }
     qint64 now() const;
 
     // ---- Direct setters (tests and the app's own wiring) ---------------------------------
-    void setNearbyPasses(const std::vector<NearbyPass>& passes);
-    void setSearchingNearby(bool v);
+    void setNearbyPasses(const std::vector<NearbyPass>& passes) { passSearch_->setNearbyPasses(passes); }
+    void setSearchingNearby(bool v) { passSearch_->setSearchingNearby(v); }
     void setSelectedNorad(std::optional<qint32> norad);
     // Calls `done` on the GUI thread once the catalogue files asked for so far are written.
     void afterFileWrites(std::function<void()> done);
     // Used when the environment gives no flag source.
-    void setReminderFlags(const QSet<qint32>& flags) { reminderFlags_ = flags; }
+    void setReminderFlags(const QSet<qint32>& flags);
     QSet<qint32> reminderFlags() const;
 
 signals:
@@ -309,82 +302,26 @@ signals:
     void remindersReplanned();
 
 private:
-    using RecordList = std::shared_ptr<const std::vector<TleRecord>>;
+    // What follows a new catalogue or a moved station: the selection kept or defaulted, then
+    // position, track and passes computed again.
+    void selectDefaultIfNeeded();
+    void refreshSelected();
+    void onStationMoved();
 
-    void handleCatalogAnswer(facade::TleListSnapshot answer);
-    void saveCatalogue(const TleDiskCache& cache, RecordList records, qint64 fetchedAtMs);
-    void handleTransmitterAnswer(int attempt, const shared::TransmitterSnapshot& answer);
-    void setSatellites(std::vector<TleRecord> records);
-    void setAmateurSatellites(std::vector<TleRecord> records);
-    // `summary` and `details` default to the text itself and nothing.
-    void setDataStatusText(const QString& text, const QString& summary = {}, const QString& details = {});
-    void setLastUpdatedText(const QString& text);
-    void setLoadingSatellites(bool v);
-    void setSearchingPass(bool v);
-    void setTransmittersLoading(bool v);
-    void setTransmitterError(std::optional<QString> error);
-    void setErrorText(std::optional<QString> text);
-    void setPosition(std::optional<PositionSnapshot> p);
-    void setTrack(std::vector<PositionSnapshot> track);
-    void setPasses(std::vector<PassSnapshot> passes);
-    QString nearbyKey(const std::vector<TleRecord>& sats, qint64 nowMs) const;
-
-    ReminderSettingsStore& reminderSettings_;
-    NotificationManager& notifications_;
-    BackgroundReminderScheduler& scheduler_;
     UserDefaults& defaults_;
-    // Runs `operation` with the facade on the network thread (or at once without one).
-    void onNetwork(std::function<void(facade::VelkorApi&)> operation);
-
-    // Touched on the network thread only, once it exists.
-    std::unique_ptr<facade::VelkorApi> api_;
-    std::unique_ptr<NetworkThread> network_;
-    QString mirrorHost_;
-    std::shared_ptr<shared::net::HttpTransport> transport_;
-    std::function<QSet<qint32>()> reminderFlagsSource_;
     std::function<qint64()> clock_;
-    QSet<qint32> reminderFlags_;
+    // The runner outlives the units that post to it; it is stopped first on destruction.
+    std::unique_ptr<NetworkRunner> network_;
+    StationStore* ownStation_ = nullptr;
+    StationStore* station_ = nullptr;
+    CatalogueStore* catalogue_ = nullptr;
+    PassSearch* passSearch_ = nullptr;
+    TransmitterStore* transmitters_ = nullptr;
+    ReminderPlanner* reminders_ = nullptr;
 
-    double latitude_ = DEFAULT_LATITUDE;
-    double longitude_ = DEFAULT_LONGITUDE;
-    double altitudeM_ = DEFAULT_ALTITUDE_M;
-    std::optional<ZoneSnapshot> zone_;
-    RecordList satellites_;
-    RecordList amateurSatellites_;
-    // What `satellites` holds, so that a stand-in gives way to real records.
-    enum class CatalogueKind { Empty, Fallback, Partial, Complete };
-    CatalogueKind satellitesKind_ = CatalogueKind::Empty;
     std::optional<qint32> selectedNorad_;
-    QString dataStatusText_;
-    QString dataStatusSummary_;
-    QString dataStatusDetails_;
-    QString lastUpdatedText_;
-    bool isLoadingSatellites_ = false;
-    std::optional<PositionSnapshot> position_;
-    std::vector<PositionSnapshot> track_;
-    std::vector<PassSnapshot> passes_;
-    std::vector<NearbyPass> nearbyPasses_;
-    bool isSearchingPass_ = false;
-    bool isSearchingNearby_ = false;
     QSet<qint32> favorites_;
-    QHash<qint32, std::vector<Transmitter>> transmittersByNorad_;
-    bool isTransmittersLoading_ = false;
-    std::optional<QString> transmitterError_;
-    QHash<QString, QString> amsatStatusByName_;
-    std::optional<QString> errorText_;
-
     QTimer* timer_ = nullptr;
-    QTimer* nearbyTimer_ = nullptr;
-    quint64 passRequestId_ = 0;
-    quint64 nearbyRequestId_ = 0;
-    quint64 trackRequestId_ = 0;
-    QString nearbyFingerprint_;
-    qint64 passSearchStartedMs_ = 0;
-    qint64 nearbyKeySliceStarted_ = -1;
-    quint64 tickCount_ = 0;
-    TleDiskCache cache_;
-    TleDiskCache amateurCache_;
-    TransmitterDiskCache transmitterCache_;
 };
 
 }  // namespace velkor::app

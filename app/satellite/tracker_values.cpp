@@ -1,5 +1,8 @@
 #include "app/satellite/tracker_values.h"
 
+#include "app/platform/app_locale.h"
+
+#include <QDateTime>
 #include <QString>
 
 namespace velkor::app {
@@ -56,5 +59,11 @@ QVariantMap toVariant(const shared::Transmitter& t) {
 QVariantMap toVariant(const facade::ZoneSnapshot& zone) {
     return {{"grid", q(zone.grid)}, {"cqZone", zone.cqZone}, {"ituZone", zone.ituZone}};
 }
+
+QString formatTrackerTime(qint64 epochMs) {
+    return chineseLocale().toString(QDateTime::fromMSecsSinceEpoch(epochMs), QStringLiteral("MM-dd HH:mm"));
+}
+
+QString formatGroupedCount(qint64 count) { return chineseLocale().toString(count); }
 
 }  // namespace velkor::app

@@ -5,6 +5,7 @@
 #include "core/facade/facade_snapshots.h"
 #include "core/shared/transmitter.h"
 
+#include <QString>
 #include <QVariantMap>
 
 namespace velkor::app {
@@ -16,6 +17,11 @@ QVariantMap toVariant(const facade::PassSnapshot& pass);
 QVariantMap toVariant(const facade::SatelliteNextPass& entry);
 QVariantMap toVariant(const shared::Transmitter& transmitter);
 QVariantMap toVariant(const facade::ZoneSnapshot& zone);
+
+// "MM-dd HH:mm" in the local time zone, Chinese locale.
+QString formatTrackerTime(qint64 epochMs);
+// A count with Chinese digit grouping ("12,345").
+QString formatGroupedCount(qint64 count);
 
 template <class List>
 QVariantList toVariantList(const List& list) {

@@ -24,9 +24,10 @@ AppRoot::AppRoot(TrackerModel& model, LocationProvider& location, PrivacyConsent
       station_(station),
       arguments_(std::move(arguments)) {
     // `fixed` fires for real fixes only, so the provider's initial empty value never
-    // reaches the tracker.
+    // reaches the station.
     connect(&location_, &LocationProvider::fixed, this, &AppRoot::onLocationFix);
-    station_.restore(model_);
+    model_.setStation(station_);
+    station_.restore();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
@@ -60,14 +61,9 @@ void AppRoot::agreeToPrivacy(bool aprsPublic) {
     location_.requestLocation(LocationProvider::Origin::App);
 }
 
-void AppRoot::onLocationFix() {
-    if (!location_.hasCoordinate() || !station_.acceptFix(location_.lastRequestByUser())) return;
-    model_.setLatitude(location_.latitude());
-    model_.setLongitude(location_.longitude());
-    model_.refreshZone();
-    model_.tickPosition();
-    model_.refreshTrack();
-    model_.searchNextPass();
+void AppRoot::onLocationFix(const QGeoCoordinate& fix) {
+    // The station refreshes the tracker when it moves.
+    if (fix.isValid()) station_.acceptFix(fix.latitude(), fix.longitude(), location_.lastRequestByUser());
 }
 
 void AppRoot::handlePhase(Phase phase) {

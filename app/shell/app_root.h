@@ -1,8 +1,10 @@
 #pragma once
 // The top of the app: owns the window's tracker, location provider and the three tabs'
-// navigation paths; runs the first-appearance steps, turns each location fix into a
-// tracker refresh (unless a station typed by hand holds and the user did not ask for the fix), reacts to the app going to the background and coming back, and runs
-// the "-smoke…" launch-argument scenario. QML reaches it as the `Shell` singleton.
+// navigation paths; puts the window's station into the tracker, runs the first-appearance
+// steps, hands each location fix to the station (which moves unless a station typed by hand
+// holds and the user did not ask for the fix), reacts to the app going to the background and
+// coming back, and runs the "-smoke…" launch-argument scenario. QML reaches it as the `Shell`
+// singleton.
 //
 // Features that must act on these moments connect to `firstAppeared`, `enteredBackground`
 // and `becameActive`; a feature that opens screens for the user (the assistant) calls
@@ -16,6 +18,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QGeoCoordinate;
 class QJSEngine;
 class QQmlEngine;
 
@@ -40,7 +43,8 @@ class AppRoot : public QObject {
 public:
     enum class Phase { Active, Inactive, Background };
 
-    // Puts the station typed by hand in an earlier run into the tracker.
+    // The tracker computes for `station`, which starts at the station typed by hand in an
+    // earlier run; `station` outlives the tracker.
     AppRoot(TrackerModel& model, LocationProvider& location, PrivacyConsentStore& consent,
             BackgroundReminderScheduler& scheduler, StationStore& station, QStringList arguments,
             QObject* parent = nullptr);
@@ -72,7 +76,7 @@ signals:
     void becameActive();
 
 private:
-    void onLocationFix();
+    void onLocationFix(const QGeoCoordinate& fix);
     void runLaunchScenario();
 
     TrackerModel& model_;

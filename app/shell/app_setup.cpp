@@ -12,6 +12,7 @@
 #include "app/platform/map/geo_map_item.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
+#include "app/platform/user_defaults.h"
 #include "app/platform/weather_store.h"
 #include "app/qso/qso_store.h"
 #include "app/satellite/radar_plot_item.h"
@@ -52,6 +53,7 @@ AppObjects::~AppObjects() {
     root.reset();
     location.reset();
     model.reset();
+    station.reset();
 }
 
 void registerAppTypes() {
@@ -89,11 +91,12 @@ AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation
     objects.model = std::make_unique<TrackerModel>(ReminderSettingsStore::shared(),
                                                    NotificationManager::shared(),
                                                    BackgroundReminderScheduler::shared(), std::move(environment));
+    objects.station = std::make_unique<StationStore>(UserDefaults::standard());
     objects.location = std::make_unique<LocationProvider>(
         useSystemLocation ? LocationProvider::createDefaultSource() : nullptr);
     objects.root = std::make_unique<AppRoot>(*objects.model, *objects.location,
                                              PrivacyConsentStore::shared(),
-                                             BackgroundReminderScheduler::shared(), StationStore::shared(),
+                                             BackgroundReminderScheduler::shared(), *objects.station,
                                              arguments);
     // The APRS store hears of the app's phases only once it exists.
     QObject::connect(objects.root.get(), &AppRoot::enteredBackground, objects.root.get(), [] {

@@ -14,6 +14,7 @@ namespace velkor::app {
 
 class AppRoot;
 class LocationProvider;
+class StationStore;
 class TrackerModel;
 
 // Registers the resource and every QML type once per process. The singletons are the
@@ -23,6 +24,8 @@ void setShell(AppRoot* shell);
 
 // The window's objects, created the way the app creates them.
 struct AppObjects {
+    // Over the standard settings; outlives the tracker, which computes for it.
+    std::unique_ptr<StationStore> station;
     std::unique_ptr<TrackerModel> model;
     std::unique_ptr<LocationProvider> location;
     std::unique_ptr<AppRoot> root;

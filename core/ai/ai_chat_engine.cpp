@@ -32,7 +32,6 @@ struct MutableCall {
   std::string id;
   std::string name;
   std::string args;
-  std::string partJson;
 };
 
 // A host's answer function must run once; a second answer is dropped.
@@ -319,7 +318,6 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
       call.index = e.index;
       call.id = !e.callId.empty() ? e.callId : "call_" + std::to_string(e.index) + "_" + e.toolName;
       call.name = e.toolName;
-      call.partJson = e.partJson;
       callSlots_.emplace(e.index, pendingCalls_.size());
       pendingCalls_.push_back(call);
       listener_->onToolStarted(call.id, call.name, titleOf(call.name));
@@ -337,10 +335,11 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
     std::vector<AiToolCall> calls;
     calls.reserve(pendingCalls_.size());
     for (const MutableCall& c : pendingCalls_) {
-      calls.push_back({c.id, c.name, text::isBlank(c.args) ? std::string("{}") : c.args, c.partJson});
+      calls.push_back({c.id, c.name, text::isBlank(c.args) ? std::string("{}") : c.args});
     }
     AiMessage answer = AiMessage::assistant(answerText_);
     answer.calls = calls;
+    answer.partsJson = decoder_->turnPartsJson();
     messages_.push_back(std::move(answer));
 
     if (stop == AiStopReason::TOOL_USE && toolHost_ && !calls.empty()) {

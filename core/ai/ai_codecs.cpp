@@ -242,6 +242,12 @@ Json geminiBody(const AiConfig& c, std::string_view system, const std::vector<Ai
       case AiRole::SYSTEM: break;
       case AiRole::USER:
       case AiRole::ASSISTANT: {
+        // The model's turn goes back as it came: thinking models refuse it otherwise.
+        if (auto asCame = m.role == AiRole::ASSISTANT && !m.partsJson.empty() ? Json::parse(m.partsJson) : std::nullopt;
+            asCame && asCame->asArr() && !asCame->asArr()->list.empty()) {
+          a(contents).add(roleMessage("model", "parts", std::move(*asCame)));
+          break;
+        }
         Json parts = Json::array();
         if (!text::isBlank(m.text)) a(parts).add(textPart(m.text));
         if (m.role == AiRole::USER) {
@@ -254,11 +260,6 @@ Json geminiBody(const AiConfig& c, std::string_view system, const std::vector<Ai
           }
         } else {
           for (const AiToolCall& call : m.calls) {
-            // A part the model signed goes back exactly as it came.
-            if (auto signedPart = Json::parse(call.partJson); signedPart && signedPart->asObj()) {
-              a(parts).add(std::move(*signedPart));
-              continue;
-            }
             Json fc = obj();
             o(fc).put("name", call.name).put("args", argumentsNode(call));
             Json p = obj();

@@ -85,7 +85,7 @@ std::vector<AiMessage> AiBridge::messagesFromJson(std::string_view json) {
     if (const Json::Arr* calls = obj->getArr("calls")) {
       for (const Json& c : calls->list) {
         if (const Json::Obj* call = c.asObj()) {
-          m.calls.push_back({strOr(*call, "id", ""), strOr(*call, "name", ""), strOr(*call, "args", "{}"), ""});
+          m.calls.push_back({strOr(*call, "id", ""), strOr(*call, "name", ""), strOr(*call, "args", "{}")});
         }
       }
     }

@@ -155,7 +155,7 @@ std::string toString(const AiEvent& e) {
        ", toolName=" + e.toolName + ", stop=";
   s += enumName(e.stop);
   s += ", error=" + (e.error ? toString(*e.error) : "null") + ", inputTokens=" + std::to_string(e.inputTokens) +
-       ", outputTokens=" + std::to_string(e.outputTokens) + ", partJson=" + e.partJson + ")";
+       ", outputTokens=" + std::to_string(e.outputTokens) + ")";
   return s;
 }
 

@@ -50,10 +50,6 @@ struct AiEvent {
   std::optional<AiError> error;
   std::int32_t inputTokens = -1;
   std::int32_t outputTokens = -1;
-  // TOOL_CALL_STARTED of a Gemini function call whose part carries more than the call (a
-  // thoughtSignature, or fields we do not know): the part as it came, compact JSON, to be
-  // sent back unchanged. Empty otherwise.
-  std::string partJson;
 
   static AiEvent textDelta(std::string text);
   static AiEvent reasoningDelta(std::string text);

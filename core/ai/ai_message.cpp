@@ -66,8 +66,7 @@ std::string toString(const AiImage& image) {
 }
 
 std::string toString(const AiToolCall& call) {
-  return "AiToolCall(id=" + call.id + ", name=" + call.name + ", argsJson=" + call.argsJson +
-         ", partJson=" + call.partJson + ")";
+  return "AiToolCall(id=" + call.id + ", name=" + call.name + ", argsJson=" + call.argsJson + ")";
 }
 
 std::string toString(const AiMessage& m) {
@@ -76,7 +75,7 @@ std::string toString(const AiMessage& m) {
   s += ", text=" + m.text + ", calls=" + listText(m.calls) + ", images=" + listText(m.images);
   s += ", toolCallId=" + m.toolCallId + ", toolName=" + m.toolName + ", isError=";
   s += boolText(m.isError);
-  return s + ")";
+  return s + ", partsJson=" + m.partsJson + ")";
 }
 
 std::string toString(const AiToolSpec& toolSpec) {

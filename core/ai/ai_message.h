@@ -22,9 +22,6 @@ struct AiToolCall {
   std::string id;
   std::string name;
   std::string argsJson;  // JSON object text as the model streamed it; "{}" for nothing
-  // Gemini: the model's part holding the call, as it came (thoughtSignature and all), sent
-  // back unchanged in the requests that follow; "" when there was nothing beyond the call.
-  std::string partJson;
   bool operator==(const AiToolCall&) const = default;
 };
 
@@ -36,6 +33,10 @@ struct AiMessage {
   std::string toolCallId;         // tool messages: the call answered
   std::string toolName;           // tool messages: the tool that answered
   bool isError = false;           // tool messages: the tool failed or was refused
+  // Gemini assistant messages: the parts of the model's turn as they came (thought
+  // signatures, unknown fields and order kept), a JSON array sent back in place of `text`
+  // and `calls` in the requests that follow; "" for other providers and stored messages.
+  std::string partsJson;
 
   static AiMessage user(std::string text);
   static AiMessage assistant(std::string text);

@@ -1,6 +1,7 @@
 #include "core/ai/ai_stream_decoder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/shared/text/text.h"
 
@@ -48,23 +49,6 @@ void usageEvent(const Json::Obj* usage, std::string_view inKey, std::string_view
   const std::int32_t in = intOr(usage, inKey, -1);
   const std::int32_t outTokens = intOr(usage, outKey, -1);
   if (in >= 0 || outTokens >= 0) out.push_back(AiEvent::usage(in, outTokens));
-}
-
-// A functionCall part that carries more than the call itself (thinking models sign it with
-// a thoughtSignature, and the API refuses the next request without it): the part as it
-// came, less a "text" member, whose text reaches the answer by itself. Empty otherwise.
-std::string partBeyondCall(const Json::Obj& part) {
-  const Json::Obj* call = part.getObj("functionCall");
-  bool more = call != nullptr && std::any_of(call->entries().begin(), call->entries().end(), [](const auto& e) {
-    return e.first != "name" && e.first != "args";
-  });
-  Json kept = Json::object();
-  for (const auto& [key, value] : part.entries()) {
-    if (key == "text") continue;
-    more = more || key != "functionCall";
-    kept.asObj()->put(key, value);
-  }
-  return more ? kept.stringify() : std::string();
 }
 
 }  // namespace
@@ -177,12 +161,11 @@ void GeminiDecoder::onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) {
     for (const Json& node : parts->list) {
       const Json::Obj* part = node.asObj();
       if (part == nullptr) continue;
+      keepPart(node);
       if (const Json::Obj* call = part->getObj("functionCall")) {
         toolCallSeen_ = true;
         const std::int32_t index = nextCallIndex_++;
-        AiEvent started = AiEvent::toolCallStarted(index, "", strOr(call, "name"));
-        started.partJson = partBeyondCall(*part);
-        out.push_back(std::move(started));
+        out.push_back(AiEvent::toolCallStarted(index, "", strOr(call, "name")));
         const Json* args = call->get("args");
         out.push_back(AiEvent::toolArgsDelta(args ? args->stringify() : "{}", index));
       }
@@ -208,6 +191,35 @@ void GeminiDecoder::onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) {
   stopReason_ = stop;
   finishSeen_ = true;
   out.push_back(AiEvent::finished(stop));
+}
+
+namespace {
+
+Json plainTextPart(std::string text) {
+  Json part = Json::object();
+  part.asObj()->put("text", std::move(text));
+  return part;
+}
+
+}  // namespace
+
+void GeminiDecoder::keepPart(const Json& node) {
+  const Json::Obj& part = *node.asObj();
+  const std::string* text = part.getStr("text");
+  if (text != nullptr && part.size() == 1) {
+    plainText_ += *text;
+    return;
+  }
+  if (!plainText_.empty()) parts_.push_back(plainTextPart(std::exchange(plainText_, {})));
+  parts_.push_back(node);
+}
+
+std::string GeminiDecoder::turnPartsJson() const {
+  if (parts_.empty() && plainText_.empty()) return {};
+  Json list = Json::array();
+  for (const Json& part : parts_) list.asArr()->add(part);
+  if (!plainText_.empty()) list.asArr()->add(plainTextPart(plainText_));
+  return list.stringify();
 }
 
 }  // namespace velkor::ai

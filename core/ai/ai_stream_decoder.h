@@ -1,6 +1,7 @@
 #pragma once
 // Stream decoders: one provider response's frames in, protocol-neutral events out. One
-// decoder per request; they keep no text, never throw and skip what they cannot read.
+// decoder per request; they never throw and skip what they cannot read. Only the Gemini
+// decoder keeps anything of the answer: the parts of the model's turn, to be sent back.
 //
 // Providers of the OpenAI and Gemini styles may write an error object into an otherwise
 // good stream; it becomes a FAILED event (classified like an HTTP error when it carries a
@@ -27,6 +28,9 @@ class AiStreamDecoder {
   // Anthropic's stop reason or message_stop). A body that ends without one was cut short
   // somewhere on the way, though the events still close with FINISHED.
   bool endSignalSeen() const { return finishSeen_ || endMarkSeen_; }
+  // The model's turn as a JSON array of parts, for providers that want it back as it came
+  // (AiMessage::partsJson); "" when there is none.
+  virtual std::string turnPartsJson() const { return {}; }
 
  protected:
   AiStopReason stopReason_ = AiStopReason::END_TURN;
@@ -50,12 +54,22 @@ class OpenAiDecoder final : public AiChunkDecoder {
 };
 
 class GeminiDecoder final : public AiChunkDecoder {
+ public:
+  // Every part as it came, in order; only runs of parts that hold nothing but text are
+  // joined into one, as they are pieces of one streamed text. Thinking models sign parts
+  // (thoughtSignature) and refuse the next request of the turn unless they come back whole.
+  std::string turnPartsJson() const override;
+
  protected:
   void onChunk(const Json::Obj& obj, std::vector<AiEvent>& out) override;
 
  private:
+  void keepPart(const Json& node);
+
   // Gemini gives calls neither index nor id: each call of the response gets the next number.
   std::int32_t nextCallIndex_ = 0;
+  std::vector<Json> parts_;
+  std::string plainText_;  // text of plain parts after the last part in parts_
 };
 
 class AnthropicDecoder final : public AiStreamDecoder {

@@ -128,12 +128,12 @@ class ContrastWalkTest : public QObject {
     // Walks what the window shows under `root`; one line per unreadable text.
     QStringList unreadableTexts(QQuickItem* root, const QString& picture) {
         QCoreApplication::processEvents();
-        QTest::qWait(50);
+        // Drawn first: drawing lays the screen out, so the texts are found where they are shown.
+        const QImage shown = window_->grabWindow();
+        shown.save(QString(VELKOR_TEST_OUTPUT_DIR) + "/screens/" + picture + ".png");
         const QRectF window(0, 0, window_->width(), window_->height());
         QList<TextItem> texts;
         collect(root, window, texts);
-        const QImage shown = window_->grabWindow();
-        shown.save(QString(VELKOR_TEST_OUTPUT_DIR) + "/screens/" + picture + ".png");
         // Everything but the text, at the same place.
         QList<double> opacities;
         for (const TextItem& t : texts) {

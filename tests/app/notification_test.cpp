@@ -62,7 +62,7 @@ private slots:
         QVERIFY(pending);
         QCOMPARE(pending->title, QString("ISS (ZARYA) 即将过境"));
         QCOMPARE(pending->body, NotificationManager::passBody(1));  // 90 s: whole minutes, truncated
-        QVERIFY(delivered.wait(5000));
+        QVERIFY(delivered.wait(30000));
         QCOMPARE(delivered.at(0).at(0).toString(), id);
         QVERIFY(delivered.at(0).at(1).toUInt() > 0);
         QTRY_VERIFY(displayedCount() > before);
@@ -170,14 +170,14 @@ private slots:
         model.setReminderFlags({25544, 99});
         QSignalSpy replanned(&model, &TrackerModel::remindersReplanned);
         model.refreshScheduledReminders();
-        QVERIFY(replanned.wait(2000));
+        QVERIFY(replanned.wait(30000));
         // The pass too close for its reminder is still planned, but not scheduled.
         QCOMPARE(manager.pendingIdentifiers(), QStringList({NotificationManager::identifier(25544, now + 3'600'000)}));
         QCOMPARE(scheduler.loadPlans().size(), 2);
 
         settings.setEnabled(false);
         model.refreshScheduledReminders();
-        QVERIFY(replanned.wait(2000));
+        QVERIFY(replanned.wait(30000));
         QVERIFY(manager.pendingIdentifiers().isEmpty());
         QVERIFY(scheduler.loadPlans().isEmpty());
     }

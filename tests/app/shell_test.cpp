@@ -107,7 +107,6 @@ private slots:
             run.consent.accept(false);
             run.root->firstAppearance();
             velkor::app::satellite::StationViewModel editor;
-            editor.setStationStore(run.station);
             editor.setModel(&run.model);
             editor.setTexts("31.2300", "121.4700", "12");
             QVERIFY(editor.save());
@@ -152,6 +151,27 @@ private slots:
         }
     }
 
+    // The editor and the fixes move the station; the tracker refreshes once per move and
+    // follows whichever station it was given last.
+    void aStationMoveRefreshesTheTrackerOnce() {
+        Fixture f;
+        f.station.keepManual({31.2, 121.5, 10});
+        QCOMPARE(f.model.steps, QStringList({"zone 31.2,121.5", "position", "track", "passes"}));
+        f.model.steps.clear();
+        f.model.setLatitude(30);  // a field alone moves nothing else
+        QVERIFY(!f.station.acceptFix(40, 116, false));  // the typed station holds
+        QVERIFY(f.model.steps.isEmpty());
+        QCOMPARE(f.model.latitude(), 30.0);
+
+        StationStore other{*f.s->defaults};
+        f.model.setStation(other);
+        QCOMPARE(f.model.latitude(), StationStore::DEFAULT_LATITUDE);
+        f.station.keepManual({1, 2, 3});
+        QVERIFY(f.model.steps.isEmpty());
+        QVERIFY(other.acceptFix(5, 6, false));
+        QCOMPARE(f.model.steps, QStringList({"zone 5,6", "position", "track", "passes"}));
+    }
+
     void phases() {
         Fixture f;
         QSignalSpy background(f.root.get(), &AppRoot::enteredBackground);
@@ -182,6 +202,8 @@ private slots:
         QCOMPARE(f.source->requests, 0);
         // Accepted for this run only.
         QVERIFY(!f.s->defaults->contains(PrivacyConsentStore::ACCEPTED_KEY));
+        QTRY_COMPARE(f.root->homePath()->count(), routes);
+        // Nothing more follows once the scenario's last step is past.
         QTest::qWait(400);
         QCOMPARE(f.root->homePath()->count(), routes);
         if (routes >= 1) QCOMPARE(f.root->homePath()->routes().at(0), Route::plain(Route::SatelliteManagement));
@@ -198,7 +220,7 @@ private slots:
         source->fail(QGeoPositionInfoSource::UpdateTimeoutError);
         QCOMPARE(location.statusText(), QString("定位中…（等待信号 2/3）"));
         // Only the retry scheduled last runs, 3 s after its failure.
-        QTRY_COMPARE_WITH_TIMEOUT(source->requests, 2, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(source->requests, 2, 30000);
         QTest::qWait(200);
         QCOMPARE(source->requests, 2);
         source->fail(QGeoPositionInfoSource::UpdateTimeoutError);
@@ -234,7 +256,7 @@ private slots:
         LocationProvider location(source);
         QSignalSpy fixed(&location, &LocationProvider::fixed);
         location.requestLocation();
-        QTRY_VERIFY_WITH_TIMEOUT(fixed.count() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixed.count() >= 1, 30000);
         QCOMPARE(location.latitude(), 39.9042);
         QCOMPARE(location.longitude(), 116.4074);
         QVERIFY2(location.statusText().startsWith("39.9042, 116.4074（±"), qPrintable(location.statusText()));

@@ -1,18 +1,23 @@
 #pragma once
-// Shared pieces of the app tests: a fresh settings file per test, and a message handler
-// that collects every warning so a test can fail on any QML warning.
+// Shared pieces of the app tests: a fresh settings file per test, a message handler that
+// collects every warning so a test can fail on any QML warning, and waits that end on an
+// event rather than after a fixed time, so a busy machine only makes them slower.
 
+#include "app/platform/secret_store.h"
 #include "app/platform/user_defaults.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QQuickWindow>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtGlobal>
 #include <functional>
@@ -160,6 +165,29 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// Waits until `secrets` has answered everything asked of it so far: the in-memory store
+// answers in the order it was asked, so one more question is answered last.
+inline bool answeredAll(app::InMemorySecretStore& secrets, int timeoutMs = 30000) {
+    auto answered = std::make_shared<bool>(false);
+    secrets.read(QStringLiteral("velkor-test-barrier"), [answered](const app::SecretResult&) { *answered = true; });
+    return QTest::qWaitFor([answered] { return *answered; }, timeoutMs);
+}
+
+// Runs what is queued on this thread, lets the shared thread pool finish every job, then
+// runs what those jobs sent back. Afterwards nothing that was started before can still
+// answer, however slow the machine.
+inline void finishBackgroundWork() {
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
+// Lays `window` out and draws one frame, as before the user sees it: positions read
+// afterwards are the settled ones, with no guess at how long layout takes.
+inline bool layOut(QQuickWindow& window) {
+    return !window.grabWindow().isNull();
 }
 
 inline void enterTestMode() {

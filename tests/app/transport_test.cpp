@@ -99,8 +99,12 @@ struct Outcome {
 class TransportTest : public QObject {
     Q_OBJECT
 
+    // A request's time limit where the row is not about time: long enough for a busy machine
+    // to unpack a large answer on its worker.
+    static constexpr int UNTIMED_MS = 60000;
+
     // Runs one request and waits for its answer; counts every callback.
-    Outcome fetch(URLSessionTransport& t, const QString& url, int timeoutMs = 5000) {
+    Outcome fetch(URLSessionTransport& t, const QString& url, int timeoutMs = UNTIMED_MS) {
         auto out = std::make_shared<Outcome>();
         bool returned = false;
         t.request(url, timeoutMs, [out, &returned](HttpAnswer a) {
@@ -111,7 +115,7 @@ class TransportTest : public QObject {
             if (!returned) out->onMainThread = false;
         });
         returned = true;
-        static_cast<void>(QTest::qWaitFor([&] { return out->calls > 0; }, 10000));
+        static_cast<void>(QTest::qWaitFor([&] { return out->calls > 0; }, timeoutMs + 30000));
         QTest::qWait(50);  // a second callback would arrive here
         return *out;
     }
@@ -177,7 +181,7 @@ private slots:
         LocalHttpServer server(faultFor);
         URLSessionTransport transport;
         // The trickle never goes silent for 300 ms, so only the total deadline ends it.
-        const Outcome o = fetch(transport, server.url(path + "?key=SECRET"), path == "/trickle" ? 300 : 5000);
+        const Outcome o = fetch(transport, server.url(path + "?key=SECRET"), path == "/trickle" ? 300 : UNTIMED_MS);
         QCOMPARE(o.calls, 1);
         QVERIFY(o.onMainThread);
         QCOMPARE(o.answer.status, status);
@@ -331,7 +335,7 @@ private slots:
         {
             URLSessionTransport transport;
             transport.request(server.url("/stall"), 60000, [&](HttpAnswer a) { ++calls; got = a; });
-            QTest::qWait(100);
+            QTRY_COMPARE(server.requests.size(), 1);  // on its way when the transport goes
         }
         QTRY_COMPARE(calls, 1);
         QCOMPARE(got.status, 0);

@@ -5,6 +5,7 @@
 // symbol-long windows, which is where the weak-signal sensitivity comes from.
 
 #include <complex>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,11 @@ public:
 
     // Transforms at most SLOT_FFT samples once; extract() may then be called many times.
     explicit Baseband(std::span<const float> samples);
+    // The same from the slot spectrum itself, of a recording of `sampleCount` samples:
+    // `bins` holds the spectrum from bin `firstBin` on, and bins outside it are zero. The
+    // constructor above builds the whole spectrum and comes here; the decoder's later
+    // stages can so be driven from the bins around one signal alone.
+    Baseband(std::vector<std::complex<float>> bins, int firstBin, std::size_t sampleCount);
 
     // 1600 samples with tone 0 at f0Hz moved to (near) 0 Hz.
     std::vector<std::complex<float>> extract(float f0Hz) const;
@@ -32,7 +38,8 @@ public:
     int validSamples() const { return validSamples_; }
 
 private:
-    std::vector<std::complex<float>> spectrum_;
+    std::vector<std::complex<float>> spectrum_;  // slot-FFT bins from firstBin_ on
+    int firstBin_;
     Fft inverse_;
     int validSamples_;
 };

@@ -38,9 +38,18 @@ QByteArray readFile(const QString& path) {
 struct Fixture {
     QTemporaryDir dir;
     QString ai() const { return dir.filePath("AI"); }
+    // A store that is done looking for conversations its index does not list.
     std::unique_ptr<AiHistoryStore> open() {
+        auto store = opening();
+        // A store that never gets ready fails the checks that follow.
+        (void)QTest::qWaitFor([&] { return store->isReady(); });
+        return store;
+    }
+    // A store just made, still looking.
+    std::unique_ptr<AiHistoryStore> opening() {
         return std::make_unique<AiHistoryStore>(ai(), dir.filePath("export"));
     }
+    int copiesOf(const QString& id) const { return int(QDir(ai()).entryList({id + ".json.damaged-*"}).size()); }
 };
 
 QStringList ids(const AiHistoryStore& store) {
@@ -190,6 +199,24 @@ private slots:
         const QStringList copies = QDir(f.ai()).entryList({a + ".json.damaged-*"});
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readFile(f.ai() + "/" + copies.first()), original);
+        // Opened again before any save, by this store or the next: the copy is not made again.
+        QCOMPARE(store->messages(a, &problem).size(), size_t(2));
+        QVERIFY2(problem.contains("原文件已另存一份"), qPrintable(problem));
+        QCOMPARE(f.open()->messages(a).size(), size_t(2));
+        QCOMPARE(f.copiesOf(a), 1);
+        // Damaged otherwise, it is another content and gets its own copy.
+        const QByteArray other = R"([{"role":"USER","text":"乙"},{"role":"ROBOT","text":"?"}])";
+        writeFile(f.ai() + "/" + a + ".json", other);
+        QCOMPARE(store->messages(a).size(), size_t(1));
+        QCOMPARE(store->messages(a).size(), size_t(1));
+        QCOMPARE(f.copiesOf(a), 2);
+        // A whole file that does not read, when its bytes are already kept, leaves that one copy.
+        writeFile(f.ai() + "/" + a + ".json", original.left(20));
+        QVERIFY(store->messages(a).empty());
+        writeFile(f.ai() + "/" + a + ".json", original.left(20));
+        QVERIFY(store->messages(a).empty());
+        QVERIFY(!QFile::exists(f.ai() + "/" + a + ".json"));
+        QCOMPARE(f.copiesOf(a), 3);
     }
 
     // A listed conversation whose file came back empty, missing or as an empty list says so
@@ -231,6 +258,9 @@ private slots:
         QString problem;
         QVERIFY(store->messages(a, &problem).empty());
         QVERIFY2(problem.contains("已损坏"), qPrintable(problem));
+        // Set aside on opening, its bytes stay in the one copy already made.
+        QVERIFY(!QFile::exists(f.ai() + "/" + a + ".json"));
+        QCOMPARE(f.copiesOf(a), 1);
     }
 
     // Past the cap the index is neither read nor written over; the list comes from the files.
@@ -252,6 +282,87 @@ private slots:
         QCOMPARE(warnings.take().filter("not read, and not written").size(), 1);
         QCOMPARE(QFileInfo(f.ai() + "/index.json").size(), AiHistoryStore::MAX_INDEX_BYTES + 1);
         QVERIFY(readFile(f.ai() + "/index.json").startsWith(index));
+    }
+
+    // Conversations the index does not list (none: it is over its cap or gone) are read on a
+    // worker; the list shows them once ready, and what is saved or deleted meanwhile wins.
+    void unlistedConversationsJoinWhenReady_data() {
+        QTest::addColumn<bool>("indexOverCap");
+        QTest::newRow("index over its cap") << true;
+        QTest::newRow("no index") << false;
+    }
+    void unlistedConversationsJoinWhenReady() {
+        QFETCH(bool, indexOverCap);
+        Fixture f;
+        QStringList stored;
+        {
+            auto store = f.open();
+            for (int i = 0; i < 100; ++i) {
+                stored << AiHistoryStore::newSessionId();
+                QVERIFY(store->save(stored.last(), conversation("问题" + std::to_string(i))));
+            }
+        }
+        const QString damaged = AiHistoryStore::newSessionId();
+        writeFile(f.ai() + "/" + damaged + ".json", "[{\"role\":");
+        if (indexOverCap) {
+            QFile big(f.ai() + "/index.json");
+            QVERIFY(big.open(QIODevice::ReadWrite));
+            QVERIFY(big.resize(AiHistoryStore::MAX_INDEX_BYTES + 1));
+        } else {
+            QVERIFY(QFile::remove(f.ai() + "/index.json"));
+        }
+        velkor::test::WarningCollector warnings;
+        auto store = f.opening();
+        QSignalSpy ready(store.get(), &AiHistoryStore::readyChanged);
+        // Nothing of the folder was read on this thread.
+        QVERIFY(!store->isReady());
+        QCOMPARE(store->count(), 0);
+        const QString changed = stored.takeAt(7), removed = stored.takeAt(11), fresh = AiHistoryStore::newSessionId();
+        QVERIFY(store->save(changed, conversation("改过的问题", 2)));
+        QVERIFY(store->save(fresh, conversation("新问题")));
+        store->remove(removed);
+        QVERIFY(ready.wait());
+        QVERIFY(store->isReady());
+        QCOMPARE(store->count(), 100 + 1);
+        QStringList listed = ids(*store);
+        QCOMPARE(listed.mid(0, 2), QStringList({fresh, changed}));
+        QVERIFY(!listed.contains(removed));
+        QVERIFY(!QFile::exists(f.ai() + "/" + removed + ".json"));
+        for (const QString& id : stored) QVERIFY2(listed.contains(id), qPrintable(id));
+        QCOMPARE(store->sessions().at(1).title, QString("改过的问题"));
+        QCOMPARE(store->sessions().at(1).messageCount, 3);
+        const auto damagedMeta = std::find_if(store->sessions().begin(), store->sessions().end(),
+                                              [&](const AiSessionMeta& m) { return m.id == damaged; });
+        QVERIFY(damagedMeta != store->sessions().end());
+        QCOMPARE(damagedMeta->title, QString("已损坏的对话"));
+        QCOMPARE(f.copiesOf(damaged), 1);
+        // A sound index was written from the whole list; one over its cap was left alone.
+        if (indexOverCap) {
+            QCOMPARE(QFileInfo(f.ai() + "/index.json").size(), AiHistoryStore::MAX_INDEX_BYTES + 1);
+        } else {
+            auto reopened = f.opening();
+            QCOMPARE(reopened->sessions(), store->sessions());
+        }
+        QCOMPARE(warnings.take().filter("not read, and not written").size(), indexOverCap ? 1 : 0);
+    }
+
+    // Deleting everything while the worker still looks also deletes what it finds.
+    void deleteAllWhileLookingLeavesNothing() {
+        Fixture f;
+        {
+            auto store = f.open();
+            for (int i = 0; i < 50; ++i) QVERIFY(store->save(AiHistoryStore::newSessionId(), conversation("问")));
+        }
+        QVERIFY(QFile::remove(f.ai() + "/index.json"));
+        auto store = f.opening();
+        QSignalSpy ready(store.get(), &AiHistoryStore::readyChanged);
+        store->deleteAll();
+        const QString kept = AiHistoryStore::newSessionId();
+        QVERIFY(store->save(kept, conversation("删除之后")));
+        QVERIFY(ready.wait());
+        QCOMPARE(ids(*store), QStringList{kept});
+        QCOMPARE(QDir(f.ai()).entryList({"*-*.json"}), QStringList{kept + ".json"});
+        QCOMPARE(ids(*f.open()), QStringList{kept});
     }
 
     void writeFailureKeepsTheIndex() {

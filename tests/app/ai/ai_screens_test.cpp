@@ -263,7 +263,12 @@ private slots:
         AiHistoryStore::shared().deleteAll();
         auto s = open(Route::AiHistory);
         QVERIFY(s->item);
-        QVERIFY(s->find("noHistory")->isVisible());
+        // Empty is said once the folder was looked through, not before.
+        AiHistoryStore::shared().reload();
+        QVERIFY(s->find("historyLoading")->isVisible());
+        QVERIFY(!s->find("noHistory")->isVisible());
+        QTRY_VERIFY(s->find("noHistory")->isVisible());
+        QVERIFY(!s->find("historyLoading")->isVisible());
         QVERIFY(!s->find("historySection")->isVisible());
 
         const QString id = AiHistoryStore::newSessionId();

@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(store.model(), QString("deepseek-chat"));
         QVERIFY(store.baseUrl().startsWith("https://"));
         QVERIFY(!s.defaults->contains(AiSettingsStore::CONFIG_KEY));
-        QTest::qWait(10);
+        QVERIFY(velkor::test::answeredAll(secrets));
         QVERIFY(!store.hasApiKey());
     }
 
@@ -189,7 +189,7 @@ private slots:
         QTRY_COMPARE(secrets.secrets().value("api-key"), QString("sk-second"));
         QCOMPARE(secrets.secrets().size(), 1);
         store.saveApiKey("\n\n");
-        QTest::qWait(10);
+        QVERIFY(velkor::test::answeredAll(secrets));
         QCOMPARE(secrets.secrets().value("api-key"), QString("sk-second"));
         QVERIFY(store.hasApiKey());
         std::optional<QString> read;

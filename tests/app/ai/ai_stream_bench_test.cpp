@@ -139,8 +139,10 @@ private slots:
         }
         if (!withIndex) QVERIFY(QFile::remove(dir.filePath("AI/index.json")));
         int count = 0;
+        // Until the list is whole: with the index lost, the files are read on a worker.
         QBENCHMARK {
             AiHistoryStore store(dir.filePath("AI"), dir.filePath("export"));
+            QVERIFY(QTest::qWaitFor([&] { return store.isReady(); }));
             count = store.count();
             if (!withIndex) QFile::remove(dir.filePath("AI/index.json"));  // each round re-lists
         }

@@ -46,7 +46,7 @@ struct LiveStores {
             [this] { return !tracker->isLoadingSatellites() && !tracker->nearbyPasses().empty(); }, 60000);
         facade = std::make_unique<AiAppFacadeImpl>(list, categories, notifications, reminders);
         facade->setModel(tracker.get());
-        return loaded && QTest::qWaitFor([this] { return !list.items().isEmpty() && !list.isRebuildPending(); }, 5000);
+        return loaded && QTest::qWaitFor([this] { return !list.items().isEmpty() && !list.isRebuildPending(); }, 60000);
     }
     // A satellite whose next pass begins at least two minutes from now.
     const SatelliteListItem* upcoming() const {

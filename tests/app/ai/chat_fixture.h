@@ -104,7 +104,6 @@ struct ChatFixture {
     explicit ChatFixture(velkor::ai::AiAppFacade& facade, const QString& protocol = "OPENAI_CHAT",
                          bool withKey = true) {
         if (withKey) secrets.write(app::AiSettingsStore::KEY_ACCOUNT, "sk-test", {});
-        QTest::qWait(1);
         settings = std::make_unique<app::AiSettingsStore>(*s.defaults, secrets);
         app::AiSettings v = settings->settings();
         v.protocolName = protocol;

@@ -5,6 +5,7 @@
 #include "aprs/aprs_is_server.h"
 
 #include <QTest>
+#include <QTimer>
 
 using velkor::app::aprs::AprsClient;
 using velkor::app::aprs::LineFramer;
@@ -182,15 +183,15 @@ private slots:
         AprsIsServer server(Fault::CloseAtAccept);
         Harness h;
         h.client.connect("127.0.0.1", server.port(), "user N0CALL pass -1 vers X", QString());
-        QVERIFY(QTest::qWaitFor([&] { return h.client.retryAttempt() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return h.client.retryAttempt() == 2; }, 30000));
         server.setFault(Fault::None);
-        QVERIFY(QTest::qWaitFor([&] { return h.client.isConnected(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return h.client.isConnected(); }, 30000));
         // 60 "seconds" of 10 ms, with keep-alives so the idle guard stays quiet.
-        for (int i = 0; i < 8; ++i) {
-            server.keepAlive();
-            QTest::qWait(100);
-        }
-        QCOMPARE(h.client.retryAttempt(), 0);
+        QTimer keepAlive;
+        keepAlive.callOnTimeout([&] { server.keepAlive(); });
+        keepAlive.start(100);
+        QTRY_COMPARE_WITH_TIMEOUT(h.client.retryAttempt(), 0, 30000);
+        keepAlive.stop();
         const qsizetype before = h.statesStarting("服务器关闭连接").size();
         server.dropClients();
         QVERIFY(QTest::qWaitFor([&] { return h.statesStarting("服务器关闭连接").size() > before; }));

@@ -155,7 +155,8 @@ private slots:
         AprsStore::shared().setSecondMs(10);
         engine_ = new QQmlEngine(this);
         makeWindow();
-        QTest::qWait(20);  // the secret store answers (here: no secret service)
+        // The secret store answers (here: there is no secret service, which the store says).
+        QTRY_VERIFY_WITH_TIMEOUT(!AprsStore::shared().secretNotice().isEmpty(), 30000);
     }
     void cleanupTestCase() { delete window_; }
     void cleanup() { app_.expectNoWarnings(); }

@@ -42,7 +42,7 @@ struct Fixture {
         store.reset();
         store = std::make_unique<AprsStore>(*settings.defaults, secrets, dataPath());
         store->setSecondMs(10);
-        QTest::qWait(5);  // the secret store answers
+        QVERIFY(velkor::test::answeredAll(secrets));
     }
     AprsConfig config(quint16 port, QString passcode = {}) const {
         AprsConfig c;
@@ -483,11 +483,13 @@ private slots:
             QVERIFY(!f.store->isConnected());
         } else {
             QVERIFY(QTest::qWaitFor([&] { return !f.store->stations().isEmpty(); }));
-            QTest::qWait(50);
         }
-        QStringList heard;
-        for (const AprsStation& s : f.store->stations()) heard << s.callsign;
-        QCOMPARE(heard, stations);
+        const auto heard = [&] {
+            QStringList calls;
+            for (const AprsStation& s : f.store->stations()) calls << s.callsign;
+            return calls;
+        };
+        QTRY_COMPARE(heard(), stations);
         f.store->disconnect();
         QCOMPARE(f.store->statusText(), QString("未连接"));
     }
@@ -542,7 +544,7 @@ private slots:
         Fixture f;
         AprsConfig c = f.config(14580, "24680");
         f.store->setConfig(c);
-        QTest::qWait(10);
+        QVERIFY(velkor::test::answeredAll(f.secrets));
         QCOMPARE(f.secrets.secrets().value(AprsStore::PASSCODE_SECRET_KEY), QString("24680"));
         QVERIFY(!f.settings.defaults->rawText(AprsStore::CONFIG_KEY).contains("24680"));
         f.open();
@@ -551,7 +553,7 @@ private slots:
 
         c.passcode.clear();
         f.store->setConfig(c);
-        QTest::qWait(10);
+        QVERIFY(velkor::test::answeredAll(f.secrets));
         QVERIFY(!f.secrets.secrets().contains(AprsStore::PASSCODE_SECRET_KEY));
 
         f.secrets.setAvailable(false);
@@ -572,7 +574,7 @@ private slots:
         QJsonObject o = f.config(14580, "11223").toJson();
         f.settings.defaults->setValue(AprsStore::CONFIG_KEY, o);
         f.open();
-        QTest::qWait(10);
+        QVERIFY(velkor::test::answeredAll(f.secrets));
         QCOMPARE(f.store->config().passcode, QString("11223"));
         QCOMPARE(f.secrets.secrets().value(AprsStore::PASSCODE_SECRET_KEY), QString("11223"));
         QVERIFY(!f.settings.defaults->rawText(AprsStore::CONFIG_KEY).contains("11223"));

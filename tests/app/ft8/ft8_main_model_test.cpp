@@ -24,6 +24,8 @@ using velkor::test::FakeClock;
 namespace {
 
 constexpr qint64 SLOT0 = 113333334;  // a slot of late 2023
+// Slots are decoded on worker threads: a limit for a machine that hangs, not an expected time.
+constexpr int DECODE_TIMEOUT_MS = 60'000;
 qint64 startOf(qint64 slot) { return SlotClock::slotStartMs(slot); }
 int parity(qint64 slot) { return int(((slot % 2) + 2) % 2); }
 
@@ -87,7 +89,7 @@ class Ft8MainModelTest : public QObject {
             listening.push_back(s);
         }
         for (Station* s : listening) s->input->deliver();
-        for (auto& spy : spies) QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, 10000);
+        for (auto& spy : spies) QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, DECODE_TIMEOUT_MS);
         clock_->advanceTo(startOf(k + 1));
     }
 
@@ -284,7 +286,7 @@ private slots:
         QCOMPARE(s->input->startMs, startOf(SLOT0 + 1));
         QSignalSpy handled(s->model.get(), &Ft8MainModel::slotHandled);
         s->input->deliver();  // noise only
-        QTRY_COMPARE(handled.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(handled.count(), 1, DECODE_TIMEOUT_MS);
         QCOMPARE(s->model->status(), QStringLiteral("本时隙没有解出消息"));
         QVERIFY(!s->log.isDecoding());
         QCOMPARE(s->log.count(), 0);

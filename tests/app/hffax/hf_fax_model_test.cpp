@@ -17,6 +17,9 @@ using velkor::testing::FaxSignal;
 
 namespace {
 
+// Decoding runs on the thread pool: a limit for a machine that hangs, not an expected time.
+constexpr int DECODE_TIMEOUT_MS = 60'000;
+
 double chart(double x) { return x < 0.05 ? 1.0 : (x < 0.5 ? 0.2 : 0.6); }
 
 std::vector<float> faxTransmission() {
@@ -82,14 +85,14 @@ private slots:
         Rig rig;
         rig.receive(fax);
         rig.model->setStartImmediately(true);  // too late for this decode
-        QTRY_COMPARE(rig.model->status(), QStringLiteral("解码成功"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码成功"), DECODE_TIMEOUT_MS);
         QVERIFY(rig.model->hasImage());
         const QSize waited = coreSize(fax, false);
         QCOMPARE(rig.model->image().size(), waited);
         QVERIFY(rig.model->info().startsWith(QStringLiteral("640×%1 · 已对齐 · 平移 ").arg(waited.height())));
         // With the switch on, the start signal is read as picture lines too.
         rig.receive(fax);
-        QTRY_COMPARE(rig.model->status(), QStringLiteral("解码成功"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码成功"), DECODE_TIMEOUT_MS);
         QCOMPARE(rig.model->image().size(), coreSize(fax, true));
         QVERIFY(rig.model->image().height() > waited.height());
     }
@@ -97,10 +100,10 @@ private slots:
     void aFailureKeepsTheEarlierPicture() {
         Rig rig;
         rig.receive(faxTransmission());
-        QTRY_COMPARE(rig.model->status(), QStringLiteral("解码成功"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码成功"), DECODE_TIMEOUT_MS);
         const QString info = rig.model->info();
         rig.receive({});  // nothing recorded
-        QTRY_COMPARE(rig.model->status(), QStringLiteral("解码失败：音频过短"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码失败：音频过短"), DECODE_TIMEOUT_MS);
         QVERIFY(rig.model->hasImage());
         QCOMPARE(rig.model->info(), info);
     }
@@ -128,7 +131,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(!rig.model->save());  // nothing to save yet
         rig.receive(faxTransmission());
-        QTRY_VERIFY(rig.model->hasImage());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.model->hasImage(), DECODE_TIMEOUT_MS);
         // A file where the folder should be: the save fails and says so.
         QFile blocker(dir.filePath("Pictures"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));

@@ -174,10 +174,9 @@ private slots:
         std::unique_ptr<QQuickItem> page(open(Route::plain(Route::SatelliteManagement)));
         auto* list = find(page.get(), "satelliteList");
         QTRY_COMPARE(list->property("count").toInt(), 63);
-        QTest::qWait(50);
         // At the top, the search field in view.
+        QTRY_COMPARE(list->property("contentY").toDouble(), list->property("originY").toDouble());
         const double top = list->property("originY").toDouble();
-        QCOMPARE(list->property("contentY").toDouble(), top);
         auto* field = find(page.get(), "searchField");
         QVERIFY(field->mapToScene(QPointF(0, 0)).y() >= 0);
 
@@ -187,6 +186,8 @@ private slots:
         for (const int count : {70, 55, 60}) {
             catalogue(count);
             QTRY_COMPARE(list->property("count").toInt(), count + 3);
+            // Laid out, then given a frame's time in which a late correction would move it.
+            QVERIFY(velkor::test::layOut(*window_));
             QTest::qWait(20);
             QCOMPARE(list->property("contentY").toDouble(), top + 1500);
         }

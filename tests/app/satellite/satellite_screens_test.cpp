@@ -38,6 +38,9 @@ namespace net = velkor::shared::net;
 
 namespace {
 
+// Passes and tracks are worked out on the thread pool: a limit for a machine that hangs.
+constexpr int THREAD_TIMEOUT_MS = 60'000;
+
 constexpr qint32 ISS = 25544;
 constexpr qint32 AO7 = 7530;
 constexpr qint32 UNKNOWN = 99999;
@@ -134,8 +137,8 @@ class SatelliteScreensTest : public QObject {
   void startModel() {
     model_->start();
     QVERIFY(model_->selectedNorad());
-    QTRY_VERIFY(!model_->isSearchingPass());
-    QTRY_VERIFY(!model_->track().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!model_->isSearchingPass(), THREAD_TIMEOUT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(!model_->track().empty(), THREAD_TIMEOUT_MS);
   }
 
   struct Screen {
@@ -316,7 +319,11 @@ class SatelliteScreensTest : public QObject {
     view->appear();
     QVERIFY(view->transmittersLoading());
     QTRY_VERIFY(view->hasPosition());
-    QTest::qWait(50);
+    // AO-7's next pass fills the countdown card above; measured once the screen has been told
+    // (the view passes the tracker's changes on queued) and laid out.
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasPass(), THREAD_TIMEOUT_MS);
+    QCoreApplication::processEvents();
+    QVERIFY(velkor::test::layOut(*s.window));
     auto* below = s.child<QQuickItem>("sunlightCard");
     const double before = below->mapToScene(QPointF(0, 0)).y();
     QVERIFY(transport_->answer("transmitters",
@@ -325,7 +332,8 @@ class SatelliteScreensTest : public QObject {
                                    {"norad_cat_id": 7530, "description": "Beacon", "downlink_low": 145975000,
                                     "mode": "CW", "status": "active"}])"));
     QTRY_COMPARE(view->transmitters().size(), 2);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QVERIFY(velkor::test::layOut(*s.window));
     QCOMPARE(below->mapToScene(QPointF(0, 0)).y(), before);
     expectNoWarnings("detail transmitters");
   }
@@ -346,7 +354,7 @@ class SatelliteScreensTest : public QObject {
     makeModel(false);
     startModel();
     model_->selectSatellite(AO7);
-    QTRY_VERIFY(!model_->track().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!model_->track().empty(), THREAD_TIMEOUT_MS);
     QQmlEngine engine;
     Screen s = open(engine, Route::satellite(Route::SatelliteRadar, ISS));
     auto* view = s.child<SatelliteRadarViewModel>("radarViewModel");
@@ -355,7 +363,7 @@ class SatelliteScreensTest : public QObject {
     QVERIFY(s.child<QQuickItem>("waitingText")->isVisible());
     view->appear();
     QCOMPARE(model_->selectedNorad().value_or(0), ISS);
-    QTRY_VERIFY(!model_->isSearchingPass());
+    QTRY_VERIFY_WITH_TIMEOUT(!model_->isSearchingPass(), THREAD_TIMEOUT_MS);
     QVERIFY(view->hasPosition());
     // Screens redraw once per event-loop turn.
     QTRY_VERIFY(!s.child<QQuickItem>("waitingText")->isVisible());
@@ -392,7 +400,7 @@ class SatelliteScreensTest : public QObject {
     QSignalSpy segments(view, &SatelliteMapViewModel::segmentsChanged);
     QTest::qWait(1100);
     model_->refreshTrack();
-    QTRY_VERIFY(model_->track() != oldTrack);
+    QTRY_VERIFY_WITH_TIMEOUT(model_->track() != oldTrack, THREAD_TIMEOUT_MS);
     QCOMPARE(model_->track().size(), oldTrack.size());
     QTRY_VERIFY(segments.count() >= 1);
     QTRY_VERIFY(map->property("polylines").toList() != oldLines);
@@ -464,7 +472,7 @@ class SatelliteScreensTest : public QObject {
     QVERIFY(view.scheduledIds().contains(aos));
 
     // Too late for the lead time: the bell stays hollow.
-    QTRY_VERIFY(!model_->isSearchingPass());
+    QTRY_VERIFY_WITH_TIMEOUT(!model_->isSearchingPass(), THREAD_TIMEOUT_MS);
     QVERIFY(!model_->passes().empty());
     const qint64 ao7Aos = model_->passes().front().aosMs;
     accept = false;
@@ -548,7 +556,7 @@ class SatelliteScreensTest : public QObject {
     QCOMPARE(view->cqZoneText(), QString::number(model_->zone()->cqZone));
     // The screen says the station was typed by hand, and the settings keep it.
     QTRY_COMPARE(s.child<QQuickItem>("sourceRow")->property("value").toString(), StationStore::SOURCE_MANUAL);
-    QCOMPARE(StationStore::shared().manualStation()->latitude, 31.2304);
+    QCOMPARE(model_->station().manualStation()->latitude, 31.2304);
 
     // A new editor starts from the station, without the last message.
     QMetaObject::invokeMethod(s.child<QObject>("stationEditor"), "open");

@@ -1,12 +1,13 @@
 // The tracker against the real core clients and the real Qt transport, talking to a local
 // server with generated element sets, transmitter and AMSAT answers and faults.
+#include "core/data/satellite/pass/pass_finder.h"
 #include "app/platform/background_reminder_scheduler.h"
 #include "app/platform/notification_manager.h"
 #include "app/platform/reminder_settings_store.h"
 #include "app/platform/url_session_transport.h"
 #include "app/satellite/tle_disk_cache.h"
 #include "app/satellite/tracker_model.h"
-#include "core/data/satellite/pass/pass_finder.h"
+#include "app/satellite/transmitter_disk_cache.h"
 #include "core/facade/velkor_api.h"
 #include "satellite/tracker_fixtures.h"
 #include "test_support.h"
@@ -210,7 +211,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m.track().size(), std::size_t(91), LOAD_TIMEOUT_MS);
         QVERIFY(f.waitNearby());
         QVERIFY(m.nearbyPasses().size() <= 500);
-        QTRY_VERIFY_WITH_TIMEOUT(replanned.count() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(replanned.count() >= 1, LOAD_TIMEOUT_MS);
         const auto byNorad = m.passByNorad();
         QVERIFY(byNorad.value(25544) == m.passes().front());
         bool issPlanned = false;
@@ -223,8 +224,8 @@ private slots:
         QCOMPARE(m.transmittersByNorad().value(25544).size(), std::size_t(2));
         QCOMPARE(m.transmitterStatusText(), QString("2 颗卫星有频率"));
         QVERIFY(m.transmittersByNorad().value(40001).front().inverted);
-        QTRY_VERIFY(QFile::exists(f.cachePath("transmitters-cache.json")));
-        QTRY_COMPARE(m.amsatStatus(25544).value_or(""), QString("Heard"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.cachePath("transmitters-cache.json")), LOAD_TIMEOUT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(m.amsatStatus(25544).value_or(""), QString("Heard"), LOAD_TIMEOUT_MS);
         // By report name, whether or not the satellite is in the catalogue.
         QCOMPARE(m.amsatStatus(43017).value_or(""), QString("Not Heard"));
         QVERIFY(!m.amsatStatus(27607));  // a report name without a report
@@ -432,23 +433,24 @@ private slots:
         m.restoreCachedSatellites();
         QCOMPARE(*m.selectedNorad(), 25544);
         QVERIFY(f.waitPasses());
-        QTRY_VERIFY(!m.track().empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!m.track().empty(), LOAD_TIMEOUT_MS);
 
         QSignalSpy passes(&m, &TrackerModel::passesChanged);
         QSignalSpy track(&m, &TrackerModel::trackChanged);
         m.selectSatellite(25544);  // already selected: nothing runs
         QVERIFY(!m.isSearchingPass());
-        QTest::qWait(100);
+        velkor::test::finishBackgroundWork();
         QCOMPARE(passes.count(), 0);
 
-        // Every 30th counted tick refreshes the track.
+        // Every 30th counted tick refreshes the track (worked out on the thread pool).
         track.clear();
         for (int i = 0; i < 29; ++i) m.tickPosition();  // one tick was counted by the restore
-        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(track.count(), 1, LOAD_TIMEOUT_MS);
+        velkor::test::finishBackgroundWork();
         QCOMPARE(track.count(), 1);
         track.clear();
         m.tickPosition();
-        QTest::qWait(300);
+        velkor::test::finishBackgroundWork();
         QCOMPARE(track.count(), 0);
 
         // A number outside the catalogue: no position, no track, passes left as they were.
@@ -499,7 +501,7 @@ private slots:
 
         // The nearby search that followed ran for the new slice, and every pass it lists is
         // still to come or under way.
-        QTRY_VERIFY_WITH_TIMEOUT(m.nearbyFingerprint() != firstKey, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m.nearbyFingerprint() != firstKey, LOAD_TIMEOUT_MS);
         QVERIFY(f.waitNearby());
         // A pass setting right now may carry a LOS up to one bisection step early.
         const qint64 tolerance = velkor::data::satellite::pass::PassFinder::BISECTION_PRECISION_MS;
@@ -518,7 +520,7 @@ private slots:
         for (const NearbyPass& p : m.nearbyPasses()) firstLos = std::min<qint64>(firstLos, p.pass.losMs);
         f.clockMs = std::max(firstLos, f.clockMs + TrackerModel::NEARBY_KEY_PERIOD_MS) + 1000;
         m.refreshStalePasses();
-        QTRY_VERIFY_WITH_TIMEOUT(m.nearbyFingerprint() != key, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m.nearbyFingerprint() != key, LOAD_TIMEOUT_MS);
     }
 
     void nearbyKeyFollowsTheObserver_data() {
@@ -545,7 +547,7 @@ private slots:
         m.setLatitude(latitude);
         m.setLongitude(longitude);
         m.searchNextPass();
-        QTest::qWait(TrackerModel::NEARBY_DEBOUNCE_MS + 300);
+        QVERIFY(m.isSearchingNearby());  // until the debounced search has run or been skipped
         QTRY_VERIFY_WITH_TIMEOUT(!m.isSearchingNearby(), LOAD_TIMEOUT_MS);
         QCOMPARE(m.nearbyFingerprint(), searchedAgain ? "300-25544-40298" + position + slice
                                                       : "300-25544-40298-3990-11640-" + slice);
@@ -596,19 +598,18 @@ private slots:
         QCOMPARE(m.transmitterStatusText(), QString("正在拉取…"));
         const int requests = server.transmitterRequests;
         m.loadTransmitters();
-        QTest::qWait(100);
-        QCOMPARE(server.transmitterRequests, requests);
-        QTRY_VERIFY_WITH_TIMEOUT(!m.isTransmittersLoading(), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m.isTransmittersLoading(), LOAD_TIMEOUT_MS);
+        QCOMPARE(server.transmitterRequests, requests + 1);  // the retry only
         QVERIFY(!m.transmitterError());
         QCOMPARE(m.transmittersByNorad().size(), 2);
-        QTRY_VERIFY(QFile::exists(f.cachePath("transmitters-cache.json")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.cachePath("transmitters-cache.json")), LOAD_TIMEOUT_MS);
 
         // Two failed answers: the error stays and no third request follows.
         server.transmitterFailures = 2;
         Fixture g;
         TrackerModel& n = g.make(server.hosts());
         n.loadTransmitters();
-        QTRY_VERIFY_WITH_TIMEOUT(!n.isTransmittersLoading() && n.transmitterError(), 15'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!n.isTransmittersLoading() && n.transmitterError(), LOAD_TIMEOUT_MS);
         QVERIFY2(n.transmitterStatusText().startsWith("失败："), qPrintable(n.transmitterStatusText()));
         const int after = server.transmitterRequests;
         QTest::qWait(500);

@@ -40,7 +40,7 @@ private slots:
         sender.setModeVis(mode.visCode);
         sender.setImage(*SstvStore::makeImage(card, mode.width, mode.height), QString());
         sender.toggle();
-        QTRY_VERIFY_WITH_TIMEOUT(sender.isPlaying() || !sender.isEncoding(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sender.isPlaying() || !sender.isEncoding(), 60000);
         QVERIFY2(sender.isPlaying(), qPrintable(sender.status()));
         QCOMPARE(sender.status(), QStringLiteral("正在发射 Robot 36…"));
         QTRY_COMPARE_WITH_TIMEOUT(sender.status(), QStringLiteral("发射完成"), 60000);

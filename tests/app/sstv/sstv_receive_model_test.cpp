@@ -14,6 +14,9 @@ using namespace velkor::test;
 
 namespace {
 
+// Decoding runs on the thread pool: a limit for a machine that hangs, not an expected time.
+constexpr int DECODE_TIMEOUT_MS = 60'000;
+
 struct Rig {
     QTemporaryDir dir;
     SstvStore store{dir.filePath("SSTV")};
@@ -67,12 +70,12 @@ private slots:
         QCOMPARE(rig.model->status(), QStringLiteral("正在接收…（每 12 秒预览一次）"));
         rig.pushSignal(robot36_);
         rig.model->previewTick();
-        QTRY_COMPARE(rig.model->status(), QStringLiteral("接收中，已预览当前进度"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("接收中，已预览当前进度"), DECODE_TIMEOUT_MS);
         QVERIFY(rig.model->hasImage());
         QVERIFY(rig.store.images().isEmpty());  // a preview keeps nothing
         rig.model->toggleRecording();
         QCOMPARE(rig.model->status(), QStringLiteral("解码中…"));
-        QTRY_COMPARE(rig.model->status(), QStringLiteral("解码成功：Robot 36 320×240"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码成功：Robot 36 320×240"), DECODE_TIMEOUT_MS);
         QCOMPARE(rig.store.images().size(), 1);
         QCOMPARE(rig.model->lastImage().size(), QSize(320, 240));
     }
@@ -83,7 +86,7 @@ private slots:
         rig.model->toggleRecording();
         rig.pushSignal(robot36_);
         rig.model->toggleRecording();
-        QTRY_COMPARE(rig.model->status(), QStringLiteral("解码成功：Robot 36 320×240"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码成功：Robot 36 320×240"), DECODE_TIMEOUT_MS);
         QVERIFY(!rig.model->hasImage());
     }
 
@@ -92,7 +95,7 @@ private slots:
         rig.model->toggleRecording();
         rig.mic->push(std::vector<float>(441, 0.0f));
         rig.model->toggleRecording();
-        QTRY_VERIFY(rig.model->status().startsWith(QStringLiteral("解码失败：音频过短")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.model->status().startsWith(QStringLiteral("解码失败：音频过短")), DECODE_TIMEOUT_MS);
     }
 
     void importsAFile() {
@@ -100,14 +103,14 @@ private slots:
         writeWavFile(rig.dir.filePath("in.wav"), robot36_, 22050, 2);
         rig.model->decodeFile(QUrl::fromLocalFile(rig.dir.filePath("in.wav")));
         QCOMPARE(rig.model->status(), QStringLiteral("正在读取音频文件…"));
-        QTRY_COMPARE(rig.model->status(), QStringLiteral("解码成功：Robot 36 320×240"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码成功：Robot 36 320×240"), DECODE_TIMEOUT_MS);
         rig.model->decodeFile(QUrl::fromLocalFile(rig.dir.filePath("missing.wav")));
-        QTRY_COMPARE(rig.model->status(), QStringLiteral("解码失败：无法读取音频文件：无法打开文件"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码失败：无法读取音频文件：无法打开文件"), DECODE_TIMEOUT_MS);
         QVERIFY(rig.model->hasImage());  // the last picture stays
         // A compressed file, through the system's decoder.
         rig.model->decodeFile(QUrl::fromLocalFile(QStringLiteral(VELKOR_FIXTURES_DIR "/app/sstv/robot36.mp3")));
         QCOMPARE(rig.model->status(), QStringLiteral("正在读取音频文件…"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码成功：Robot 36 320×240"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model->status(), QStringLiteral("解码成功：Robot 36 320×240"), DECODE_TIMEOUT_MS);
     }
 
     void leavingDropsTheRecording() {
@@ -116,8 +119,7 @@ private slots:
         rig.pushSignal(robot36_);
         rig.model->disappear();
         QVERIFY(!rig.model->audio().isRecording());
-        QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(20);
+        velkor::test::finishBackgroundWork();
         QVERIFY(rig.store.images().isEmpty());
         QCOMPARE(rig.model->status(), QStringLiteral("正在接收…（每 12 秒预览一次）"));
     }

@@ -131,7 +131,9 @@ private slots:
         QCOMPARE(item(screen.data(), "galleryRow")->property("value").toString(),
                  QString::number(SstvStore::shared().imageCount()));
         click(item(screen.data(), "recordButton"));
-        QTRY_VERIFY(item(screen.data(), "statusLabel")->property("text").toString().startsWith("解码失败："));
+        // Decoded on the thread pool, however slowly a busy machine gets to it.
+        QTRY_VERIFY_WITH_TIMEOUT(item(screen.data(), "statusLabel")->property("text").toString().startsWith("解码失败："),
+                                 60000);
         QCOMPARE(item(screen.data(), "recordButton")->property("text").toString(), QStringLiteral("开始接收"));
         SstvStore::shared().setForcedVis(0);
         QVERIFY(app_.takeWarnings().isEmpty());

@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QEventLoop>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -409,9 +408,7 @@ private slots:
         store.decodeFile(dir.filePath("in.mp3"), context.get(), [&](const SstvDecodeOutcome&) { answered = true; });
         QTRY_COMPARE(fake->asked.size(), 1);
         context.reset();
-        QTest::qWait(200);
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        velkor::test::finishBackgroundWork();  // the decoder's answer, and any decode it started
         QVERIFY(!answered);
     }
 

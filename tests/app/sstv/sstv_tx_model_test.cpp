@@ -97,7 +97,7 @@ private slots:
         rig.model->toggle();
         QTRY_VERIFY(rig.model->isPlaying());
         staleEnd();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(rig.model->isPlaying());
         QCOMPARE(rig.model->status(), QStringLiteral("正在发射 Robot 8 B/W…"));
     }
@@ -139,8 +139,7 @@ private slots:
         rig.model->toggle();
         rig.model->disappear();
         QVERIFY(!rig.model->isEncoding());
-        QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(20);
+        velkor::test::finishBackgroundWork();
         QCOMPARE(rig.log->starts, 0);
         QVERIFY(!rig.model->isPlaying());
         QVERIFY(!rig.model->canExport());

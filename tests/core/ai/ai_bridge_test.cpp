@@ -97,7 +97,7 @@ std::vector<AiMessage> sample() {
   AiMessage user = AiMessage::user("");
   user.images = {{"QUJD", "image/png"}};
   AiMessage assistant = AiMessage::assistant("");
-  assistant.calls = {{"c1", "get_utc_time", "{}", ""}};
+  assistant.calls = {{"c1", "get_utc_time", "{}"}};
   AiMessage system = AiMessage::user("sys");
   system.role = AiRole::SYSTEM;
   return {system, user, assistant, AiMessage::toolResult("c1", "get_utc_time", "12:00", false),
@@ -120,7 +120,7 @@ TEST(AiConversationTest, ReadingSkipsDamagedEntriesAndFillsFallbacks) {
       R"({"role":"ASSISTANT","calls":[{"id":"a","name":"n"},7],"images":[{"data":"Zg=="},"x"]},)"
       R"({"role":"TOOL","text":1,"isError":"true"},{"role":"USER","text":"kept"}])");
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[0].calls, (std::vector<AiToolCall>{{"a", "n", "{}", ""}}));
+  EXPECT_EQ(messages[0].calls, (std::vector<AiToolCall>{{"a", "n", "{}"}}));
   EXPECT_EQ(messages[0].images, (std::vector<AiImage>{{"Zg==", "image/jpeg"}}));
   EXPECT_EQ(messages[1].text, "");
   EXPECT_TRUE(messages[1].isError);
@@ -146,7 +146,7 @@ TEST(AiConversationTest, Titles) {
 
 TEST(AiConversationTest, Markdown) {
   AiMessage twoCalls = AiMessage::assistant(" ");
-  twoCalls.calls = {{"1", "get_zone_info", "{}", ""}, {"2", "get_utc_time", "{}", ""}};
+  twoCalls.calls = {{"1", "get_zone_info", "{}"}, {"2", "get_utc_time", "{}"}};
   AiMessage withImages = AiMessage::user("看图");
   withImages.images = {{"a", "image/png"}, {"b", "image/png"}};
   AiMessage system = AiMessage::user("secret");

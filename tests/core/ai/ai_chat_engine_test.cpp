@@ -272,7 +272,10 @@ TEST_F(EngineTest, TextWithoutFinishCompletesMarkedAsPossiblyIncomplete) {
     EXPECT_EQ(r->text, c.answer) << c.body;
     ASSERT_EQ(r->stop, AiStopReason::END_TURN);
     ASSERT_EQ(r->completed.size(), 2u);
-    EXPECT_EQ(r->completed[1], AiMessage::assistant(c.answer));
+    AiMessage answer = AiMessage::assistant(c.answer);
+    // Gemini's turn as it came, which is without the mark.
+    if (c.protocol == AiProtocol::GEMINI) answer.partsJson = R"([{"text":"你好"}])";
+    EXPECT_EQ(r->completed[1], answer);
     EXPECT_EQ(e.messages(), r->completed);
     EXPECT_EQ(r->terminals(), 1);
   }
@@ -396,7 +399,7 @@ TEST_F(EngineTest, SequentialRoundReportsEachResultThenAsksAgain) {
   transport->respond(toolCall(0, "c1", "get_utc_time", "") + toolCall(1, "c2", "add_pass_reminder", "{\"n\":1}") +
                      toolsFinished());
   ASSERT_EQ(host->executed.size(), 1u);  // one after another
-  EXPECT_EQ(host->executed[0], (AiToolCall{"c1", "get_utc_time", "{}", ""}));
+  EXPECT_EQ(host->executed[0], (AiToolCall{"c1", "get_utc_time", "{}"}));
   host->waiting[0]({"12:00", "时间", false, ""});
   ASSERT_EQ(host->executed.size(), 2u);
   host->waiting[1]({"refused", "拒绝", true, ""});
@@ -437,6 +440,31 @@ TEST_F(EngineTest, GeminiSignedCallPartsGoBackUnchanged) {
   EXPECT_EQ(parts->list[0].stringify(), R"({"text":"查一下"})");
   EXPECT_EQ(parts->list[1].stringify(), signedPart);
   EXPECT_EQ(parts->list[2].stringify(), R"({"functionCall":{"name":"get_zone_info","args":{"lat":1.5}}})");
+}
+
+// A thinking model signs a text part and a thought before its call: the next request of the
+// turn carries the model's turn part for part as it came, streamed plain text joined into one.
+TEST_F(EngineTest, GeminiThinkingTurnGoesBackPartForPart) {
+  host->add("get_utc_time", AiToolRisk::READ_ONLY);
+  start(config(AiProtocol::GEMINI));
+  const std::string thought = R"({"text":"先想想","thought":true,"thoughtSignature":"dGhvdWdodA=="})";
+  const std::string signedText = R"({"text":"我来查","thoughtSignature":"dGV4dC8x","x-new":{"k":[true]}})";
+  const std::string call = R"({"functionCall":{"name":"get_utc_time","args":{}}})";
+  const auto geminiChunk = [](const std::string& parts, const std::string& tail = "") {
+    return R"(data: {"candidates":[{"content":{"role":"model","parts":[)" + parts + "]}" + tail + "}]}\n\n";
+  };
+  transport->respond(geminiChunk(R"({"text":"好的，"})") + geminiChunk(R"({"text":""},{"text":"稍等。"})") +
+                     geminiChunk(thought) + geminiChunk(signedText) + geminiChunk(call, R"(,"finishReason":"STOP")"));
+  ASSERT_EQ(transport->requests.size(), 2u);
+  EXPECT_EQ(recorder->text, "好的，稍等。我来查");
+  const Json body = lastBody();
+  const Json::Arr* contents = body.asObj()->getArr("contents");
+  ASSERT_NE(contents, nullptr);
+  ASSERT_EQ(contents->list.size(), 3u);
+  EXPECT_EQ(contents->list[1].stringify(),
+            R"({"role":"model","parts":[{"text":"好的，稍等。"},)" + thought + "," + signedText + "," + call + "]}");
+  transport->respond(geminiChunk(R"({"text":"现在 12:00"})", R"(,"finishReason":"STOP")"));
+  EXPECT_EQ(recorder->stop, AiStopReason::END_TURN);
 }
 
 TEST_F(EngineTest, ReadOnlyCallsRunTogetherAndReportInCallOrder) {
@@ -533,7 +561,7 @@ TEST_F(EngineTest, AModelThatNeverStopsCallingToolsEndsTheTurn) {
 TEST_F(EngineTest, CallsThatEndedATurnUnrunAreAnsweredInTheNextRequest) {
   // A stored conversation whose last assistant message has calls without results.
   AiMessage assistant = AiMessage::assistant("");
-  assistant.calls = {{"x1", "a", "{}", ""}, {"x2", "a", "{}", ""}};
+  assistant.calls = {{"x1", "a", "{}"}, {"x2", "a", "{}"}};
   start(config(AiProtocol::ANTHROPIC_MESSAGES), "k",
         {AiMessage::user("q"), assistant, AiMessage::toolResult("x1", "a", "r", false), AiMessage::user("again")});
   const Json body = lastBody();
@@ -575,9 +603,9 @@ TEST_F(EngineTest, CallIdsAndArgumentsAssembledFromPieces) {
                      toolCall(0, "", "get_utc_time", "\"b\":2}") + toolCall(5, "c5", "get_utc_time", " \n") +
                      toolCall(7, "", "", "orphan") + toolsFinished());
   ASSERT_EQ(host->executed.size(), 3u);
-  EXPECT_EQ(host->executed[0], (AiToolCall{"call_2_get_utc_time", "get_utc_time", "{}", ""}));
-  EXPECT_EQ(host->executed[1], (AiToolCall{"c0", "get_utc_time", "{\"a\":1,\"b\":2}", ""}));
-  EXPECT_EQ(host->executed[2], (AiToolCall{"c5", "get_utc_time", "{}", ""}));
+  EXPECT_EQ(host->executed[0], (AiToolCall{"call_2_get_utc_time", "get_utc_time", "{}"}));
+  EXPECT_EQ(host->executed[1], (AiToolCall{"c0", "get_utc_time", "{\"a\":1,\"b\":2}"}));
+  EXPECT_EQ(host->executed[2], (AiToolCall{"c5", "get_utc_time", "{}"}));
   EXPECT_EQ(recorder->log[1], "started:c0//");
   EXPECT_EQ(recorder->log[4], "finished:c0/get_utc_time/标题get_utc_time/摘要");
 
@@ -592,7 +620,7 @@ TEST_F(EngineTest, CallIdsAndArgumentsAssembledFromPieces) {
       "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"tool_use\"}}\n\n"
       "data: {\"type\":\"message_stop\"}\n\n");
   ASSERT_EQ(host->executed.size(), 4u);
-  EXPECT_EQ(host->executed[3], (AiToolCall{"call_0_", "get_utc_time", "{\"x\":1}", ""}));
+  EXPECT_EQ(host->executed[3], (AiToolCall{"call_0_", "get_utc_time", "{\"x\":1}"}));
 }
 
 TEST_F(EngineTest, LongAndFailedResultsAreCutAndMarked) {

@@ -39,7 +39,7 @@ TEST(AiCodecsTest, OpenAiBodyInFull) {
   const std::vector<AiMessage> messages = {
       systemMessage("never sent"),
       AiMessage::user("hi"),
-      assistantWithCalls("  ", {{"c1", "get_utc_time", "", ""}, {"", "f", "not json", ""}}),
+      assistantWithCalls("  ", {{"c1", "get_utc_time", ""}, {"", "f", "not json"}}),
       AiMessage::toolResult("c1", "get_utc_time", "12:00", false),
       AiMessage::toolResult("call_f", "f", "[错误] x", true),
       AiMessage::assistant("done"),
@@ -60,7 +60,7 @@ TEST(AiCodecsTest, OpenAiBodyInFull) {
 TEST(AiCodecsTest, AnthropicBodyInFull) {
   const std::vector<AiMessage> messages = {
       AiMessage::user("hi"),
-      assistantWithCalls("", {{"", "get_utc_time", "", ""}, {"t2", "f", "oops", ""}}),
+      assistantWithCalls("", {{"", "get_utc_time", ""}, {"t2", "f", "oops"}}),
       AiMessage::toolResult("toolu_get_utc_time", "get_utc_time", "12:00", false),
       AiMessage::toolResult("t2", "f", "bad", true),
   };
@@ -78,7 +78,7 @@ TEST(AiCodecsTest, AnthropicBodyInFull) {
 TEST(AiCodecsTest, GeminiBodyInFull) {
   const std::vector<AiMessage> messages = {
       userWithImage("  "),
-      assistantWithCalls("ok", {{"x", "a", R"({"n":1})", ""}, {"y", "b", "", ""}}),
+      assistantWithCalls("ok", {{"x", "a", R"({"n":1})"}, {"y", "b", ""}}),
       AiMessage::toolResult("x", "a", "r1", false),
       AiMessage::toolResult("y", "", "r2", true),
       AiMessage::toolResult("z", "c", "r3", false),
@@ -94,6 +94,28 @@ TEST(AiCodecsTest, GeminiBodyInFull) {
             R"("generationConfig":{"temperature":1.5,"maxOutputTokens":100},)"
             R"("tools":[{"functionDeclarations":[{"name":"get_utc_time","description":"Current UTC time",)"
             R"("parameters":{"type":"object","properties":{}}}]}]})");
+}
+
+// The model's turn as Gemini sent it replaces its text and calls there; the other providers
+// never see it.
+TEST(AiCodecsTest, GeminiTurnAsItCame) {
+  AiMessage asCame = assistantWithCalls("ok", {{"x", "a", "{}"}});
+  const std::vector<AiMessage> plain = {AiMessage::user("q"), asCame};
+  asCame.partsJson = R"([{"text":"ok","thoughtSignature":"c2ln"},{"functionCall":{"name":"a","args":{}},"new":1}])";
+  const std::vector<AiMessage> signedTurn = {AiMessage::user("q"), asCame};
+  EXPECT_NE(AiCodecs::chatBody(config(AiProtocol::GEMINI), "", signedTurn, {})
+                .find(R"({"role":"model","parts":)" + asCame.partsJson + "}"),
+            std::string::npos);
+  for (AiProtocol protocol : {AiProtocol::OPENAI_CHAT, AiProtocol::ANTHROPIC_MESSAGES}) {
+    EXPECT_EQ(AiCodecs::chatBody(config(protocol), "", signedTurn, {}), AiCodecs::chatBody(config(protocol), "", plain, {}));
+  }
+  // Nothing usable as came: the message is written from its text and calls.
+  for (const char* bad : {"[]", "{}", "[1", "null"}) {
+    asCame.partsJson = bad;
+    EXPECT_EQ(AiCodecs::chatBody(config(AiProtocol::GEMINI), "", {AiMessage::user("q"), asCame}, {}),
+              AiCodecs::chatBody(config(AiProtocol::GEMINI), "", plain, {}))
+        << bad;
+  }
 }
 
 TEST(AiCodecsTest, BlankSystemPromptAndNoTools) {

@@ -93,8 +93,8 @@ TEST(AiMessageTest, FactoriesAndTruncation) {
   EXPECT_EQ(t.role, AiRole::TOOL);
   EXPECT_EQ(t.text, "ok");
   EXPECT_TRUE(t.isError);
-  EXPECT_EQ((AiToolCall{"a", "b", "{}", ""}), (AiToolCall{"a", "b", "{}", ""}));
-  EXPECT_NE((AiToolCall{"a", "b", "{}", ""}), (AiToolCall{"a", "b", "{ }", ""}));
+  EXPECT_EQ((AiToolCall{"a", "b", "{}"}), (AiToolCall{"a", "b", "{}"}));
+  EXPECT_NE((AiToolCall{"a", "b", "{}"}), (AiToolCall{"a", "b", "{ }"}));
 
   const std::string exact(MAX_TOOL_RESULT_CHARS, 'x');
   EXPECT_EQ(truncateToolResult(exact, MAX_TOOL_RESULT_CHARS), exact);

@@ -139,16 +139,26 @@ TEST(GeminiDecoderTest, ChunkRules) {
   for (const auto& c : cases) EXPECT_EQ(decodeData(AiProtocol::GEMINI, c.datas), c.events) << c.datas[0];
 }
 
-// A call part with more than the call is handed on whole (less its text), to go back as it came.
-TEST(GeminiDecoderTest, SignedCallPartsAreKept) {
-  const Events events = decodeData(
-      AiProtocol::GEMINI,
-      {R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"f"},"thoughtSignature":"s1","text":"t"},)"
-       R"({"functionCall":{"name":"g","args":{},"id":"x"}},{"functionCall":{"name":"h","args":{}}}]}}]})"});
-  ASSERT_EQ(events.size(), 8u);
-  EXPECT_EQ(events[0].partJson, R"({"functionCall":{"name":"f"},"thoughtSignature":"s1"})");
-  EXPECT_EQ(events[3].partJson, R"({"functionCall":{"name":"g","args":{},"id":"x"}})");
-  EXPECT_EQ(events[5].partJson, "");
+// The model's turn is kept part for part as it came, to go back in the next request: signed
+// and unknown parts whole (a call's text included), runs of plain text joined.
+TEST(GeminiDecoderTest, TheTurnIsKeptPartForPart) {
+  const std::string signedCall = R"({"functionCall":{"name":"f"},"thoughtSignature":"s1","text":"t"})";
+  const std::string callWithId = R"({"functionCall":{"name":"g","args":{},"id":"x"}})";
+  GeminiDecoder decoder;
+  EXPECT_EQ(decoder.turnPartsJson(), "");
+  const std::vector<std::string> chunks = {R"({"text":"a"},{"text":"b"})", R"({"text":""})", signedCall + "," + callWithId,
+                                           R"({"text":"c"},7,{"text":"d","thought":true})", R"({"text":"e"})"};
+  for (const std::string& parts : chunks) {
+    const Events events = decoder.onFrame({std::nullopt, R"({"candidates":[{"content":{"parts":[)" + parts + "]}}]}"});
+    EXPECT_FALSE(events.empty()) << parts;
+  }
+  EXPECT_EQ(decoder.turnPartsJson(), R"([{"text":"ab"},)" + signedCall + "," + callWithId +
+                                         R"(,{"text":"c"},{"text":"d","thought":true},{"text":"e"}])");
+  for (AiProtocol protocol : {AiProtocol::OPENAI_CHAT, AiProtocol::ANTHROPIC_MESSAGES}) {
+    auto other = makeStreamDecoder(protocol);
+    other->onFrame({std::nullopt, R"({"choices":[{"delta":{"content":"a"}}]})"});
+    EXPECT_EQ(other->turnPartsJson(), "");
+  }
 }
 
 TEST(GeminiDecoderTest, ErrorObjectsInTheStreamFail) {

@@ -18,7 +18,7 @@ using testing::withPass;
 AiToolResult call(AiToolbox& box, const std::string& name, const std::string& args) {
   int answers = 0;
   AiToolResult out;
-  box.execute(AiToolCall{"c1", name, args, ""}, [&](const AiToolResult& r) {
+  box.execute(AiToolCall{"c1", name, args}, [&](const AiToolResult& r) {
     ++answers;
     out = r;
   });

@@ -29,7 +29,7 @@ class AiToolsTest : public ::testing::Test {
   AiToolResult run(const std::string& name, const std::string& args) {
     facade.calls.clear();
     AiToolResult out;
-    box.execute(AiToolCall{"id", name, args, ""}, [&](const AiToolResult& r) { out = r; });
+    box.execute(AiToolCall{"id", name, args}, [&](const AiToolResult& r) { out = r; });
     return out;
   }
   static AiToolResult error(const std::string& modelText, const std::string& summary) {
