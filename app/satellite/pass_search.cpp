@@ -2,10 +2,12 @@
 
 #include "core/facade/velkor_api.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace velkor::app {
 
@@ -18,6 +20,20 @@ namespace {
 qint64 hundredths(double degrees) {
     if (!std::isfinite(degrees)) return 0;
     return static_cast<qint64>(std::trunc(std::clamp(degrees, -1.0e6, 1.0e6) * 100.0));
+}
+
+// Runs `work` on the thread pool and hands its result to `done` on `owner`'s thread, unless
+// `owner` is gone by then. A watcher owned by `owner` rather than QFuture::then(owner, …):
+// under load, Qt 6.4's continuation with a context object crashed in reportStarted().
+template <typename Work, typename Done>
+void runOnPool(QObject* owner, Work work, Done done) {
+    using Result = std::invoke_result_t<Work>;
+    auto* watcher = new QFutureWatcher<Result>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done = std::move(done)]() mutable {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 }  // namespace
@@ -107,26 +123,32 @@ void PassSearch::refreshTrack(const TleRecord* satellite) {
         return;
     }
     const quint64 id = ++trackRequestId_;
-    QtConcurrent::run([lines = satellite->lines(), at = observer_(), now = clock_()] {
-        return VelkorApi::satelliteTrack(lines, at.latitudeDeg, at.longitudeDeg, at.altitudeM,
-                                         now - TRACK_HALF_WINDOW_MS, now + TRACK_HALF_WINDOW_MS, TRACK_STEP_SECONDS);
-    }).then(this, [this, id](std::vector<PositionSnapshot> track) {
-        if (id == trackRequestId_) setTrack(std::move(track));
-    });
+    runOnPool(
+        this,
+        [lines = satellite->lines(), at = observer_(), now = clock_()] {
+            return VelkorApi::satelliteTrack(lines, at.latitudeDeg, at.longitudeDeg, at.altitudeM,
+                                             now - TRACK_HALF_WINDOW_MS, now + TRACK_HALF_WINDOW_MS, TRACK_STEP_SECONDS);
+        },
+        [this, id](std::vector<PositionSnapshot> track) {
+            if (id == trackRequestId_) setTrack(std::move(track));
+        });
 }
 
 void PassSearch::searchPasses(const TleRecord& satellite) {
     setSearchingPass(true);
     const quint64 id = ++passRequestId_;
     passSearchStartedMs_ = clock_();
-    QtConcurrent::run([lines = satellite.lines(), at = observer_(), from = passSearchStartedMs_] {
-        return VelkorApi::nextPasses(lines, at.latitudeDeg, at.longitudeDeg, at.altitudeM, from, PASS_SEARCH_HOURS,
-                                     PASS_MAX_COUNT);
-    }).then(this, [this, id](std::vector<PassSnapshot> passes) {
-        if (id != passRequestId_) return;
-        setPasses(std::move(passes));
-        setSearchingPass(false);
-    });
+    runOnPool(
+        this,
+        [lines = satellite.lines(), at = observer_(), from = passSearchStartedMs_] {
+            return VelkorApi::nextPasses(lines, at.latitudeDeg, at.longitudeDeg, at.altitudeM, from, PASS_SEARCH_HOURS,
+                                         PASS_MAX_COUNT);
+        },
+        [this, id](std::vector<PassSnapshot> passes) {
+            if (id != passRequestId_) return;
+            setPasses(std::move(passes));
+            setSearchingPass(false);
+        });
 }
 
 QHash<qint32, PassSearch::PassSnapshot> PassSearch::passByNorad(std::optional<qint32> selected) const {
@@ -171,15 +193,18 @@ void PassSearch::performNearbySearch() {
     setSearchingNearby(true);
     // Every searched satellite keeps its entry; the cap only binds the usual amateur subset.
     const auto maxCount = static_cast<std::int32_t>(std::max<std::size_t>(NEARBY_MAX_COUNT, sats.size()));
-    QtConcurrent::run([sats = std::move(sats), at, maxCount, now] {
-        return VelkorApi::nextPassesAcrossSatellites(sats, at.latitudeDeg, at.longitudeDeg, at.altitudeM, now,
-                                                     PASS_SEARCH_HOURS, maxCount);
-    }).then(this, [this, id](std::vector<NearbyPass> passes) {
-        if (id != nearbyRequestId_) return;
-        setNearbyPasses(passes);
-        setSearchingNearby(false);
-        emit nearbySearchFinished();
-    });
+    runOnPool(
+        this,
+        [sats = std::move(sats), at, maxCount, now] {
+            return VelkorApi::nextPassesAcrossSatellites(sats, at.latitudeDeg, at.longitudeDeg, at.altitudeM, now,
+                                                         PASS_SEARCH_HOURS, maxCount);
+        },
+        [this, id](std::vector<NearbyPass> passes) {
+            if (id != nearbyRequestId_) return;
+            setNearbyPasses(passes);
+            setSearchingNearby(false);
+            emit nearbySearchFinished();
+        });
 }
 
 }  // namespace velkor::app
