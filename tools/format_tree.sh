@@ -61,7 +61,7 @@ if [ -n "$bad" ]; then
   printf '%s\n' "$bad"
   first=$(printf '%s\n' "$bad" | head -n 1)
   echo "First place clang-format would change:" >&2
-  "$formatter" --dry-run --Werror --ferror-limit=1 --style=file "$first" 2>&1 | head -n 3 >&2
+  "$formatter" --dry-run --Werror --ferror-limit=1 --style=file "$first" 2>&1 | head -n 3 >&2 || true
   echo "FAIL: $(printf '%s\n' "$bad" | wc -l) of ${#files[@]} files are not formatted; run tools/format_tree.sh" >&2
   exit 1
 fi
