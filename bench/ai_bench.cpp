@@ -1,9 +1,9 @@
 // AI core: JSON over a large stored conversation, stream framing and decoding, and
 // request bodies.
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/ai/ai_bridge.h"
 #include "core/ai/ai_codecs.h"
@@ -90,7 +90,8 @@ void BM_SseOpenAiDecode20000Chunks(benchmark::State& state) {
     OpenAiDecoder decoder;
     std::size_t events = 0;
     for (std::size_t i = 0; i < body.size(); i += 4096) {
-      for (const auto& frame : parser.feed(std::string_view(body).substr(i, 4096))) events += decoder.onFrame(frame).size();
+      for (const auto& frame : parser.feed(std::string_view(body).substr(i, 4096)))
+        events += decoder.onFrame(frame).size();
     }
     for (const auto& frame : parser.flush()) events += decoder.onFrame(frame).size();
     benchmark::DoNotOptimize(events);
@@ -120,9 +121,11 @@ void BM_RequestBody200Messages(benchmark::State& state) {
   for (int i = 0; i < 50; ++i) {
     messages.push_back(AiMessage::user("现在能打哪些业余卫星？我的网格是 OM89ev。"));
     AiMessage call = AiMessage::assistant("我来查一下。");
-    call.calls.push_back({"call_" + std::to_string(i), "search_satellites", R"({"tags":["amateur","visible"],"max":20})"});
+    call.calls.push_back(
+        {"call_" + std::to_string(i), "search_satellites", R"({"tags":["amateur","visible"],"max":20})"});
     messages.push_back(std::move(call));
-    messages.push_back(AiMessage::toolResult("call_" + std::to_string(i), "search_satellites", std::string(800, 's'), false));
+    messages.push_back(
+        AiMessage::toolResult("call_" + std::to_string(i), "search_satellites", std::string(800, 's'), false));
     messages.push_back(AiMessage::assistant("当前在境的业余卫星有 SO-50、AO-91 和 ISS。"));
   }
   std::vector<AiToolSpec> tools;

@@ -1,9 +1,9 @@
 // The facade's two heavy paths in the app: the next pass of every amateur satellite (run on
 // every location change and catalogue load) and the merge of the three catalogue groups.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/facade/velkor_api.h"
 #include "tests/support/fake_http_transport.h"
@@ -32,7 +32,7 @@ std::vector<TleRecord> amateurLikeGroup() {
     o.meanMotion = 13.5 + (i % 25) * 0.1;
     o.eccentricity = 0.0005 + (i % 7) * 0.001;
     if (i % 30 == 0) o.inclinationDeg = 5.0;  // cannot reach the observer: skipped
-    if (i % 50 == 7) {  // elliptical
+    if (i % 50 == 7) {                        // elliptical
       o.eccentricity = 0.25;
       o.meanMotion = 10.5;
     }

@@ -1,22 +1,22 @@
 // Orbit prediction and element-set parsing speed. Figures are reported, never asserted.
+#include <cstdio>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
 #include "core/data/satellite/pass/pass_finder.h"
 #include "core/data/satellite/predict/satellite_propagator.h"
 #include "core/data/satellite/predict/sgp4_satellite.h"
 #include "core/data/satellite/tle/tle_text_parser.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <string>
 
 namespace {
 
 using namespace velkor::data::satellite;
 
 const predict::TleElements& iss() {
-  static const auto e = predict::TleElements::parse(
-      "ISS", "1 25544U 98067A   24001.50000000  .00016717  00000-0  10270-3 0  9005",
-      "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50377579 12345");
+  static const auto e =
+      predict::TleElements::parse("ISS", "1 25544U 98067A   24001.50000000  .00016717  00000-0  10270-3 0  9005",
+                                  "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50377579 12345");
   return e;
 }
 

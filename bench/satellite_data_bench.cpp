@@ -1,8 +1,8 @@
 // MiniJson and the transmitter list reader over a generated list shaped like the SatNOGS DB
 // answer (about 3 MB, a few thousand channels).
-#include <benchmark/benchmark.h>
-
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "core/shared/mini_json.h"
 #include "core/shared/satnogs_transmitters.h"

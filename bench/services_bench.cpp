@@ -1,8 +1,8 @@
 // Throughput of the stand-alone services: APRS-IS line parsing and QSO log export.
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/shared/aprs.h"
 #include "core/shared/qso_exporter.h"
@@ -52,8 +52,8 @@ BENCHMARK(BM_AprsParse64KiBLine);
 std::vector<QsoRecord> qsoLog(int count) {
   std::vector<QsoRecord> records;
   for (int i = 0; i < count; ++i) {
-    records.push_back({"BG" + std::to_string(i % 10) + "ABC", "OM89", "-10", "-15", "20m",
-                       14074000 + i, "FT8", 1704164645000 + i * 60000LL, true, "BG1XYZ", "OM89ev",
+    records.push_back({"BG" + std::to_string(i % 10) + "ABC", "OM89", "-10", "-15", "20m", 14074000 + i, "FT8",
+                       1704164645000 + i * 60000LL, true, "BG1XYZ", "OM89ev",
                        i % 3 == 0 ? std::optional<std::string>("tnx fer qso 73") : std::nullopt});
   }
   return records;

@@ -1,6 +1,13 @@
 // SSTV and HF fax codec figures: full decodes and encodes through the bridges, and the
 // quality of round trips (PSNR of the decoded test card) clean, at 20 dB SNR in 3 kHz and
 // with the sender's clock 0.5 % off. Quality runs once; its figures are counters.
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
 #include "core/data/sstv/sstv_color.h"
 #include "core/data/sstv/sstv_decoder.h"
 #include "core/data/sstv/sstv_encoder.h"
@@ -10,13 +17,6 @@
 #include "core/shared/pcm16.h"
 #include "tests/core/data/sstv/fax_signal.h"
 #include "tests/core/data/sstv/test_card.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <map>
-#include <random>
-#include <string>
 
 namespace {
 
@@ -181,7 +181,8 @@ void BM_SstvLostPulsesEveryMode(benchmark::State& state) {
       for (float& v : audio) v *= 0.5f;
       if (m.isMonochrome()) {  // grey modes are judged against the card's luminance
         namespace SstvColor = velkor::data::sstv::SstvColor;
-        for (auto& c : card) c = SstvColor::rgbToY(SstvColor::redOf(c), SstvColor::greenOf(c), SstvColor::blueOf(c)) * 0x010101;
+        for (auto& c : card)
+          c = SstvColor::rgbToY(SstvColor::redOf(c), SstvColor::greenOf(c), SstvColor::blueOf(c)) * 0x010101;
       }
       velkor::data::sstv::SstvDecoder dec(RATE, 0.0, true);
       const auto o = dec.decode(velkor::testing::withoutPulses(audio, m, RATE), nullptr);

@@ -15,10 +15,10 @@ velkor::ai::testing::FakeAiAppFacade& facade() {
   using namespace velkor::ai;
   static testing::FakeAiAppFacade f = [] {
     testing::FakeAiAppFacade x;
-    x.satelliteList = {testing::withPass(testing::satellite(25544, "ISS (ZARYA)", "FM,SSTV"), x.now - 1000,
-                                         x.now + 500000, 40, true),
-                       testing::withPass(testing::satellite(43017, "AO-91", "FM"), x.now + 9000, x.now + 90000, 12),
-                       testing::satellite(7530, "AO-7", "CW, USB")};
+    x.satelliteList = {
+        testing::withPass(testing::satellite(25544, "ISS (ZARYA)", "FM,SSTV"), x.now - 1000, x.now + 500000, 40, true),
+        testing::withPass(testing::satellite(43017, "AO-91", "FM"), x.now + 9000, x.now + 90000, 12),
+        testing::satellite(7530, "AO-7", "CW, USB")};
     x.radiosByNorad[25544] = {{"FM", 145990000, 145800000, "FM", "active"}};
     x.tleByNorad[25544] = {"ISS (ZARYA)", "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927",
                            "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537"};

@@ -1,8 +1,9 @@
 // APRS.json files (any bytes) through the store's reader: stations and messages or nothing,
 // and what it reads writes back to a file that reads the same.
-#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+
+#include <QByteArray>
 
 #include "app/aprs/aprs_records.h"
 

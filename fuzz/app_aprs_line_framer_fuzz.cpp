@@ -2,11 +2,12 @@
 // free of CR, LF and NUL and at most the cap long; the buffer stays bounded; and cutting
 // the same bytes into other reads delivers the same lines. The first input byte picks the
 // read size, the second a cap small enough for short inputs to outgrow.
-#include <QList>
-#include <QString>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+
+#include <QList>
+#include <QString>
 
 #include "app/aprs/aprs_line_framer.h"
 

@@ -1,9 +1,10 @@
 // Model answers (any bytes, read as UTF-8) through the assistant's Markdown reader: every
 // paragraph converts without fault, and the rich text it makes never names an image or a
 // link to anything but http(s), whatever the answer holds.
-#include <QString>
 #include <cstddef>
 #include <cstdint>
+
+#include <QString>
 
 #include "app/ai/markdown_text.h"
 

@@ -1,9 +1,10 @@
 // QSO.json files (any bytes) through the log's reader: the whole log or a reason, and a log
 // it reads writes back to a file that reads the same.
-#include <QByteArray>
-#include <QString>
 #include <cstddef>
 #include <cstdint>
+
+#include <QByteArray>
+#include <QString>
 
 #include "app/qso/qso_entry.h"
 

@@ -1,8 +1,9 @@
 // SSTV gallery index files (any bytes) through the gallery's reader: every entry that reads,
 // and the entries it keeps write back to an index that reads the same, undamaged.
-#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+
+#include <QByteArray>
 
 #include "app/sstv/sstv_image.h"
 

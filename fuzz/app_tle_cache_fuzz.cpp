@@ -1,8 +1,9 @@
 // Element-set cache files (any bytes) through the app's reader: the whole list or nothing,
 // and whatever it reads writes back to a file that reads the same.
-#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+
+#include <QByteArray>
 
 #include "app/satellite/tle_disk_cache.h"
 

@@ -1,8 +1,9 @@
 // Transmitter cache files (any bytes) through the app's reader: the whole list or nothing,
 // and whatever it reads writes back to a file that reads the same.
-#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+
+#include <QByteArray>
 
 #include "app/satellite/transmitter_disk_cache.h"
 

@@ -1,10 +1,11 @@
 // WAV files (any bytes) through the reader: samples at a rate or a reason, never both. The
 // same bytes as 16-bit samples written
 // by our writer read back exactly.
-#include <QByteArray>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include <QByteArray>
 
 #include "app/sstv/wav_audio.h"
 

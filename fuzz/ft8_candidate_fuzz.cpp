@@ -28,12 +28,12 @@ using velkor::data::ft8::Baseband;
 using velkor::data::ft8::Ft8Decoder;
 using velkor::data::ft8::Waterfall;
 
-constexpr std::size_t HEADER = 5;                 // position, length and scale bytes
+constexpr std::size_t HEADER = 5;  // position, length and scale bytes
 constexpr int START_POSITIONS = 2 * (Ft8Decoder::MAX_TIME_OFFSET - Ft8Decoder::MIN_TIME_OFFSET) + 2;
 constexpr int TONE_POSITIONS = 2 * Ft8Decoder::MAX_FREQ_OFFSET + 2;
-constexpr int FIRST_BIN_BELOW = 3700;             // first input bin, slot-FFT bins below tone 0
-constexpr std::size_t MAX_BINS = 8200;            // up to the top of the noise band 200 Hz above
-constexpr int SCALE_STEPS = 27;                   // scales 2^-16 ... 2^10: |bin| up to what 16-bit audio gives
+constexpr int FIRST_BIN_BELOW = 3700;   // first input bin, slot-FFT bins below tone 0
+constexpr std::size_t MAX_BINS = 8200;  // up to the top of the noise band 200 Hz above
+constexpr int SCALE_STEPS = 27;         // scales 2^-16 ... 2^10: |bin| up to what 16-bit audio gives
 
 }  // namespace
 
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::complex<float>> bins;
   bins.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
-    bins.emplace_back(scale * static_cast<std::int8_t>(data[HEADER + 2 * i]), scale * static_cast<std::int8_t>(data[HEADER + 2 * i + 1]));
+    bins.emplace_back(scale * static_cast<std::int8_t>(data[HEADER + 2 * i]),
+                      scale * static_cast<std::int8_t>(data[HEADER + 2 * i + 1]));
   const auto r = Ft8Decoder::decodeCandidate(Baseband(std::move(bins), first, samples), c);
   if (!r) return 0;
   // A decode is a whole message found where the candidate pointed.

@@ -10,14 +10,14 @@
 // make good seeds, e.g.
 //   build-asan/fuzz/long/ft8_decoder_fuzz -max_len=376320 -max_total_time=3600 \
 //     fuzz/corpus/ft8_decoder tests/fixtures/ft8/slots
-#include "core/data/ft8/ft8_decoder.h"
-#include "core/facade/ft8_bridge.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "core/data/ft8/ft8_decoder.h"
+#include "core/facade/ft8_bridge.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using velkor::data::ft8::Ft8Decoder;
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Shorter than any frame: the decoder says so.
   Ft8Bridge::decodePcm(std::span<const std::uint8_t>(data, std::min<std::size_t>(size, 4096)));
   if (size == 0) return 0;
-  const std::size_t slotBytes = std::clamp<std::size_t>(size, 2 * std::size_t(Ft8Decoder::MIN_SAMPLES), 2 * std::size_t(Ft8Decoder::MAX_SAMPLES));
+  const std::size_t slotBytes =
+      std::clamp<std::size_t>(size, 2 * std::size_t(Ft8Decoder::MIN_SAMPLES), 2 * std::size_t(Ft8Decoder::MAX_SAMPLES));
   std::vector<std::uint8_t> slot(slotBytes);
   for (std::size_t i = 0; i < slotBytes; ++i) slot[i] = data[i % size];
   const auto decoded = Ft8Bridge::decodePcm(std::span<const std::uint8_t>(slot));

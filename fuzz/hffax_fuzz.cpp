@@ -4,17 +4,17 @@
 // waiting for the start tone and one decoding from the first sample) at a low rate with a
 // few lines, and about one run in 256 (first byte XOR last byte 0x5A) through the bridge
 // itself, on a short buffer.
-#include "core/data/sstv/hf_fax_decoder.h"
-#include "core/data/sstv/sstv_demodulator.h"
-#include "core/facade/hf_fax_bridge.h"
-#include "core/shared/pcm16.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <vector>
+
+#include "core/data/sstv/hf_fax_decoder.h"
+#include "core/data/sstv/sstv_demodulator.h"
+#include "core/facade/hf_fax_bridge.h"
+#include "core/shared/pcm16.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const bool immediately = size > 0 && (data[0] & 1);
   if (size > 0 && (data[0] ^ data[size - 1]) == 0x5A) {
-    const auto outcome = velkor::facade::HfFaxBridge::decodePcm(bytes.first(std::min(size, MAX_BRIDGE_BYTES)), immediately);
+    const auto outcome =
+        velkor::facade::HfFaxBridge::decodePcm(bytes.first(std::min(size, MAX_BRIDGE_BYTES)), immediately);
     if (outcome.success && outcome.pixels.size() != static_cast<std::size_t>(outcome.width) * outcome.height) {
       __builtin_trap();
     }

@@ -2,24 +2,24 @@
 // frequency tracks straight into the line decoder. Inputs are kept short and read at low
 // rates (the part of a VIS header the detector reads is 0.5 s, 4 KB at 4 kHz), so that each
 // run reaches the parsers quickly instead of demodulating seconds of 48 kHz audio.
-#include "core/data/sstv/sstv_decoder.h"
-#include "core/data/sstv/sstv_mode.h"
-#include "core/data/sstv/sstv_vis_detector.h"
-#include "core/facade/sstv_bridge.h"
-#include "core/shared/pcm16.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "core/data/sstv/sstv_decoder.h"
+#include "core/data/sstv/sstv_mode.h"
+#include "core/data/sstv/sstv_vis_detector.h"
+#include "core/facade/sstv_bridge.h"
+#include "core/shared/pcm16.h"
+
 namespace {
 
 constexpr std::size_t MAX_BYTES = 16384;
 constexpr std::size_t MAX_VIS_BYTES = 4000;     // 0.5 s at 4 kHz: what the detector reads of a header
 constexpr std::size_t MAX_BRIDGE_BYTES = 1024;  // the bridge works at 48 kHz
-constexpr std::size_t MAX_TRACK = 4096;        // 2 s of track: a dozen lines of the fastest modes
+constexpr std::size_t MAX_TRACK = 4096;         // 2 s of track: a dozen lines of the fastest modes
 constexpr int VIS_RATE = 4000;                  // above twice the highest VIS tone, 1900 Hz
 constexpr int TRACK_RATE = 2000;                // samples per second of the fuzzed track
 
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a != b) __builtin_trap();  // feeding in blocks must not change the answer
 
   const int forced = size > 1 ? data[1] & 0x7F : 0;
-  const auto outcome = velkor::facade::SstvBridge::decodePcm(bytes.first(std::min(bytes.size(), MAX_BRIDGE_BYTES)), forced);
+  const auto outcome =
+      velkor::facade::SstvBridge::decodePcm(bytes.first(std::min(bytes.size(), MAX_BRIDGE_BYTES)), forced);
   if (outcome.success && outcome.pixels.size() != static_cast<std::size_t>(outcome.width) * outcome.height) {
     __builtin_trap();
   }

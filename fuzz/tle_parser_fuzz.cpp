@@ -1,13 +1,13 @@
 // Any byte sequence through the element-set parser, and the first sets it accepts through the
 // orbit model, the look angles and a pass search: nothing may crash, hang or invoke UB.
-#include "core/data/satellite/pass/pass_finder.h"
-#include "core/data/satellite/predict/satellite_propagator.h"
-#include "core/data/satellite/tle/tle_text_parser.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "core/data/satellite/pass/pass_finder.h"
+#include "core/data/satellite/predict/satellite_propagator.h"
+#include "core/data/satellite/tle/tle_text_parser.h"
 
 using namespace velkor::data::satellite;
 

@@ -18,8 +18,8 @@ int main() {
     }
     f.push_back(line.substr(from));
     if (f.size() != 6) return 1;
-    std::cout << velkor::shared::Aprs::formatPosition(*text::parseDouble(f[1]), *text::parseDouble(f[2]),
-                                                      f[3], f[4], f[5], f[0] == "1")
+    std::cout << velkor::shared::Aprs::formatPosition(*text::parseDouble(f[1]), *text::parseDouble(f[2]), f[3], f[4],
+                                                      f[5], f[0] == "1")
               << "\n";
   }
 }

@@ -1,14 +1,14 @@
 // Development helper for tools/check_qsstv.sh: writes the test card sent in one SSTV mode
 // through the app's encoder, as a 48 kHz mono 16-bit WAV, and the card itself as a PPM.
 //   sstv_encode_wav <VIS code> <out.wav> <card.ppm>
-#include "core/facade/sstv_bridge.h"
-#include "core/shared/text/text.h"
-#include "tests/core/data/sstv/test_card.h"
-
 #include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
+
+#include "core/facade/sstv_bridge.h"
+#include "core/shared/text/text.h"
+#include "tests/core/data/sstv/test_card.h"
 
 namespace {
 

@@ -12,47 +12,47 @@
 namespace velkor::app {
 
 struct Ft8LogEntryView {
-    QDateTime time;  // when the decode was recorded
-    QString message;
-    int snr = 0;  // dB
-    double freqHz = 0;  // audio frequency
+  QDateTime time;  // when the decode was recorded
+  QString message;
+  int snr = 0;        // dB
+  double freqHz = 0;  // audio frequency
 };
 
 class Ft8LogReader {
-public:
-    virtual ~Ft8LogReader() = default;
-    virtual bool isDecoding() const = 0;
-    virtual QList<Ft8LogEntryView> decodes() const = 0;  // newest first
+ public:
+  virtual ~Ft8LogReader() = default;
+  virtual bool isDecoding() const = 0;
+  virtual QList<Ft8LogEntryView> decodes() const = 0;  // newest first
 };
 
 struct QsoEntryView {
-    QString callsign;
-    QString grid;
-    QString bandName;
-    QString mode;  // as entered
-    QDateTime qsoTime;
-    bool isComplete = false;
+  QString callsign;
+  QString grid;
+  QString bandName;
+  QString mode;  // as entered
+  QDateTime qsoTime;
+  bool isComplete = false;
 };
 
 class QsoLogReader {
-public:
-    virtual ~QsoLogReader() = default;
-    virtual QList<QsoEntryView> entries() const = 0;  // newest first
+ public:
+  virtual ~QsoLogReader() = default;
+  virtual QList<QsoEntryView> entries() const = 0;  // newest first
 };
 
 struct AprsStationView {
-    QString callsign;
-    double latitude = 0;
-    double longitude = 0;
-    QString comment;
-    QDateTime lastHeard;
+  QString callsign;
+  double latitude = 0;
+  double longitude = 0;
+  QString comment;
+  QDateTime lastHeard;
 };
 
 class AprsReader {
-public:
-    virtual ~AprsReader() = default;
-    virtual bool isConnected() const = 0;
-    virtual QList<AprsStationView> stations() const = 0;  // the store's order
+ public:
+  virtual ~AprsReader() = default;
+  virtual bool isConnected() const = 0;
+  virtual QList<AprsStationView> stations() const = 0;  // the store's order
 };
 
 }  // namespace velkor::app

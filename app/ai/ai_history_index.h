@@ -13,20 +13,20 @@
 namespace velkor::app {
 
 struct AiSessionMeta {
-    QString id;
-    QString title;
-    QDateTime updatedAt;
-    int messageCount = 0;
-    bool operator==(const AiSessionMeta&) const = default;
+  QString id;
+  QString title;
+  QDateTime updatedAt;
+  int messageCount = 0;
+  bool operator==(const AiSessionMeta&) const = default;
 };
 
 // The app's session id form: a UUID in upper-case hexadecimal with hyphens.
 bool isAiSessionId(const QString& id);
 
 struct AiHistoryIndexRead {
-    QList<AiSessionMeta> sessions;  // in file order
-    bool unreadable = false;        // not JSON, or not an array
-    bool damaged = false;           // some entry was dropped
+  QList<AiSessionMeta> sessions;  // in file order
+  bool unreadable = false;        // not JSON, or not an array
+  bool damaged = false;           // some entry was dropped
 };
 
 AiHistoryIndexRead parseAiHistoryIndex(const QByteArray& bytes);

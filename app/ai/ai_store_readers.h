@@ -10,30 +10,30 @@ class Ft8LogStore;
 class QsoStore;
 
 class Ft8LogStoreReader final : public Ft8LogReader {
-public:
-    explicit Ft8LogStoreReader(const Ft8LogStore& store) : store_(store) {}
-    bool isDecoding() const override;
-    QList<Ft8LogEntryView> decodes() const override;
+ public:
+  explicit Ft8LogStoreReader(const Ft8LogStore& store) : store_(store) {}
+  bool isDecoding() const override;
+  QList<Ft8LogEntryView> decodes() const override;
 
-private:
-    const Ft8LogStore& store_;
+ private:
+  const Ft8LogStore& store_;
 };
 
 class QsoStoreReader final : public QsoLogReader {
-public:
-    explicit QsoStoreReader(const QsoStore& store) : store_(store) {}
-    QList<QsoEntryView> entries() const override;
+ public:
+  explicit QsoStoreReader(const QsoStore& store) : store_(store) {}
+  QList<QsoEntryView> entries() const override;
 
-private:
-    const QsoStore& store_;
+ private:
+  const QsoStore& store_;
 };
 
 // The APRS store is created on the first question about it (it opens APRS.json and the
 // passcode), not at start.
 class AprsStoreReader final : public AprsReader {
-public:
-    bool isConnected() const override;
-    QList<AprsStationView> stations() const override;
+ public:
+  bool isConnected() const override;
+  QList<AprsStationView> stations() const override;
 };
 
 }  // namespace velkor::app

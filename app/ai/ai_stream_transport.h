@@ -16,38 +16,37 @@
 // Runs on the thread that owns it (the GUI thread); the listener is called there, always
 // after `start` has returned except for the two refusals above.
 
-#include "core/ai/ai_transport.h"
-
 #include <QObject>
+
+#include "core/ai/ai_transport.h"
 
 class QNetworkAccessManager;
 
 namespace velkor::app {
 
 class AiURLSessionTransport : public QObject, public velkor::ai::AiStreamTransport {
-    Q_OBJECT
+  Q_OBJECT
 
-public:
-    static constexpr qsizetype ERROR_BODY_CAP = 8192;  // bytes of a failure body kept
-    static constexpr int RESOURCE_TIMEOUT_MS = 300000;  // whole request, first byte to last
+ public:
+  static constexpr qsizetype ERROR_BODY_CAP = 8192;   // bytes of a failure body kept
+  static constexpr int RESOURCE_TIMEOUT_MS = 300000;  // whole request, first byte to last
 
-    explicit AiURLSessionTransport(QObject* parent = nullptr);
-    ~AiURLSessionTransport() override;
+  explicit AiURLSessionTransport(QObject* parent = nullptr);
+  ~AiURLSessionTransport() override;
 
-    std::shared_ptr<velkor::ai::AiRequestHandle> start(
-        const velkor::ai::AiHttpRequest& request,
-        std::shared_ptr<velkor::ai::AiStreamListener> listener) override;
+  std::shared_ptr<velkor::ai::AiRequestHandle> start(const velkor::ai::AiHttpRequest& request,
+                                                     std::shared_ptr<velkor::ai::AiStreamListener> listener) override;
 
-    // The length of the longest start of `bytes` that cuts no UTF-8 character short
-    // (invalid bytes count as whole characters).
-    static qsizetype completeUtf8Length(const QByteArray& bytes);
+  // The length of the longest start of `bytes` that cuts no UTF-8 character short
+  // (invalid bytes count as whole characters).
+  static qsizetype completeUtf8Length(const QByteArray& bytes);
 
-    // Tests shorten the whole-request limit.
-    void setResourceTimeoutMs(int ms) { resourceTimeoutMs_ = ms; }
+  // Tests shorten the whole-request limit.
+  void setResourceTimeoutMs(int ms) { resourceTimeoutMs_ = ms; }
 
-private:
-    QNetworkAccessManager* network_;
-    int resourceTimeoutMs_ = RESOURCE_TIMEOUT_MS;
+ private:
+  QNetworkAccessManager* network_;
+  int resourceTimeoutMs_ = RESOURCE_TIMEOUT_MS;
 };
 
 }  // namespace velkor::app

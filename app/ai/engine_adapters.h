@@ -9,12 +9,13 @@
 // Every hop is a queued call on the GUI thread; events keep their order. Nothing here holds
 // the chat model alive.
 
-#include "core/ai/ai_transport.h"
+#include <functional>
+#include <memory>
 
 #include <QPointer>
 #include <QString>
-#include <functional>
-#include <memory>
+
+#include "core/ai/ai_transport.h"
 
 namespace velkor::ai {
 class AiToolbox;
@@ -27,73 +28,71 @@ class AiSettingsStore;
 
 // A side-effect tool call that waits for the user's decision.
 struct PendingToolConfirmation {
-    QString callId;
-    QString name;
-    QString title;
-    std::function<void()> proceed;  // runs the tool
-    std::function<void()> skip;     // refuses the call
+  QString callId;
+  QString name;
+  QString title;
+  std::function<void()> proceed;  // runs the tool
+  std::function<void()> skip;     // refuses the call
 };
 
 class EngineListener : public velkor::ai::AiChatListener {
-public:
-    void setModel(AiChatModel* model) { model_ = model; }
+ public:
+  void setModel(AiChatModel* model) { model_ = model; }
 
-    void onAssistantDelta(const std::string& text) override;
-    void onReasoningDelta(const std::string&) override {}
-    void onToolStarted(const std::string& callId, const std::string& name, const std::string& title) override;
-    void onToolFinished(const std::string& callId, const std::string& name, const std::string& title,
-                        const std::string& summary, bool isError, const std::string& cardJson) override;
-    void onUsage(std::int32_t, std::int32_t) override {}
-    void onTurnCompleted(const std::vector<velkor::ai::AiMessage>& messages, velkor::ai::AiStopReason stop) override;
-    void onFailed(const velkor::ai::AiError& error) override;
+  void onAssistantDelta(const std::string& text) override;
+  void onReasoningDelta(const std::string&) override {}
+  void onToolStarted(const std::string& callId, const std::string& name, const std::string& title) override;
+  void onToolFinished(const std::string& callId, const std::string& name, const std::string& title,
+                      const std::string& summary, bool isError, const std::string& cardJson) override;
+  void onUsage(std::int32_t, std::int32_t) override {}
+  void onTurnCompleted(const std::vector<velkor::ai::AiMessage>& messages, velkor::ai::AiStopReason stop) override;
+  void onFailed(const velkor::ai::AiError& error) override;
 
-private:
-    // Runs `event` on the model later, unless the model is gone or its turn moved on.
-    void post(std::function<void(AiChatModel&)> event);
-    QPointer<AiChatModel> model_;
+ private:
+  // Runs `event` on the model later, unless the model is gone or its turn moved on.
+  void post(std::function<void(AiChatModel&)> event);
+  QPointer<AiChatModel> model_;
 };
 
 class ConfirmingToolHost : public velkor::ai::AiToolHost {
-public:
-    ConfirmingToolHost(velkor::ai::AiToolbox& box, AiSettingsStore& settings) : box_(box), settings_(settings) {}
-    void setModel(AiChatModel* model) { model_ = model; }
+ public:
+  ConfirmingToolHost(velkor::ai::AiToolbox& box, AiSettingsStore& settings) : box_(box), settings_(settings) {}
+  void setModel(AiChatModel* model) { model_ = model; }
 
-    std::vector<velkor::ai::AiToolSpec> specs() override;
-    void execute(const velkor::ai::AiToolCall& call,
-                 std::function<void(const velkor::ai::AiToolResult&)> callback) override;
+  std::vector<velkor::ai::AiToolSpec> specs() override;
+  void execute(const velkor::ai::AiToolCall& call,
+               std::function<void(const velkor::ai::AiToolResult&)> callback) override;
 
-    // What the engine gets for a refused call, and for a tool the user switched off.
-    static velkor::ai::AiToolResult skippedResult();
-    static velkor::ai::AiToolResult disabledResult();
+  // What the engine gets for a refused call, and for a tool the user switched off.
+  static velkor::ai::AiToolResult skippedResult();
+  static velkor::ai::AiToolResult disabledResult();
 
-private:
-    velkor::ai::AiToolbox& box_;
-    AiSettingsStore& settings_;
-    QPointer<AiChatModel> model_;
+ private:
+  velkor::ai::AiToolbox& box_;
+  AiSettingsStore& settings_;
+  QPointer<AiChatModel> model_;
 };
 
 class MainThreadStreamTransport : public velkor::ai::AiStreamTransport {
-public:
-    explicit MainThreadStreamTransport(std::shared_ptr<velkor::ai::AiStreamTransport> inner)
-        : inner_(std::move(inner)) {}
-    std::shared_ptr<velkor::ai::AiRequestHandle> start(
-        const velkor::ai::AiHttpRequest& request,
-        std::shared_ptr<velkor::ai::AiStreamListener> listener) override;
+ public:
+  explicit MainThreadStreamTransport(std::shared_ptr<velkor::ai::AiStreamTransport> inner) : inner_(std::move(inner)) {}
+  std::shared_ptr<velkor::ai::AiRequestHandle> start(const velkor::ai::AiHttpRequest& request,
+                                                     std::shared_ptr<velkor::ai::AiStreamListener> listener) override;
 
-private:
-    std::shared_ptr<velkor::ai::AiStreamTransport> inner_;
+ private:
+  std::shared_ptr<velkor::ai::AiStreamTransport> inner_;
 };
 
 class MainThreadStreamListener : public velkor::ai::AiStreamListener {
-public:
-    explicit MainThreadStreamListener(std::shared_ptr<velkor::ai::AiStreamListener> target)
-        : target_(std::move(target)) {}
-    void onChunk(const std::string& text) override;
-    void onCompleted() override;
-    void onFailed(const velkor::ai::AiError& error) override;
+ public:
+  explicit MainThreadStreamListener(std::shared_ptr<velkor::ai::AiStreamListener> target)
+      : target_(std::move(target)) {}
+  void onChunk(const std::string& text) override;
+  void onCompleted() override;
+  void onFailed(const velkor::ai::AiError& error) override;
 
-private:
-    std::shared_ptr<velkor::ai::AiStreamListener> target_;
+ private:
+  std::shared_ptr<velkor::ai::AiStreamListener> target_;
 };
 
 }  // namespace velkor::app

@@ -12,10 +12,10 @@
 namespace velkor::app {
 
 struct MarkdownSegment {
-    enum class Kind { Prose, Code };
-    Kind kind = Kind::Prose;
-    QString text;
-    bool operator==(const MarkdownSegment&) const = default;
+  enum class Kind { Prose, Code };
+  Kind kind = Kind::Prose;
+  QString text;
+  bool operator==(const MarkdownSegment&) const = default;
 };
 
 // Every segment ends with a line feed, except the single prose fallback (the whole text)

@@ -5,9 +5,10 @@
 //   "# aprsc 2.1.14-g5e22b37\r\nDL1AB>APRS,TCPIP*:!4806.00N/01130.00E>Munich\r\n"
 //   -> "# aprsc 2.1.14-g5e22b37", "DL1AB>APRS,TCPIP*:!4806.00N/01130.00E>Munich"
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 namespace velkor::app::aprs {
 
@@ -16,21 +17,21 @@ namespace velkor::app::aprs {
 // is still coming, its bytes are discarded up to its CR LF), so memory stays bounded and no
 // fragment of it is ever delivered. How the bytes are split into feeds changes nothing.
 class LineFramer {
-public:
-    static constexpr qsizetype CAP = 65536;
+ public:
+  static constexpr qsizetype CAP = 65536;
 
-    // `cap`: the longest line in bytes (CAP; the fuzz target takes small ones to reach it).
-    explicit LineFramer(qsizetype cap = CAP) : cap_(cap) {}
+  // `cap`: the longest line in bytes (CAP; the fuzz target takes small ones to reach it).
+  explicit LineFramer(qsizetype cap = CAP) : cap_(cap) {}
 
-    // Calls `deliver` for each complete line of `bytes`; returns how many were delivered.
-    int feed(const char* bytes, qsizetype size, const std::function<void(const QString&)>& deliver);
-    void clear();
-    qsizetype buffered() const { return buffer_.size(); }
+  // Calls `deliver` for each complete line of `bytes`; returns how many were delivered.
+  int feed(const char* bytes, qsizetype size, const std::function<void(const QString&)>& deliver);
+  void clear();
+  qsizetype buffered() const { return buffer_.size(); }
 
-private:
-    qsizetype cap_;
-    QByteArray buffer_;
-    bool discarding_ = false;
+ private:
+  qsizetype cap_;
+  QByteArray buffer_;
+  bool discarding_ = false;
 };
 
 }  // namespace velkor::app::aprs

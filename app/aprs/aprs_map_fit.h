@@ -4,8 +4,9 @@
 // ±180). Spans are kept within the world (180° of latitude, 360° of longitude), which
 // stations far apart could otherwise exceed.
 
-#include <QList>
 #include <optional>
+
+#include <QList>
 
 #include "app/aprs/aprs_records.h"
 #include "app/platform/map/map_projection.h"

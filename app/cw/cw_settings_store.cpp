@@ -1,8 +1,8 @@
 #include "app/cw/cw_settings_store.h"
 
-#include "app/platform/user_defaults.h"
-
 #include <limits>
+
+#include "app/platform/user_defaults.h"
 
 namespace velkor::app {
 
@@ -14,10 +14,9 @@ const QString INTERVAL_KEY = QStringLiteral("velkor.cw.interval");
 
 // Any integer that fits is taken as stored (no range check); anything else is the default.
 int readInt(const UserDefaults& defaults, const QString& key, int fallback) {
-    const std::optional<qint64> v = defaults.intValue(key);
-    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        return fallback;
-    return static_cast<int>(*v);
+  const std::optional<qint64> v = defaults.intValue(key);
+  if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return fallback;
+  return static_cast<int>(*v);
 }
 }  // namespace
 
@@ -30,29 +29,29 @@ CwSettingsStore::CwSettingsStore(UserDefaults& defaults, QObject* parent)
       playModeInterval_(defaults.boolValue(INTERVAL_KEY).value_or(false)) {}
 
 CwSettingsStore& CwSettingsStore::shared() {
-    static CwSettingsStore* instance = new CwSettingsStore(UserDefaults::standard());
-    return *instance;
+  static CwSettingsStore* instance = new CwSettingsStore(UserDefaults::standard());
+  return *instance;
 }
 
 void CwSettingsStore::setWpm(int v) {
-    const bool changed = v != wpm_;
-    wpm_ = v;
-    defaults_.setInt(WPM_KEY, v);
-    if (changed) emit wpmChanged();
+  const bool changed = v != wpm_;
+  wpm_ = v;
+  defaults_.setInt(WPM_KEY, v);
+  if (changed) emit wpmChanged();
 }
 
 void CwSettingsStore::setToneHz(int v) {
-    const bool changed = v != toneHz_;
-    toneHz_ = v;
-    defaults_.setInt(TONE_KEY, v);
-    if (changed) emit toneHzChanged();
+  const bool changed = v != toneHz_;
+  toneHz_ = v;
+  defaults_.setInt(TONE_KEY, v);
+  if (changed) emit toneHzChanged();
 }
 
 void CwSettingsStore::setCharacterSet(const QString& v) {
-    const bool changed = v != characterSet_;
-    characterSet_ = v;
-    defaults_.setString(CHARSET_KEY, v);
-    if (changed) emit characterSetChanged();
+  const bool changed = v != characterSet_;
+  characterSet_ = v;
+  defaults_.setString(CHARSET_KEY, v);
+  if (changed) emit characterSetChanged();
 }
 
 }  // namespace velkor::app

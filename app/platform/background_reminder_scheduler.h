@@ -17,41 +17,40 @@ class NotificationManager;
 class UserDefaults;
 
 class BackgroundReminderScheduler : public QObject {
-    Q_OBJECT
+  Q_OBJECT
 
-public:
-    struct Plan {
-        QString satelliteName;
-        qint64 aosMs = 0;
-        qint32 norad = 0;
-        friend bool operator==(const Plan&, const Plan&) = default;
-    };
-    static const QString PLANS_KEY;
-    static constexpr int REFRESH_DELAY_SECONDS = 900;
+ public:
+  struct Plan {
+    QString satelliteName;
+    qint64 aosMs = 0;
+    qint32 norad = 0;
+    friend bool operator==(const Plan&, const Plan&) = default;
+  };
+  static const QString PLANS_KEY;
+  static constexpr int REFRESH_DELAY_SECONDS = 900;
 
-    BackgroundReminderScheduler(UserDefaults& defaults, NotificationManager& notifications,
-                                QObject* parent = nullptr);
-    static BackgroundReminderScheduler& shared();
+  BackgroundReminderScheduler(UserDefaults& defaults, NotificationManager& notifications, QObject* parent = nullptr);
+  static BackgroundReminderScheduler& shared();
 
-    // Called once at start: the first run follows as soon as the event loop runs.
-    void registerTask();
-    // The next run no earlier than 900 s from now; replaces a pending request.
-    void schedule();
-    void updatePlans(const QList<Plan>& plans);
-    QList<Plan> loadPlans() const;
-    // One run: re-request, then post every still-future plan unless reminders are off.
-    void handle();
+  // Called once at start: the first run follows as soon as the event loop runs.
+  void registerTask();
+  // The next run no earlier than 900 s from now; replaces a pending request.
+  void schedule();
+  void updatePlans(const QList<Plan>& plans);
+  QList<Plan> loadPlans() const;
+  // One run: re-request, then post every still-future plan unless reminders are off.
+  void handle();
 
-    bool isScheduled() const;
-    int remainingMs() const;
+  bool isScheduled() const;
+  int remainingMs() const;
 
-signals:
-    void handled();
+ signals:
+  void handled();
 
-private:
-    UserDefaults& defaults_;
-    NotificationManager& notifications_;
-    QTimer* timer_;
+ private:
+  UserDefaults& defaults_;
+  NotificationManager& notifications_;
+  QTimer* timer_;
 };
 
 }  // namespace velkor::app

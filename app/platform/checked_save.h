@@ -7,9 +7,10 @@
 // for lack of space, which would swap an empty or cut file in for the old one.)
 // Blocks on the disk; callable from any thread.
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 class QIODevice;
 
@@ -17,9 +18,9 @@ namespace velkor::app {
 
 // What a save came to: an empty `error` when the target now holds the new bytes.
 struct SaveResult {
-    QString error;
-    bool ok() const { return error.isEmpty(); }
-    explicit operator bool() const { return ok(); }
+  QString error;
+  bool ok() const { return error.isEmpty(); }
+  explicit operator bool() const { return ok(); }
 };
 
 // Writes the file's content into the device; false when it could not produce all of it.

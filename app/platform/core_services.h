@@ -2,11 +2,11 @@
 // Hands the app's HTTP transport to the shared core and points the weather and quote
 // stores at the core's clients, converting the core's snapshots into the stores' values.
 
-#include "app/platform/daily_quote_store.h"
-#include "app/platform/weather_store.h"
-
 #include <memory>
 #include <string_view>
+
+#include "app/platform/daily_quote_store.h"
+#include "app/platform/weather_store.h"
 
 namespace velkor::shared {
 struct WeatherSnapshot;
@@ -26,9 +26,7 @@ WeatherResult toWeatherResult(const shared::WeatherSnapshot& snapshot);
 QuoteResult toQuoteResult(const shared::DailyQuoteSnapshot& snapshot);
 
 // Fetchers over the core's clients; `base` / `url` name the service (tests use a local one).
-WeatherStore::Fetcher weatherFetcher(std::shared_ptr<shared::net::HttpTransport> transport,
-                                     std::string_view base);
-DailyQuoteStore::Fetcher quoteFetcher(std::shared_ptr<shared::net::HttpTransport> transport,
-                                      std::string_view url);
+WeatherStore::Fetcher weatherFetcher(std::shared_ptr<shared::net::HttpTransport> transport, std::string_view base);
+DailyQuoteStore::Fetcher quoteFetcher(std::shared_ptr<shared::net::HttpTransport> transport, std::string_view url);
 
 }  // namespace velkor::app

@@ -3,12 +3,13 @@
 // little-endian PCM, linear resampling and a low-pass filter to run before going down in
 // rate. Pure functions, safe on any thread.
 
-#include <QByteArray>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include <QByteArray>
 
 namespace velkor::app {
 
@@ -27,27 +28,27 @@ std::size_t resampledLength(std::size_t count, double fromHz, double toHz);
 // caller can store them in the form it needs without a float copy of the whole block.
 template <class Put>
 void forEachResampled(std::span<const float> samples, double fromHz, double toHz, Put put) {
-    const std::size_t n = resampledLength(samples.size(), fromHz, toHz);
-    if (n == 0) return;
-    const float* in = samples.data();
-    if (std::abs(fromHz - toHz) < 1.0) {
-        for (std::size_t i = 0; i < n; ++i) put(i, in[i]);
-        return;
+  const std::size_t n = resampledLength(samples.size(), fromHz, toHz);
+  if (n == 0) return;
+  const float* in = samples.data();
+  if (std::abs(fromHz - toHz) < 1.0) {
+    for (std::size_t i = 0; i < n; ++i) put(i, in[i]);
+    return;
+  }
+  const double ratio = fromHz / toHz;
+  const auto last = static_cast<std::int64_t>(samples.size()) - 1;
+  // Signed conversions (cheaper than unsigned ones); the clamp is needed only at the end.
+  for (std::size_t i = 0; i < n; ++i) {
+    const double pos = ratio * static_cast<double>(static_cast<std::int64_t>(i));
+    const auto k = static_cast<std::int64_t>(pos);
+    const auto frac = static_cast<float>(pos - static_cast<double>(k));
+    if (k < last) {
+      put(i, in[k] + (in[k + 1] - in[k]) * frac);
+    } else {
+      const float lo = in[std::min(k, last)];
+      put(i, lo + (in[last] - lo) * frac);
     }
-    const double ratio = fromHz / toHz;
-    const auto last = static_cast<std::int64_t>(samples.size()) - 1;
-    // Signed conversions (cheaper than unsigned ones); the clamp is needed only at the end.
-    for (std::size_t i = 0; i < n; ++i) {
-        const double pos = ratio * static_cast<double>(static_cast<std::int64_t>(i));
-        const auto k = static_cast<std::int64_t>(pos);
-        const auto frac = static_cast<float>(pos - static_cast<double>(k));
-        if (k < last) {
-            put(i, in[k] + (in[k + 1] - in[k]) * frac);
-        } else {
-            const float lo = in[std::min(k, last)];
-            put(i, lo + (in[last] - lo) * frac);
-        }
-    }
+  }
 }
 
 // A linear-phase windowed-sinc low-pass at `cutoffHz` (same length, no delay), so that a

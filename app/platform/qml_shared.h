@@ -8,8 +8,8 @@ namespace velkor::app {
 
 template <class T>
 T* qmlSharedInstance(T& object) {
-    QJSEngine::setObjectOwnership(&object, QJSEngine::CppOwnership);
-    return &object;
+  QJSEngine::setObjectOwnership(&object, QJSEngine::CppOwnership);
+  return &object;
 }
 
 }  // namespace velkor::app

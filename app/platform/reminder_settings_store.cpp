@@ -11,47 +11,44 @@ const QString LEAD_KEY = QStringLiteral("velkor.reminder.lead_minutes");
 }  // namespace
 
 ReminderSettingsStore::ReminderSettingsStore(UserDefaults& defaults, QObject* parent)
-    : QObject(parent),
-      defaults_(defaults),
-      enabled_(readEnabled(defaults)),
-      leadMinutes_(readLeadMinutes(defaults)) {}
+    : QObject(parent), defaults_(defaults), enabled_(readEnabled(defaults)), leadMinutes_(readLeadMinutes(defaults)) {}
 
 ReminderSettingsStore& ReminderSettingsStore::shared() {
-    static ReminderSettingsStore* instance = [] {
-        auto* store = new ReminderSettingsStore(UserDefaults::standard());
-        store->setServiceCheck([] {
-            return NotificationManager::shared().isServiceAvailable()
-                       ? QString()
-                       : QStringLiteral("通知不可用：请确认桌面的通知服务已开启");
-        });
-        return store;
-    }();
-    return *instance;
+  static ReminderSettingsStore* instance = [] {
+    auto* store = new ReminderSettingsStore(UserDefaults::standard());
+    store->setServiceCheck([] {
+      return NotificationManager::shared().isServiceAvailable()
+                 ? QString()
+                 : QStringLiteral("通知不可用：请确认桌面的通知服务已开启");
+    });
+    return store;
+  }();
+  return *instance;
 }
 
 bool ReminderSettingsStore::readEnabled(const UserDefaults& defaults) {
-    return defaults.boolValue(ENABLED_KEY).value_or(DEFAULT_ENABLED);
+  return defaults.boolValue(ENABLED_KEY).value_or(DEFAULT_ENABLED);
 }
 
 qint64 ReminderSettingsStore::readLeadMinutes(const UserDefaults& defaults) {
-    return defaults.intValue(LEAD_KEY).value_or(DEFAULT_LEAD_MINUTES);
+  return defaults.intValue(LEAD_KEY).value_or(DEFAULT_LEAD_MINUTES);
 }
 
 void ReminderSettingsStore::setEnabled(bool v) {
-    enabled_ = v;
-    emit enabledChanged();
-    defaults_.setBool(ENABLED_KEY, v);
-    const QString notice = v && serviceCheck_ ? serviceCheck_() : QString();
-    if (notice != serviceNotice_) {
-        serviceNotice_ = notice;
-        emit serviceNoticeChanged();
-    }
+  enabled_ = v;
+  emit enabledChanged();
+  defaults_.setBool(ENABLED_KEY, v);
+  const QString notice = v && serviceCheck_ ? serviceCheck_() : QString();
+  if (notice != serviceNotice_) {
+    serviceNotice_ = notice;
+    emit serviceNoticeChanged();
+  }
 }
 
 void ReminderSettingsStore::setLeadMinutes(qint64 v) {
-    leadMinutes_ = v;
-    emit leadMinutesChanged();
-    defaults_.setInt(LEAD_KEY, v);
+  leadMinutes_ = v;
+  emit leadMinutesChanged();
+  defaults_.setInt(LEAD_KEY, v);
 }
 
 }  // namespace velkor::app

@@ -19,35 +19,35 @@
 namespace velkor::app {
 
 struct Contributor {
-    QString name;
-    QString callsign;  // may be empty
-    QString githubId;
+  QString name;
+  QString callsign;  // may be empty
+  QString githubId;
 };
 
 class ServiceConfig {
-public:
-    // The process-wide configuration, read on first use.
-    static const ServiceConfig& current();
-    // A configuration from an explicit object and environment (tests).
-    ServiceConfig(QJsonObject file, bool readEnvironment);
-    // The object in the file at `path`; empty when there is no file, and also, said once
-    // through SettingsNotice, when it cannot be read, is over 1 MiB or is no JSON object.
-    static QJsonObject readFile(const QString& path);
+ public:
+  // The process-wide configuration, read on first use.
+  static const ServiceConfig& current();
+  // A configuration from an explicit object and environment (tests).
+  ServiceConfig(QJsonObject file, bool readEnvironment);
+  // The object in the file at `path`; empty when there is no file, and also, said once
+  // through SettingsNotice, when it cannot be read, is over 1 MiB or is no JSON object.
+  static QJsonObject readFile(const QString& path);
 
-    // Trimmed text of a setting: environment first, then the file; non-text gives "".
-    QString text(const char* fileKey, const char* envName) const;
+  // Trimmed text of a setting: environment first, then the file; non-text gives "".
+  QString text(const char* fileKey, const char* envName) const;
 
-    QString amapWebKey() const { return text("AmapWebKey", "AMAP_WEB_KEY"); }
-    QString projectSite() const;
-    QString sourceRepository() const;
-    QString codeHostUrl() const;
-    QString contactEmail() const;
-    // The "developers" or "donors" array of {"name","callsign","githubId"}.
-    QList<Contributor> contributors(const char* fileKey) const;
+  QString amapWebKey() const { return text("AmapWebKey", "AMAP_WEB_KEY"); }
+  QString projectSite() const;
+  QString sourceRepository() const;
+  QString codeHostUrl() const;
+  QString contactEmail() const;
+  // The "developers" or "donors" array of {"name","callsign","githubId"}.
+  QList<Contributor> contributors(const char* fileKey) const;
 
-private:
-    QJsonObject file_;
-    bool readEnvironment_;
+ private:
+  QJsonObject file_;
+  bool readEnvironment_;
 };
 
 // The weather service key, fixed for the life of the process.

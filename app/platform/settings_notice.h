@@ -3,42 +3,42 @@
 // read or written, a configuration file that was ignored), each said once, in the window.
 // `report` may be called from any thread and before the window exists.
 
-#include "app/platform/qml_shared.h"
-
 #include <QMutex>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include "app/platform/qml_shared.h"
 
 namespace velkor::app {
 
 class SettingsNotice : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-    Q_PROPERTY(QString message READ message NOTIFY changed)
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(QString message READ message NOTIFY changed)
 
-public:
-    static SettingsNotice& shared();
-    // The QML singleton is the process-wide instance, owned by C++.
-    static SettingsNotice* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
+ public:
+  static SettingsNotice& shared();
+  // The QML singleton is the process-wide instance, owned by C++.
+  static SettingsNotice* create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(shared()); }
 
-    // Adds `text` unless it was said already in this run.
-    static void report(const QString& text);
-    // Every problem reported and not dismissed, one per line; empty when all is well.
-    QString message() const;
-    Q_INVOKABLE void dismiss();
+  // Adds `text` unless it was said already in this run.
+  static void report(const QString& text);
+  // Every problem reported and not dismissed, one per line; empty when all is well.
+  QString message() const;
+  Q_INVOKABLE void dismiss();
 
-signals:
-    void changed();
+ signals:
+  void changed();
 
-private:
-    SettingsNotice() = default;
+ private:
+  SettingsNotice() = default;
 
-    mutable QMutex mutex_;
-    QStringList said_;   // every text ever reported, so none is said twice
-    QStringList shown_;  // those not yet dismissed
+  mutable QMutex mutex_;
+  QStringList said_;   // every text ever reported, so none is said twice
+  QStringList shown_;  // those not yet dismissed
 };
 
 }  // namespace velkor::app

@@ -5,35 +5,36 @@
 // strict: a missing key, a wrong type, a bad UUID, a byte-order mark or broken JSON fails
 // the whole file with a reason. Pure functions, no disk access.
 
-#include "core/shared/qso_exporter.h"
+#include <optional>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUuid>
-#include <optional>
+
+#include "core/shared/qso_exporter.h"
 
 namespace velkor::app {
 
 struct QsoEntry {
-    QUuid id = QUuid::createUuid();
-    QString callsign;
-    QString grid;
-    QString reportSent;
-    QString reportReceived;
-    QString bandName;
-    qint64 freqHz = 0;
-    QString mode;
-    qint64 qsoTimeMs = 0;  // milliseconds since 1970-01-01 00:00:00 UTC
-    bool isComplete = false;
-    QString operatorCallsign;
-    QString myGrid;
-    QString comment;
+  QUuid id = QUuid::createUuid();
+  QString callsign;
+  QString grid;
+  QString reportSent;
+  QString reportReceived;
+  QString bandName;
+  qint64 freqHz = 0;
+  QString mode;
+  qint64 qsoTimeMs = 0;  // milliseconds since 1970-01-01 00:00:00 UTC
+  bool isComplete = false;
+  QString operatorCallsign;
+  QString myGrid;
+  QString comment;
 
-    bool operator==(const QsoEntry&) const = default;
+  bool operator==(const QsoEntry&) const = default;
 
-    // The core's export record: empty texts become none, empty reports "-99".
-    shared::QsoRecord toShared() const;
+  // The core's export record: empty texts become none, empty reports "-99".
+  shared::QsoRecord toShared() const;
 };
 
 // Seconds between 1970-01-01 and 2001-01-01, the epoch of "qsoTime".

@@ -12,14 +12,14 @@
 namespace velkor::app {
 
 class StationText : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    using QObject::QObject;
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+ public:
+  using QObject::QObject;
 
-    Q_INVOKABLE static QString callsign(const QString& text);
-    Q_INVOKABLE static QString locator(const QString& text);
+  Q_INVOKABLE static QString callsign(const QString& text);
+  Q_INVOKABLE static QString locator(const QString& text);
 };
 
 }  // namespace velkor::app

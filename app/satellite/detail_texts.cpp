@@ -46,8 +46,7 @@ QString dopplerText(qint64 frequencyHz, double rangeRateMps) {
   return QString::asprintf("%.3f MHz", (f + rangeRateMps * f / -SPEED_OF_LIGHT_MPS) / 1e6);
 }
 
-DopplerTexts dopplerFrequencies(const std::optional<PositionSnapshot>& position,
-                                std::span<const Transmitter> radios) {
+DopplerTexts dopplerFrequencies(const std::optional<PositionSnapshot>& position, std::span<const Transmitter> radios) {
   const QString none = QString::fromUtf16(NO_DATA_TEXT);
   if (!position) return {none, none};
   for (const auto& t : radios) {
@@ -58,8 +57,8 @@ DopplerTexts dopplerFrequencies(const std::optional<PositionSnapshot>& position,
 }
 
 QString transmitterTitle(const Transmitter& transmitter) {
-  const QString name = transmitter.name.empty() ? QStringLiteral("未命名转发器")
-                                                : QString::fromStdString(transmitter.name);
+  const QString name =
+      transmitter.name.empty() ? QStringLiteral("未命名转发器") : QString::fromStdString(transmitter.name);
   return transmitter.inverted ? QStringLiteral("INV: ") + name : name;
 }
 

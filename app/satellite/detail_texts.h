@@ -3,9 +3,10 @@
 // transceiver rows. Pure functions over the facade's records, no Qt objects, any thread.
 // Numbers always use a full stop and no grouping, whatever the locale.
 
-#include <QString>
 #include <optional>
 #include <span>
+
+#include <QString>
 
 #include "core/facade/facade_snapshots.h"
 #include "core/shared/transmitter.h"
@@ -44,8 +45,7 @@ struct DopplerTexts {
 };
 // Both texts from the first transmitter with any frequency, each shifted by the range rate
 // the way a signal on that frequency is shifted between satellite and ground.
-DopplerTexts dopplerFrequencies(const std::optional<PositionSnapshot>& position,
-                                std::span<const Transmitter> radios);
+DopplerTexts dopplerFrequencies(const std::optional<PositionSnapshot>& position, std::span<const Transmitter> radios);
 // "%.3f MHz" of f shifted by the range rate.
 QString dopplerText(qint64 frequencyHz, double rangeRateMps);
 

@@ -2,9 +2,10 @@
 // The ground-track map's geometry and texts: the track split where it crosses ±180°, the
 // lines worth drawing, and the radius of the area that sees the satellite. Pure, any thread.
 
+#include <span>
+
 #include <QList>
 #include <QString>
-#include <span>
 
 #include "app/platform/map/geo_map_item.h"
 #include "core/facade/facade_snapshots.h"

@@ -1,8 +1,8 @@
 #include "app/satellite/pass_row_texts.h"
 
-#include "app/platform/app_locale.h"
-
 #include <QDateTime>
+
+#include "app/platform/app_locale.h"
 
 namespace velkor::app::satellite {
 

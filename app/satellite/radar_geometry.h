@@ -18,9 +18,9 @@ struct RadarLayout {
   double radius = 0;
 };
 
-inline constexpr double RADAR_MIN_SIDE = 20;      // a smaller canvas draws nothing
-inline constexpr double RADAR_RIM_MARGIN = 14;    // room for the compass letters
-inline constexpr double RADAR_LABEL_OFFSET = 8;   // letters sit this far outside the rim
+inline constexpr double RADAR_MIN_SIDE = 20;     // a smaller canvas draws nothing
+inline constexpr double RADAR_RIM_MARGIN = 14;   // room for the compass letters
+inline constexpr double RADAR_LABEL_OFFSET = 8;  // letters sit this far outside the rim
 inline constexpr double RADAR_RINGS[] = {0, 30, 60, 90};
 
 RadarLayout radarLayout(double width, double height);

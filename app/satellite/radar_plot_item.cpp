@@ -26,8 +26,8 @@ void RadarPlotItem::setTrack(const QList<SkyDirection>& track) {
 QVariantList RadarPlotItem::trackVariant() const {
   QVariantList out;
   for (const auto& d : track_)
-    out.append(QVariantMap{{QStringLiteral("azimuthDeg"), d.azimuthDeg},
-                           {QStringLiteral("elevationDeg"), d.elevationDeg}});
+    out.append(
+        QVariantMap{{QStringLiteral("azimuthDeg"), d.azimuthDeg}, {QStringLiteral("elevationDeg"), d.elevationDeg}});
   return out;
 }
 
@@ -35,8 +35,8 @@ void RadarPlotItem::setTrackVariant(const QVariantList& track) {
   QList<SkyDirection> parsed;
   for (const auto& v : track) {
     const auto m = v.toMap();
-    parsed.append({m.value(QStringLiteral("azimuthDeg")).toDouble(),
-                   m.value(QStringLiteral("elevationDeg")).toDouble()});
+    parsed.append(
+        {m.value(QStringLiteral("azimuthDeg")).toDouble(), m.value(QStringLiteral("elevationDeg")).toDouble()});
   }
   setTrack(parsed);
 }
@@ -71,8 +71,8 @@ void RadarPlotItem::paint(QPainter* painter) {
   const struct {
     const char* text;
     QPointF at;
-  } labels[] = {{"N", {c.x(), c.y() - d}}, {"E", {c.x() + d, c.y()}},
-                {"S", {c.x(), c.y() + d}}, {"W", {c.x() - d, c.y()}}};
+  } labels[] = {
+      {"N", {c.x(), c.y() - d}}, {"E", {c.x() + d, c.y()}}, {"S", {c.x(), c.y() + d}}, {"W", {c.x() - d, c.y()}}};
   for (const auto& label : labels)
     painter->drawText(QRectF(label.at - QPointF(10, 10), QSizeF(20, 20)), Qt::AlignCenter,
                       QString::fromLatin1(label.text));

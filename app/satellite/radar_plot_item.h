@@ -2,10 +2,10 @@
 // The polar sky plot of one satellite: rings, cross, compass letters, the track above the
 // horizon and the current direction. Painted synchronously; transparent background.
 
-#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "app/satellite/radar_geometry.h"
 

@@ -11,7 +11,9 @@ namespace velkor::app::satellite {
 
 ReminderListViewModel::ReminderListViewModel(QObject* parent)
     : ReminderListViewModel(
-          [](std::function<void(bool)> done) { NotificationManager::shared().requestAuthorizationIfNeeded(std::move(done)); },
+          [](std::function<void(bool)> done) {
+            NotificationManager::shared().requestAuthorizationIfNeeded(std::move(done));
+          },
           [](const QString& name, qint32 norad, qint64 aosMs, double leadSeconds) {
             return NotificationManager::shared().schedulePassReminder(name, norad, aosMs, leadSeconds);
           },

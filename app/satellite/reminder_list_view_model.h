@@ -5,10 +5,11 @@
 // is asked cannot mix two satellites in one reminder. Leaves the reminder flags and the
 // planned reminders alone; the next re-planning removes what is set here.
 
-#include <QtQml/qqmlregistration.h>
+#include <functional>
+
 #include <QSet>
 #include <QVariantList>
-#include <functional>
+#include <QtQml/qqmlregistration.h>
 
 #include "app/satellite/tracker_screen_model.h"
 

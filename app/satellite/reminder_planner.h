@@ -6,12 +6,13 @@
 // GUI thread only; the cancellation of the waiting reminders may finish on another thread,
 // and the new plan is then made on the GUI thread with the passes of that moment.
 
-#include "core/facade/facade_snapshots.h"
+#include <functional>
+#include <vector>
 
 #include <QObject>
 #include <QSet>
-#include <functional>
-#include <vector>
+
+#include "core/facade/facade_snapshots.h"
 
 namespace velkor::app {
 
@@ -20,33 +21,33 @@ class NotificationManager;
 class ReminderSettingsStore;
 
 class ReminderPlanner : public QObject {
-    Q_OBJECT
+  Q_OBJECT
 
-public:
-    using NearbyPass = facade::SatelliteNextPass;
+ public:
+  using NearbyPass = facade::SatelliteNextPass;
 
-    // `passes` gives the nearby passes when a plan is made; `flags` the flagged satellites
-    // (absent: the set given to setFlags).
-    ReminderPlanner(ReminderSettingsStore& settings, NotificationManager& notifications,
-                    BackgroundReminderScheduler& scheduler, std::function<const std::vector<NearbyPass>&()> passes,
-                    std::function<QSet<qint32>()> flags, QObject* parent = nullptr);
+  // `passes` gives the nearby passes when a plan is made; `flags` the flagged satellites
+  // (absent: the set given to setFlags).
+  ReminderPlanner(ReminderSettingsStore& settings, NotificationManager& notifications,
+                  BackgroundReminderScheduler& scheduler, std::function<const std::vector<NearbyPass>&()> passes,
+                  std::function<QSet<qint32>()> flags, QObject* parent = nullptr);
 
-    QSet<qint32> flags() const { return flagsSource_ ? flagsSource_() : flags_; }
-    void setFlags(const QSet<qint32>& flags) { flags_ = flags; }
-    void replan();
+  QSet<qint32> flags() const { return flagsSource_ ? flagsSource_() : flags_; }
+  void setFlags(const QSet<qint32>& flags) { flags_ = flags; }
+  void replan();
 
-signals:
-    void replanned();
+ signals:
+  void replanned();
 
-private:
-    void rebuild();
+ private:
+  void rebuild();
 
-    ReminderSettingsStore& settings_;
-    NotificationManager& notifications_;
-    BackgroundReminderScheduler& scheduler_;
-    std::function<const std::vector<NearbyPass>&()> passes_;
-    std::function<QSet<qint32>()> flagsSource_;
-    QSet<qint32> flags_;
+  ReminderSettingsStore& settings_;
+  NotificationManager& notifications_;
+  BackgroundReminderScheduler& scheduler_;
+  std::function<const std::vector<NearbyPass>&()> passes_;
+  std::function<QSet<qint32>()> flagsSource_;
+  QSet<qint32> flags_;
 };
 
 }  // namespace velkor::app

@@ -143,11 +143,13 @@ QString SatelliteDetailViewModel::transmitterEmptyText() const {
   return QStringLiteral("该卫星暂无转发器记录");
 }
 
-bool SatelliteDetailViewModel::supportsSstv() const { return satellite::supportsSstv(norad(), radiosOf(model(), norad())); }
+bool SatelliteDetailViewModel::supportsSstv() const {
+  return satellite::supportsSstv(norad(), radiosOf(model(), norad()));
+}
 
 QString SatelliteDetailViewModel::sstvText() const {
   return norad() == ISS_NORAD ? QStringLiteral("ARISS 活动通常在 145.800 MHz 使用 PD-120，单帧约 126 秒。")
-                             : QStringLiteral("该卫星的转发器标注了 SSTV 模式，可进入解码器接收图像。");
+                              : QStringLiteral("该卫星的转发器标注了 SSTV 模式，可进入解码器接收图像。");
 }
 
 QVariant SatelliteDetailViewModel::sstvPreset() const {

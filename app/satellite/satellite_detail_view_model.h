@@ -5,9 +5,10 @@
 // satellite data; the only changes it makes to the tracker are the selection, the
 // favourites and the start of a transmitter fetch.
 
-#include <QtQml/qqmlregistration.h>
-#include <QVariant>
 #include <optional>
+
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include "app/satellite/tracker_screen_model.h"
 #include "core/facade/facade_snapshots.h"

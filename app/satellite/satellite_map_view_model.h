@@ -4,8 +4,8 @@
 // number of points stays the same (the track always holds 91 points, so a count alone
 // would keep an old track on the map).
 
-#include <QtQml/qqmlregistration.h>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "app/platform/map/geo_map_item.h"
 #include "app/satellite/tracker_screen_model.h"

@@ -15,20 +15,16 @@ double SatelliteRadarViewModel::elevationDeg() const {
   return p ? p->elevationDeg : 0;
 }
 
-QString SatelliteRadarViewModel::elevationText() const {
-  return QStringLiteral("仰角 ") + angleText(elevationDeg());
-}
+QString SatelliteRadarViewModel::elevationText() const { return QStringLiteral("仰角 ") + angleText(elevationDeg()); }
 
-QString SatelliteRadarViewModel::azimuthText() const {
-  return QStringLiteral("方位 ") + angleText(azimuthDeg());
-}
+QString SatelliteRadarViewModel::azimuthText() const { return QStringLiteral("方位 ") + angleText(azimuthDeg()); }
 
 QVariantList SatelliteRadarViewModel::track() const {
   QVariantList out;
   if (!model()) return out;
   for (const auto& p : model()->track())
-    out.append(QVariantMap{{QStringLiteral("azimuthDeg"), p.azimuthDeg},
-                           {QStringLiteral("elevationDeg"), p.elevationDeg}});
+    out.append(
+        QVariantMap{{QStringLiteral("azimuthDeg"), p.azimuthDeg}, {QStringLiteral("elevationDeg"), p.elevationDeg}});
   return out;
 }
 

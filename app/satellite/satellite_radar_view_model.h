@@ -2,8 +2,8 @@
 // The radar screen's state: the plot's inputs and the two readouts under it, shown only
 // while the tracker's selected satellite is this screen's and has a position.
 
-#include <QtQml/qqmlregistration.h>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "app/satellite/tracker_screen_model.h"
 

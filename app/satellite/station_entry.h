@@ -3,8 +3,9 @@
 // numbers in the C locale (no blanks, no decimal comma) within ±90 / ±180; the altitude is
 // 0 m when left empty and otherwise must be a finite number. Pure, any thread.
 
-#include <QString>
 #include <variant>
+
+#include <QString>
 
 namespace velkor::app::satellite {
 

@@ -1,11 +1,12 @@
 #include "app/satellite/station_store.h"
 
-#include "app/platform/user_defaults.h"
-#include "core/facade/velkor_api.h"
-
-#include <QJsonObject>
 #include <cmath>
 #include <exception>
+
+#include <QJsonObject>
+
+#include "app/platform/user_defaults.h"
+#include "core/facade/velkor_api.h"
 
 namespace velkor::app {
 
@@ -97,9 +98,9 @@ void StationStore::keepManual(const satellite::StationEntry& station) {
   setAltitudeM(station.altitudeM);
   setLatitude(station.latitude);
   setLongitude(station.longitude);
-  defaults_.setValue(MANUAL_KEY, QJsonObject{{"latitude", station.latitude},
-                                             {"longitude", station.longitude},
-                                             {"altitudeM", station.altitudeM}});
+  defaults_.setValue(
+      MANUAL_KEY,
+      QJsonObject{{"latitude", station.latitude}, {"longitude", station.longitude}, {"altitudeM", station.altitudeM}});
   setSource(StationSource::Manual);
   emit moved();
 }

@@ -11,12 +11,13 @@
 // after all coordinates are in place; whatever depends on the station refreshes on it.
 // The field setters move nothing else. GUI thread only; never throws.
 
-#include "app/satellite/station_entry.h"
-#include "core/facade/facade_snapshots.h"
+#include <optional>
 
 #include <QObject>
 #include <QString>
-#include <optional>
+
+#include "app/satellite/station_entry.h"
+#include "core/facade/facade_snapshots.h"
 
 namespace velkor::app {
 

@@ -3,11 +3,10 @@
 // three texts, the message of a refused entry, and the save that moves the tracker's station
 // (which then refreshes what depends on it) and keeps the typed station for later runs.
 
-#include "app/satellite/tracker_screen_model.h"
-
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include <QPointer>
+#include "app/satellite/tracker_screen_model.h"
 
 namespace velkor::app {
 class StationStore;
@@ -24,8 +23,8 @@ class StationViewModel : public velkor::app::satellite::TrackerScreenModel {
   Q_PROPERTY(QString altitudeValue READ altitudeValue NOTIFY changed)    // "%.0f m"
   // Where the station came from: the default, a position fix, or typed by hand.
   Q_PROPERTY(QString sourceText READ sourceText NOTIFY sourceChanged)
-  Q_PROPERTY(QString gridText READ gridText NOTIFY changed)              // "—" without a zone
-  Q_PROPERTY(QString cqZoneText READ cqZoneText NOTIFY changed)          // "未知" for none or 0
+  Q_PROPERTY(QString gridText READ gridText NOTIFY changed)      // "—" without a zone
+  Q_PROPERTY(QString cqZoneText READ cqZoneText NOTIFY changed)  // "未知" for none or 0
   Q_PROPERTY(QString ituZoneText READ ituZoneText NOTIFY changed)
   Q_PROPERTY(double latitude READ latitude NOTIFY changed)
   Q_PROPERTY(double longitude READ longitude NOTIFY changed)

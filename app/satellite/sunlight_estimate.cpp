@@ -1,9 +1,10 @@
 #include "app/satellite/sunlight_estimate.h"
 
-#include <QDateTime>
-#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+
+#include <QDateTime>
+#include <QTimeZone>
 
 namespace velkor::app::satellite {
 

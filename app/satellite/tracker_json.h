@@ -3,13 +3,14 @@
 // a fraction or a number outside the target range is an error, not a default), and the
 // quick writer of their strings.
 
-#include "core/shared/mini_json.h"
+#include <optional>
+#include <string>
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
-#include <optional>
-#include <string>
+
+#include "core/shared/mini_json.h"
 
 namespace velkor::app::cachejson {
 

@@ -5,10 +5,11 @@
 // selection before the new satellite's position): a screen redraws once, after the step,
 // and never shows the previous satellite's position as the new one's.
 
-#include <QtQml/qqmlregistration.h>
+#include <optional>
+
 #include <QObject>
 #include <QPointer>
-#include <optional>
+#include <QtQml/qqmlregistration.h>
 
 #include "core/facade/facade_snapshots.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 // The tracker's core records as plain QML values (maps of numbers and texts).
 
+#include <QString>
+#include <QVariantMap>
+
 #include "core/data/satellite/tle/tle_record.h"
 #include "core/facade/facade_snapshots.h"
 #include "core/shared/transmitter.h"
-
-#include <QString>
-#include <QVariantMap>
 
 namespace velkor::app {
 
@@ -25,10 +25,10 @@ QString formatGroupedCount(qint64 count);
 
 template <class List>
 QVariantList toVariantList(const List& list) {
-    QVariantList out;
-    out.reserve(static_cast<qsizetype>(list.size()));
-    for (const auto& item : list) out.append(toVariant(item));
-    return out;
+  QVariantList out;
+  out.reserve(static_cast<qsizetype>(list.size()));
+  for (const auto& item : list) out.append(toVariant(item));
+  return out;
 }
 
 }  // namespace velkor::app

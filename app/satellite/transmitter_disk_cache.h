@@ -4,29 +4,30 @@
 // whole list or nothing, as TleDiskCache does. Safe to use from any thread: an instance
 // holds only its path.
 
-#include "core/shared/transmitter.h"
+#include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
-#include <vector>
+
+#include "core/shared/transmitter.h"
 
 namespace velkor::app {
 
 class TransmitterDiskCache {
-public:
-    explicit TransmitterDiskCache(const QString& fileName, const QString& directory = {});
+ public:
+  explicit TransmitterDiskCache(const QString& fileName, const QString& directory = {});
 
-    const QString& filePath() const { return path_; }
-    std::optional<std::vector<shared::Transmitter>> load() const;
-    // An empty list writes nothing; "fetchedAtMs" is the time of writing.
-    bool save(const std::vector<shared::Transmitter>& transmitters) const;
+  const QString& filePath() const { return path_; }
+  std::optional<std::vector<shared::Transmitter>> load() const;
+  // An empty list writes nothing; "fetchedAtMs" is the time of writing.
+  bool save(const std::vector<shared::Transmitter>& transmitters) const;
 
-    static std::optional<std::vector<shared::Transmitter>> decode(const QByteArray& json);
-    static QByteArray encode(const std::vector<shared::Transmitter>& transmitters, qint64 writtenAtMs);
+  static std::optional<std::vector<shared::Transmitter>> decode(const QByteArray& json);
+  static QByteArray encode(const std::vector<shared::Transmitter>& transmitters, qint64 writtenAtMs);
 
-private:
-    QString path_;
+ private:
+  QString path_;
 };
 
 }  // namespace velkor::app

@@ -1,5 +1,8 @@
 #include "app/shell/app_setup.h"
 
+#include <QDateTime>
+#include <QQmlEngine>
+
 #include "app/ai/ai_app_facade_impl.h"
 #include "app/ai/ai_store_readers.h"
 #include "app/aprs/aprs_store.h"
@@ -11,6 +14,7 @@
 #include "app/platform/location_provider.h"
 #include "app/platform/map/geo_map_item.h"
 #include "app/platform/notification_manager.h"
+#include "app/platform/qml_shared.h"
 #include "app/platform/reminder_settings_store.h"
 #include "app/platform/user_defaults.h"
 #include "app/platform/weather_store.h"
@@ -29,11 +33,6 @@
 #include "app/shell/route.h"
 #include "app/theme/theme_store.h"
 
-#include "app/platform/qml_shared.h"
-
-#include <QDateTime>
-#include <QQmlEngine>
-
 // The module's types register themselves from the object file that defines this function;
 // taking its address keeps the linker from dropping that file out of the static library.
 extern void qml_register_types_Velkor();
@@ -43,26 +42,26 @@ namespace velkor::app {
 namespace {
 
 AppRoot*& shellSlot() {
-    static AppRoot* shell = nullptr;
-    return shell;
+  static AppRoot* shell = nullptr;
+  return shell;
 }
 
 }  // namespace
 
 AppObjects::~AppObjects() {
-    root.reset();
-    location.reset();
-    model.reset();
-    station.reset();
+  root.reset();
+  location.reset();
+  model.reset();
+  station.reset();
 }
 
 void registerAppTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    volatile auto keepRegistration = &qml_register_types_Velkor;
-    Q_UNUSED(keepRegistration);
-    qRegisterMetaType<Route>();
+  static bool done = false;
+  if (done) return;
+  done = true;
+  volatile auto keepRegistration = &qml_register_types_Velkor;
+  Q_UNUSED(keepRegistration);
+  qRegisterMetaType<Route>();
 }
 
 AppRoot* AppRoot::create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(*shellSlot()); }
@@ -70,7 +69,7 @@ AppRoot* AppRoot::create(QQmlEngine*, QJSEngine*) { return qmlSharedInstance(*sh
 void setShell(AppRoot* shell) { shellSlot() = shell; }
 
 Route routeFor(AiScreen screen) {
-    switch (screen) {
+  switch (screen) {
     case AiScreen::SstvReceive: return Route::sstvMain(std::nullopt, true);
     case AiScreen::SstvGallery: return Route::sstvGallery(false);
     case AiScreen::Cw: return Route::plain(Route::CwPractice);
@@ -80,49 +79,46 @@ Route routeFor(AiScreen screen) {
     case AiScreen::SatelliteList: return Route::plain(Route::SatelliteManagement);
     case AiScreen::ReminderList: return Route::plain(Route::ReminderList);
     case AiScreen::AiSettings: return Route::plain(Route::AiSettings);
-    }
-    return Route::plain(Route::Home);  // not reached: every screen has a case above
+  }
+  return Route::plain(Route::Home);  // not reached: every screen has a case above
 }
 
 AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation) {
-    AppObjects objects;
-    TrackerEnvironment environment;
-    environment.reminderFlags = [] { return SatelliteCategoryManager::shared().snapshot().reminderFlags; };
-    objects.model = std::make_unique<TrackerModel>(ReminderSettingsStore::shared(),
-                                                   NotificationManager::shared(),
-                                                   BackgroundReminderScheduler::shared(), std::move(environment));
-    objects.station = std::make_unique<StationStore>(UserDefaults::standard());
-    objects.location = std::make_unique<LocationProvider>(
-        useSystemLocation ? LocationProvider::createDefaultSource() : nullptr);
-    objects.root = std::make_unique<AppRoot>(*objects.model, *objects.location,
-                                             PrivacyConsentStore::shared(),
-                                             BackgroundReminderScheduler::shared(), *objects.station,
-                                             arguments);
-    // The APRS store hears of the app's phases only once it exists.
-    QObject::connect(objects.root.get(), &AppRoot::enteredBackground, objects.root.get(), [] {
-        if (auto* aprs = aprs::AprsStore::existing()) aprs->setBackgroundedAt(QDateTime::currentDateTime());
-    });
-    QObject::connect(objects.root.get(), &AppRoot::becameActive, objects.root.get(), [] {
-        if (auto* aprs = aprs::AprsStore::existing()) aprs->appDidBecomeActive();
-    });
-    // The list store binds to the window's tracker when the window is first shown.
-    // Then the assistant's facade gets the tracker, a cleared satellite cache and the
-    // navigation onto the home tab; all before the tracker starts.
-    QObject::connect(objects.root.get(), &AppRoot::firstAppeared, objects.model.get(),
-                     [model = objects.model.get(), root = objects.root.get()] {
-                         SatelliteStore::shared().configure(model);
-                         AiAppFacadeImpl& facade = AiAppFacadeImpl::shared();
-                         facade.setModel(model);
-                         facade.resetSatelliteCache();
-                         facade.setOnNavigate([root](AiScreen screen) { root->appendHomeRoute(routeFor(screen)); });
-                         static const Ft8LogStoreReader ft8Log(Ft8LogStore::shared());
-                         static const QsoStoreReader qsoLog(QsoStore::shared());
-                         facade.setFt8Log(&ft8Log);
-                         facade.setQsoLog(&qsoLog);
-                         static const AprsStoreReader aprs;
-                         facade.setAprs(&aprs);
-                     });
-    return objects;
+  AppObjects objects;
+  TrackerEnvironment environment;
+  environment.reminderFlags = [] { return SatelliteCategoryManager::shared().snapshot().reminderFlags; };
+  objects.model = std::make_unique<TrackerModel>(ReminderSettingsStore::shared(), NotificationManager::shared(),
+                                                 BackgroundReminderScheduler::shared(), std::move(environment));
+  objects.station = std::make_unique<StationStore>(UserDefaults::standard());
+  objects.location =
+      std::make_unique<LocationProvider>(useSystemLocation ? LocationProvider::createDefaultSource() : nullptr);
+  objects.root = std::make_unique<AppRoot>(*objects.model, *objects.location, PrivacyConsentStore::shared(),
+                                           BackgroundReminderScheduler::shared(), *objects.station, arguments);
+  // The APRS store hears of the app's phases only once it exists.
+  QObject::connect(objects.root.get(), &AppRoot::enteredBackground, objects.root.get(), [] {
+    if (auto* aprs = aprs::AprsStore::existing()) aprs->setBackgroundedAt(QDateTime::currentDateTime());
+  });
+  QObject::connect(objects.root.get(), &AppRoot::becameActive, objects.root.get(), [] {
+    if (auto* aprs = aprs::AprsStore::existing()) aprs->appDidBecomeActive();
+  });
+  // The list store binds to the window's tracker when the window is first shown.
+  // Then the assistant's facade gets the tracker, a cleared satellite cache and the
+  // navigation onto the home tab; all before the tracker starts.
+  QObject::connect(objects.root.get(), &AppRoot::firstAppeared, objects.model.get(),
+                   [model = objects.model.get(), root = objects.root.get()] {
+                     SatelliteStore::shared().configure(model);
+                     AiAppFacadeImpl& facade = AiAppFacadeImpl::shared();
+                     facade.setModel(model);
+                     facade.resetSatelliteCache();
+                     facade.setOnNavigate([root](AiScreen screen) { root->appendHomeRoute(routeFor(screen)); });
+                     static const Ft8LogStoreReader ft8Log(Ft8LogStore::shared());
+                     static const QsoStoreReader qsoLog(QsoStore::shared());
+                     facade.setFt8Log(&ft8Log);
+                     facade.setQsoLog(&qsoLog);
+                     static const AprsStoreReader aprs;
+                     facade.setAprs(&aprs);
+                   });
+  return objects;
 }
 
 }  // namespace velkor::app

@@ -2,11 +2,12 @@
 // Wiring shared by the executable and the tests: the QML resource, the QML-visible types
 // and singletons, and the window's long-lived objects.
 
-#include "app/ai/ai_screen.h"
-#include "app/shell/route.h"
+#include <memory>
 
 #include <QStringList>
-#include <memory>
+
+#include "app/ai/ai_screen.h"
+#include "app/shell/route.h"
 
 class QQmlEngine;
 
@@ -24,15 +25,15 @@ void setShell(AppRoot* shell);
 
 // The window's objects, created the way the app creates them.
 struct AppObjects {
-    // Over the standard settings; outlives the tracker, which computes for it.
-    std::unique_ptr<StationStore> station;
-    std::unique_ptr<TrackerModel> model;
-    std::unique_ptr<LocationProvider> location;
-    std::unique_ptr<AppRoot> root;
-    AppObjects() = default;
-    AppObjects(AppObjects&&) = default;
-    AppObjects& operator=(AppObjects&&) = default;
-    ~AppObjects();
+  // Over the standard settings; outlives the tracker, which computes for it.
+  std::unique_ptr<StationStore> station;
+  std::unique_ptr<TrackerModel> model;
+  std::unique_ptr<LocationProvider> location;
+  std::unique_ptr<AppRoot> root;
+  AppObjects() = default;
+  AppObjects(AppObjects&&) = default;
+  AppObjects& operator=(AppObjects&&) = default;
+  ~AppObjects();
 };
 AppObjects createAppObjects(const QStringList& arguments, bool useSystemLocation);
 

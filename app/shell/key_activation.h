@@ -10,15 +10,15 @@
 namespace velkor::app {
 
 class KeyActivation : public QObject {
-    Q_OBJECT
+  Q_OBJECT
 
-public:
-    using QObject::QObject;
-    // Installs one filter on the application (idempotent).
-    static void install();
+ public:
+  using QObject::QObject;
+  // Installs one filter on the application (idempotent).
+  static void install();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace velkor::app

@@ -5,24 +5,24 @@
 namespace velkor::app {
 
 void NavigationPath::append(const Route& route) {
-    routes_.append(route);
-    emit appended(QVariant::fromValue(route));
-    emit countChanged();
+  routes_.append(route);
+  emit appended(QVariant::fromValue(route));
+  emit countChanged();
 }
 
 void NavigationPath::appendRoute(const QVariant& route) {
-    if (route.canConvert<Route>()) append(route.value<Route>());
+  if (route.canConvert<Route>()) append(route.value<Route>());
 }
 
 void NavigationPath::removeLast() {
-    if (!routes_.isEmpty()) truncate(routes_.size() - 1);
+  if (!routes_.isEmpty()) truncate(routes_.size() - 1);
 }
 
 void NavigationPath::truncate(int count) {
-    if (count < 0 || count >= routes_.size()) return;
-    routes_.resize(count);
-    emit truncated(count);
-    emit countChanged();
+  if (count < 0 || count >= routes_.size()) return;
+  routes_.resize(count);
+  emit truncated(count);
+  emit countChanged();
 }
 
 }  // namespace velkor::app

@@ -1,8 +1,8 @@
 #include "app/shell/privacy_consent_store.h"
 
-#include "app/platform/user_defaults.h"
-
 #include <QDateTime>
+
+#include "app/platform/user_defaults.h"
 
 namespace velkor::app {
 
@@ -17,32 +17,32 @@ PrivacyConsentStore::PrivacyConsentStore(UserDefaults& defaults, QObject* parent
       aprsPublicAllowed_(defaults.boolValue(APRS_PUBLIC_KEY).value_or(false)) {}
 
 PrivacyConsentStore& PrivacyConsentStore::shared() {
-    static PrivacyConsentStore* instance = new PrivacyConsentStore(UserDefaults::standard());
-    return *instance;
+  static PrivacyConsentStore* instance = new PrivacyConsentStore(UserDefaults::standard());
+  return *instance;
 }
 
 void PrivacyConsentStore::accept(bool aprsPublic) {
-    aprsPublicAllowed_ = aprsPublic;
-    defaults_.setBool(ACCEPTED_KEY, true);
-    defaults_.setBool(APRS_PUBLIC_KEY, aprsPublic);
-    defaults_.setDouble(ACCEPTED_AT_KEY, QDateTime::currentMSecsSinceEpoch() / 1000.0);
-    accepted_ = true;
-    emit acceptedChanged();
+  aprsPublicAllowed_ = aprsPublic;
+  defaults_.setBool(ACCEPTED_KEY, true);
+  defaults_.setBool(APRS_PUBLIC_KEY, aprsPublic);
+  defaults_.setDouble(ACCEPTED_AT_KEY, QDateTime::currentMSecsSinceEpoch() / 1000.0);
+  accepted_ = true;
+  emit acceptedChanged();
 }
 
 void PrivacyConsentStore::acceptForSession(bool aprsPublic) {
-    aprsPublicAllowed_ = aprsPublic;
-    accepted_ = true;
-    emit acceptedChanged();
+  aprsPublicAllowed_ = aprsPublic;
+  accepted_ = true;
+  emit acceptedChanged();
 }
 
 void PrivacyConsentStore::revoke() {
-    defaults_.remove(ACCEPTED_KEY);
-    defaults_.remove(APRS_PUBLIC_KEY);
-    defaults_.remove(ACCEPTED_AT_KEY);
-    aprsPublicAllowed_ = false;
-    accepted_ = false;
-    emit acceptedChanged();
+  defaults_.remove(ACCEPTED_KEY);
+  defaults_.remove(APRS_PUBLIC_KEY);
+  defaults_.remove(ACCEPTED_AT_KEY);
+  aprsPublicAllowed_ = false;
+  accepted_ = false;
+  emit acceptedChanged();
 }
 
 }  // namespace velkor::app

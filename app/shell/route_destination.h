@@ -3,26 +3,26 @@
 // properties the screen is built with. Screens of features that are not in the app yet
 // open a plain page with the screen's title; a feature replaces its rows here when it lands.
 
-#include "app/shell/route.h"
-
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+
+#include "app/shell/route.h"
 
 class QObject;
 
 namespace velkor::app {
 
 struct Destination {
-    QUrl url;
-    QVariantMap properties;
-    bool placeholder = false;
+  QUrl url;
+  QVariantMap properties;
+  bool placeholder = false;
 };
 
 class RouteDestination {
-public:
-    // `model` is the window's tracker, `location` its location provider.
-    static Destination resolve(const Route& route, QObject* model, QObject* location);
+ public:
+  // `model` is the window's tracker, `location` its location provider.
+  static Destination resolve(const Route& route, QObject* model, QObject* location);
 };
 
 }  // namespace velkor::app

@@ -5,9 +5,10 @@
 // centred. The place is stored under "velkor.window.geometry" when the window closes and
 // when the program quits.
 
+#include <optional>
+
 #include <QRect>
 #include <QSize>
-#include <optional>
 
 class QQuickWindow;
 
@@ -16,23 +17,23 @@ namespace velkor::app {
 class UserDefaults;
 
 class WindowPlacement {
-public:
-    static constexpr int DEFAULT_WIDTH = 1100;
-    static constexpr int DEFAULT_HEIGHT = 800;
-    // Room kept free around a window of the default size on a small screen, in pixels.
-    static constexpr int SCREEN_MARGIN = 32;
-    static const char* const KEY;  // "velkor.window.geometry"
+ public:
+  static constexpr int DEFAULT_WIDTH = 1100;
+  static constexpr int DEFAULT_HEIGHT = 800;
+  // Room kept free around a window of the default size on a small screen, in pixels.
+  static constexpr int SCREEN_MARGIN = 32;
+  static const char* const KEY;  // "velkor.window.geometry"
 
-    // The window's frame-less geometry for a screen whose free area is `available`; `stored`
-    // is the last one kept, if any. Never smaller than `minimum`.
-    static QRect initialGeometry(const std::optional<QRect>& stored, const QRect& available, QSize minimum);
+  // The window's frame-less geometry for a screen whose free area is `available`; `stored`
+  // is the last one kept, if any. Never smaller than `minimum`.
+  static QRect initialGeometry(const std::optional<QRect>& stored, const QRect& available, QSize minimum);
 
-    // Places `window` now (before it is shown) and keeps its geometry in `defaults` when it
-    // closes and when the program quits.
-    static void attach(QQuickWindow* window, UserDefaults& defaults);
+  // Places `window` now (before it is shown) and keeps its geometry in `defaults` when it
+  // closes and when the program quits.
+  static void attach(QQuickWindow* window, UserDefaults& defaults);
 
-    static std::optional<QRect> load(const UserDefaults& defaults);
-    static void save(UserDefaults& defaults, const QRect& geometry);
+  static std::optional<QRect> load(const UserDefaults& defaults);
+  static void save(UserDefaults& defaults, const QRect& geometry);
 };
 
 }  // namespace velkor::app

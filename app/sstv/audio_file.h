@@ -5,20 +5,21 @@
 // longer than `maxSeconds` or larger than `maxBytes` are refused before they are converted.
 // Every failure carries a Chinese reason. Safe on any thread.
 
-#include "app/platform/audio_file_decoder.h"
+#include <optional>
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
+
+#include "app/platform/audio_file_decoder.h"
 
 namespace velkor::app {
 
 struct AudioFileRead {
-    std::optional<QByteArray> pcm;
-    QString error;
-    // Not a WAV file our reader takes, yet possibly audio: one for the system's decoder.
-    // `error` then holds the reader's reason for a WAV file in an encoding it does not take.
-    bool otherFormat = false;
+  std::optional<QByteArray> pcm;
+  QString error;
+  // Not a WAV file our reader takes, yet possibly audio: one for the system's decoder.
+  // `error` then holds the reader's reason for a WAV file in an encoding it does not take.
+  bool otherFormat = false;
 };
 
 AudioFileRead readAudioFileAsPcm16(const QString& path, double targetRate, double maxSeconds, qint64 maxBytes);

@@ -13,21 +13,21 @@
 namespace velkor::app {
 
 struct SstvImage {
-    QUuid id;
-    QString fileName;
-    QString modeName;
-    QDateTime receivedAt;
-    int width = 0;
-    int height = 0;
-    bool operator==(const SstvImage&) const = default;
+  QUuid id;
+  QString fileName;
+  QString modeName;
+  QDateTime receivedAt;
+  int width = 0;
+  int height = 0;
+  bool operator==(const SstvImage&) const = default;
 };
 
 // Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, the index's time origin.
 inline constexpr qint64 REFERENCE_DATE_UNIX_SECONDS = 978307200;
 
 struct SstvIndexRead {
-    QList<SstvImage> images;  // every entry that reads in full, in file order
-    bool damaged = false;     // some entry, or the file as a whole, did not read
+  QList<SstvImage> images;  // every entry that reads in full, in file order
+  bool damaged = false;     // some entry, or the file as a whole, did not read
 };
 
 QByteArray sstvIndexJson(const QList<SstvImage>& images);

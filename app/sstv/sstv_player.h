@@ -6,49 +6,50 @@
 // lastError and never calls its completion; a device that fails while playing ends the
 // playback with the reason handed to the completion (empty when it played out).
 
-#include "app/platform/tone_output.h"
+#include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <functional>
-#include <memory>
+
+#include "app/platform/tone_output.h"
 
 namespace velkor::app {
 
 class SstvPlayer : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+  Q_OBJECT
+  Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
 
-public:
-    using OutputFactory = std::function<std::unique_ptr<ToneOutput>()>;
+ public:
+  using OutputFactory = std::function<std::unique_ptr<ToneOutput>()>;
 
-    explicit SstvPlayer(QObject* parent = nullptr);
-    SstvPlayer(std::unique_ptr<ToneOutput> output, QObject* parent = nullptr);
-    ~SstvPlayer() override;
+  explicit SstvPlayer(QObject* parent = nullptr);
+  SstvPlayer(std::unique_ptr<ToneOutput> output, QObject* parent = nullptr);
+  ~SstvPlayer() override;
 
-    bool isPlaying() const { return isPlaying_; }
-    QString lastError() const { return lastError_; }
+  bool isPlaying() const { return isPlaying_; }
+  QString lastError() const { return lastError_; }
 
-    // Stops what plays, then plays `pcm` at `sampleRate`; true when the sound started.
-    using Completion = std::function<void(const QString& failure)>;
-    bool play(const QByteArray& pcm, int sampleRate, Completion onComplete = {});
-    // Stops at once; the pending completion is dropped.
-    void stop();
+  // Stops what plays, then plays `pcm` at `sampleRate`; true when the sound started.
+  using Completion = std::function<void(const QString& failure)>;
+  bool play(const QByteArray& pcm, int sampleRate, Completion onComplete = {});
+  // Stops at once; the pending completion is dropped.
+  void stop();
 
-    static void setDefaultOutputFactory(OutputFactory factory);
+  static void setDefaultOutputFactory(OutputFactory factory);
 
-signals:
-    void isPlayingChanged();
+ signals:
+  void isPlayingChanged();
 
-private:
-    void setPlaying(bool v);
+ private:
+  void setPlaying(bool v);
 
-    std::unique_ptr<ToneOutput> output_;
-    Completion completion_;
-    bool isPlaying_ = false;
-    quint64 generation_ = 0;
-    QString lastError_;
+  std::unique_ptr<ToneOutput> output_;
+  Completion completion_;
+  bool isPlaying_ = false;
+  quint64 generation_ = 0;
+  QString lastError_;
 };
 
 }  // namespace velkor::app

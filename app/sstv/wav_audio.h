@@ -5,12 +5,13 @@
 // data chunk that runs past the end of the file (a recording cut short) is read as far as
 // whole frames go. The writer produces the canonical 44-byte header for mono 16-bit PCM.
 
-#include "app/platform/audio_file_decoder.h"
+#include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
-#include <vector>
+
+#include "app/platform/audio_file_decoder.h"
 
 namespace velkor::app {
 
@@ -18,9 +19,9 @@ namespace velkor::app {
 using WavAudio = DecodedAudio;
 
 struct WavReadResult {
-    std::optional<WavAudio> audio;
-    QString error;             // set when audio is empty
-    bool otherFormat = false;  // not RIFF/WAVE, or an encoding this reader does not take
+  std::optional<WavAudio> audio;
+  QString error;             // set when audio is empty
+  bool otherFormat = false;  // not RIFF/WAVE, or an encoding this reader does not take
 };
 
 WavReadResult readWav(const QByteArray& bytes);

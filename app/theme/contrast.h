@@ -22,7 +22,6 @@ bool isLargeText(double pixelSize, bool bold);
 
 // `colour` itself when it reaches `minRatio` on every background, else the first mix of it
 // towards black (`darken`) or white that does, in steps of 2 %. Keeps the hue recognisable.
-QColor readableOn(const QColor& colour, const QList<QColor>& backgrounds, bool darken,
-                  double minRatio = BODY_TEXT);
+QColor readableOn(const QColor& colour, const QList<QColor>& backgrounds, bool darken, double minRatio = BODY_TEXT);
 
 }  // namespace velkor::app::contrast

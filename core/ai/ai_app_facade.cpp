@@ -6,7 +6,6 @@ namespace velkor::ai {
 
 using shared::text::RecordText;
 
-
 std::string toString(const AiSatelliteInfo& v) {
   return RecordText("AiSatelliteInfo")
       .add("norad", v.norad)

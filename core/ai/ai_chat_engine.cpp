@@ -166,7 +166,8 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
  private:
   class RequestListener final : public AiStreamListener {
    public:
-    RequestListener(std::weak_ptr<Impl> engine, std::uint64_t request) : engine_(std::move(engine)), request_(request) {}
+    RequestListener(std::weak_ptr<Impl> engine, std::uint64_t request)
+        : engine_(std::move(engine)), request_(request) {}
     void onChunk(const std::string& text) override {
       if (auto e = engine_.lock()) e->onChunk(request_, text);
     }
@@ -372,7 +373,8 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
     const std::vector<AiToolSpec> specs = toolHost_->specs();
     bool allReadOnly = calls.size() > 1;
     for (const AiToolCall& call : calls) {
-      const auto toolSpec = std::find_if(specs.begin(), specs.end(), [&](const AiToolSpec& s) { return s.name == call.name; });
+      const auto toolSpec =
+          std::find_if(specs.begin(), specs.end(), [&](const AiToolSpec& s) { return s.name == call.name; });
       if (toolSpec == specs.end() || toolSpec->risk != AiToolRisk::READ_ONLY) allReadOnly = false;
     }
     if (allReadOnly) {
@@ -393,22 +395,22 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
     round->turn = turn_;
     const std::shared_ptr<AiToolHost> host = toolHost_;
     for (std::size_t i = 0; i < round->calls.size(); ++i) {
-      host->execute(round->calls[i], [weak = weak_from_this(), round, i, once = std::make_shared<Once>()](
-                                         const AiToolResult& result) {
-        if (!once->take()) return;
-        auto self = weak.lock();
-        if (!self || !self->isCurrentTurn(round->turn)) return;
-        round->slots[i] = result;
-        if (--round->outstanding == 0 && !self->cancelled_) self->finishTogether(*round);
-      });
+      host->execute(round->calls[i],
+                    [weak = weak_from_this(), round, i, once = std::make_shared<Once>()](const AiToolResult& result) {
+                      if (!once->take()) return;
+                      auto self = weak.lock();
+                      if (!self || !self->isCurrentTurn(round->turn)) return;
+                      round->slots[i] = result;
+                      if (--round->outstanding == 0 && !self->cancelled_) self->finishTogether(*round);
+                    });
     }
   }
 
   void finishTogether(const ParallelRound& round) {
     for (std::size_t i = 0; i < round.calls.size(); ++i) {
       if (!isCurrentTurn(round.turn)) return;
-      appendToolResult(round.calls[i],
-                       round.slots[i] ? *round.slots[i] : AiToolResult{std::string(NO_TOOL_RESULT), "无结果", true, ""});
+      appendToolResult(round.calls[i], round.slots[i] ? *round.slots[i]
+                                                      : AiToolResult{std::string(NO_TOOL_RESULT), "无结果", true, ""});
     }
     if (isCurrentTurn(round.turn)) sendRequest(true);
   }
@@ -425,8 +427,8 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
         return;
       }
       const std::size_t i = round->next;
-      toolHost_->execute(round->calls[i], [weak = weak_from_this(), round, i, once = std::make_shared<Once>()](
-                                              const AiToolResult& result) {
+      toolHost_->execute(round->calls[i], [weak = weak_from_this(), round, i,
+                                           once = std::make_shared<Once>()](const AiToolResult& result) {
         if (!once->take()) return;
         auto self = weak.lock();
         // A result that arrives after a cancel still enters its turn; the round stops there.
@@ -490,7 +492,7 @@ class AiChatEngine::Impl : public std::enable_shared_from_this<Impl> {
   std::unique_ptr<AiSseParser> sseParser_;
   std::string answerText_;
   std::string reasoningText_;
-  std::vector<MutableCall> pendingCalls_;  // in announcement order
+  std::vector<MutableCall> pendingCalls_;                    // in announcement order
   std::unordered_map<std::int32_t, std::size_t> callSlots_;  // index -> position in pendingCalls_
   std::optional<AiStopReason> stopReason_;
   std::vector<std::string> routedTools_;

@@ -113,7 +113,10 @@ Json openAiBody(const AiConfig& c, std::string_view system, const std::vector<Ai
     Json decls = Json::array();
     for (const AiToolSpec& t : tools) {
       Json fn = obj();
-      o(fn).put("name", t.name).put("description", t.description).put("parameters", AiCodecs::parseSchema(t.parametersJson));
+      o(fn)
+          .put("name", t.name)
+          .put("description", t.description)
+          .put("parameters", AiCodecs::parseSchema(t.parametersJson));
       Json d = obj();
       o(d).put("type", "function").put("function", fn);
       a(decls).add(d);
@@ -218,7 +221,9 @@ Json anthropicBody(const AiConfig& c, std::string_view system, const std::vector
     Json decls = Json::array();
     for (const AiToolSpec& t : tools) {
       Json d = obj();
-      o(d).put("name", t.name).put("description", t.description).put("input_schema", AiCodecs::parseSchema(t.parametersJson));
+      o(d).put("name", t.name)
+          .put("description", t.description)
+          .put("input_schema", AiCodecs::parseSchema(t.parametersJson));
       a(decls).add(d);
     }
     o(body).put("tools", decls);
@@ -299,7 +304,9 @@ Json geminiBody(const AiConfig& c, std::string_view system, const std::vector<Ai
     Json decls = Json::array();
     for (const AiToolSpec& t : tools) {
       Json d = obj();
-      o(d).put("name", t.name).put("description", t.description).put("parameters", AiCodecs::parseSchema(t.parametersJson));
+      o(d).put("name", t.name)
+          .put("description", t.description)
+          .put("parameters", AiCodecs::parseSchema(t.parametersJson));
       a(decls).add(d);
     }
     Json wrapper = obj();

@@ -9,7 +9,8 @@ namespace velkor::ai {
 namespace text = velkor::shared::text;
 
 // 1 409 UTF-16 units in 35 lines, each ending in a line feed.
-const std::string_view BUILTIN_SYSTEM_PROMPT = R"PROMPT(你是 Velkor 内置的业余无线电 AI 助手。Velkor 是一个业余无线电工具箱，
+const std::string_view BUILTIN_SYSTEM_PROMPT =
+    R"PROMPT(你是 Velkor 内置的业余无线电 AI 助手。Velkor 是一个业余无线电工具箱，
 提供双区定位（CQ/ITU 分区与 Maidenhead 网格）、卫星过境预测、SSTV 收发、HF Fax、
 CW 摩尔斯、FT8、APRS、QSO 日志等功能。
 

@@ -24,9 +24,9 @@ AiProtocol protocolFromName(std::optional<std::string_view> name);
 
 enum class AiPreset { DEEPSEEK, OPENAI, ANTHROPIC, GOOGLE, KIMI, GLM, QWEN, OPENROUTER, CUSTOM };
 
-inline constexpr std::array<AiPreset, 9> AI_PRESETS = {
-    AiPreset::DEEPSEEK, AiPreset::OPENAI, AiPreset::ANTHROPIC,  AiPreset::GOOGLE, AiPreset::KIMI,
-    AiPreset::GLM,      AiPreset::QWEN,   AiPreset::OPENROUTER, AiPreset::CUSTOM};
+inline constexpr std::array<AiPreset, 9> AI_PRESETS = {AiPreset::DEEPSEEK, AiPreset::OPENAI,     AiPreset::ANTHROPIC,
+                                                       AiPreset::GOOGLE,   AiPreset::KIMI,       AiPreset::GLM,
+                                                       AiPreset::QWEN,     AiPreset::OPENROUTER, AiPreset::CUSTOM};
 
 struct AiPresetInfo {
   std::string_view label;

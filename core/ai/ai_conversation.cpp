@@ -107,7 +107,8 @@ std::vector<AiMessage> AiBridge::messagesFromJson(std::string_view json) {
 
 std::string AiBridge::conversationTitle(const std::vector<AiMessage>& messages) {
   static constexpr std::string_view NEW_CONVERSATION = "新对话";
-  const auto first = std::find_if(messages.begin(), messages.end(), [](const AiMessage& m) { return m.role == AiRole::USER; });
+  const auto first =
+      std::find_if(messages.begin(), messages.end(), [](const AiMessage& m) { return m.role == AiRole::USER; });
   if (first == messages.end()) return std::string(NEW_CONVERSATION);
   std::string title(text::trim(first->text));
   if (title.empty()) return std::string(NEW_CONVERSATION);

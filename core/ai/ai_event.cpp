@@ -19,8 +19,8 @@ std::string_view enumName(AiErrorKind kind) {
 }
 
 std::string_view enumName(AiEventKind kind) {
-  static constexpr std::string_view NAMES[] = {"TEXT_DELTA", "REASONING_DELTA", "TOOL_CALL_STARTED", "TOOL_ARGS_DELTA",
-                                               "USAGE",      "FINISHED",        "FAILED"};
+  static constexpr std::string_view NAMES[] = {
+      "TEXT_DELTA", "REASONING_DELTA", "TOOL_CALL_STARTED", "TOOL_ARGS_DELTA", "USAGE", "FINISHED", "FAILED"};
   return NAMES[static_cast<int>(kind)];
 }
 
@@ -151,8 +151,8 @@ std::string toString(const AiError& e) {
 std::string toString(const AiEvent& e) {
   std::string s = "AiEvent(kind=";
   s += enumName(e.kind);
-  s += ", text=" + e.text + ", index=" + std::to_string(e.index) + ", callId=" + e.callId +
-       ", toolName=" + e.toolName + ", stop=";
+  s += ", text=" + e.text + ", index=" + std::to_string(e.index) + ", callId=" + e.callId + ", toolName=" + e.toolName +
+       ", stop=";
   s += enumName(e.stop);
   s += ", error=" + (e.error ? toString(*e.error) : "null") + ", inputTokens=" + std::to_string(e.inputTokens) +
        ", outputTokens=" + std::to_string(e.outputTokens) + ")";

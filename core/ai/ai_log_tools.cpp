@@ -37,11 +37,12 @@ std::int32_t clampedInt(const Json::Obj& args, std::string_view key, std::int32_
 // ---- get_ft8_activity ---------------------------------------------------------------------
 
 Ft8ActivityTool::Ft8ActivityTool()
-    : BuiltinAiTool({"get_ft8_activity", "FT8 活动",
-                     "读取本次会话最近的 FT8 解码（消息、SNR、频偏）与 QSO 记录。解码列表在内存中，重启 App "
-                     "后为空；需要历史通联请用 search_qso_log。",
-                     schema({{"max", "integer", "最多返回条数，默认 10，最大 50"}, {"callsign", "string", CALLSIGN_FILTER}}),
-                     AiToolRisk::READ_ONLY, false}) {}
+    : BuiltinAiTool(
+          {"get_ft8_activity", "FT8 活动",
+           "读取本次会话最近的 FT8 解码（消息、SNR、频偏）与 QSO 记录。解码列表在内存中，重启 App "
+           "后为空；需要历史通联请用 search_qso_log。",
+           schema({{"max", "integer", "最多返回条数，默认 10，最大 50"}, {"callsign", "string", CALLSIGN_FILTER}}),
+           AiToolRisk::READ_ONLY, false}) {}
 
 const Ft8ActivityTool& Ft8ActivityTool::instance() {
   static const Ft8ActivityTool tool;
@@ -93,7 +94,8 @@ AiToolResult Ft8ActivityTool::execute(AiAppFacade& facade, const Json::Obj& args
 // ---- search_qso_log -----------------------------------------------------------------------
 
 QsoLogTool::QsoLogTool()
-    : BuiltinAiTool({"search_qso_log", "QSO 日志检索", "按呼号与时间范围检索本机 QSO 日志（FT8 与手动记录都在同一库）。",
+    : BuiltinAiTool({"search_qso_log", "QSO 日志检索",
+                     "按呼号与时间范围检索本机 QSO 日志（FT8 与手动记录都在同一库）。",
                      schema({{"callsign", "string", CALLSIGN_FILTER},
                              {"days", "integer", "最近多少天，默认 30，最大 365"},
                              {"max", "integer", "最多返回条数，默认 20，最大 100"}}),
@@ -178,8 +180,9 @@ StationRange rangeFrom(const AiAprsStationSummary& station, const std::optional<
   const double sinHalfLambda = std::sin((lambda2 - lambda1) / 2);
   const double a = sinHalfPhi * sinHalfPhi + std::cos(phi1) * std::cos(phi2) * sinHalfLambda * sinHalfLambda;
   const double distance = 12742.0 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
-  const double theta = std::atan2(std::sin(lambda2 - lambda1) * std::cos(phi2),
-                                  std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(lambda2 - lambda1));
+  const double theta =
+      std::atan2(std::sin(lambda2 - lambda1) * std::cos(phi2),
+                 std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(lambda2 - lambda1));
   double bearing = theta * 180.0 / std::numbers::pi;
   if (bearing < 0) bearing += 360.0;
   return {&station, distance, bearing};

@@ -61,9 +61,7 @@ std::string listText(const std::vector<T>& items) {
 
 }  // namespace
 
-std::string toString(const AiImage& image) {
-  return "AiImage(base64=" + image.base64 + ", mime=" + image.mime + ")";
-}
+std::string toString(const AiImage& image) { return "AiImage(base64=" + image.base64 + ", mime=" + image.mime + ")"; }
 
 std::string toString(const AiToolCall& call) {
   return "AiToolCall(id=" + call.id + ", name=" + call.name + ", argsJson=" + call.argsJson + ")";
@@ -79,8 +77,8 @@ std::string toString(const AiMessage& m) {
 }
 
 std::string toString(const AiToolSpec& toolSpec) {
-  std::string s = "AiToolSpec(name=" + toolSpec.name + ", title=" + toolSpec.title + ", description=" + toolSpec.description +
-                  ", parametersJson=" + toolSpec.parametersJson + ", risk=";
+  std::string s = "AiToolSpec(name=" + toolSpec.name + ", title=" + toolSpec.title +
+                  ", description=" + toolSpec.description + ", parametersJson=" + toolSpec.parametersJson + ", risk=";
   s += enumName(toolSpec.risk);
   s += ", longRunning=";
   s += boolText(toolSpec.longRunning);

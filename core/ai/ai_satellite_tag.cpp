@@ -160,10 +160,11 @@ AiTagParseResult parseAiSatelliteTags(const std::optional<std::vector<std::strin
   return AiTagParseSuccess{tags};
 }
 
-std::vector<AiSatelliteInfo> filterAiSatellites(
-    const std::vector<AiSatelliteInfo>& all, const std::optional<std::string>& query,
-    const std::set<AiSatelliteTag>& tags, std::int64_t nowMs, const std::optional<AiLocationInfo>& location,
-    const std::function<std::vector<AiRadioInfo>(std::int32_t)>& radiosOf) {
+std::vector<AiSatelliteInfo> filterAiSatellites(const std::vector<AiSatelliteInfo>& all,
+                                                const std::optional<std::string>& query,
+                                                const std::set<AiSatelliteTag>& tags, std::int64_t nowMs,
+                                                const std::optional<AiLocationInfo>& location,
+                                                const std::function<std::vector<AiRadioInfo>(std::int32_t)>& radiosOf) {
   struct Kept {
     const AiSatelliteInfo* satellite;
     std::int32_t firstKey;
@@ -181,15 +182,13 @@ std::vector<AiSatelliteInfo> filterAiSatellites(
         continue;
       }
     }
-    const bool allPass = std::all_of(tags.begin(), tags.end(), [&](AiSatelliteTag tag) {
-      return passes(tag, s, nowMs, location, radiosOf);
-    });
+    const bool allPass = std::all_of(tags.begin(), tags.end(),
+                                     [&](AiSatelliteTag tag) { return passes(tag, s, nowMs, location, radiosOf); });
     if (allPass) kept.push_back({&s, firstKey});
   }
   auto key = [](const Kept& k) {
     const AiSatelliteInfo& s = *k.satellite;
-    return std::tuple(k.firstKey, s.visible ? 0 : 1,
-                      s.hasPass ? s.aosMs : std::numeric_limits<std::int64_t>::max());
+    return std::tuple(k.firstKey, s.visible ? 0 : 1, s.hasPass ? s.aosMs : std::numeric_limits<std::int64_t>::max());
   };
   std::stable_sort(kept.begin(), kept.end(), [&](const Kept& a, const Kept& b) { return key(a) < key(b); });
   std::vector<AiSatelliteInfo> out;

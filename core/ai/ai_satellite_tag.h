@@ -66,9 +66,10 @@ AiTagParseResult parseAiSatelliteTags(const std::optional<std::vector<std::strin
                                       const std::optional<std::string>& mode, bool onlyAbove);
 
 // The satellites of `all` that match the query (number or name) and every tag, best first.
-std::vector<AiSatelliteInfo> filterAiSatellites(
-    const std::vector<AiSatelliteInfo>& all, const std::optional<std::string>& query,
-    const std::set<AiSatelliteTag>& tags, std::int64_t nowMs, const std::optional<AiLocationInfo>& location,
-    const std::function<std::vector<AiRadioInfo>(std::int32_t)>& radiosOf);
+std::vector<AiSatelliteInfo> filterAiSatellites(const std::vector<AiSatelliteInfo>& all,
+                                                const std::optional<std::string>& query,
+                                                const std::set<AiSatelliteTag>& tags, std::int64_t nowMs,
+                                                const std::optional<AiLocationInfo>& location,
+                                                const std::function<std::vector<AiRadioInfo>(std::int32_t)>& radiosOf);
 
 }  // namespace velkor::ai

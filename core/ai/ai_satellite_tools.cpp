@@ -80,7 +80,8 @@ AiToolResult SatellitePassesTool::execute(AiAppFacade& facade, const Json::Obj& 
 // ---- get_satellite_live -------------------------------------------------------------------
 
 SatelliteLiveTool::SatelliteLiveTool()
-    : BuiltinAiTool({"get_satellite_live", "卫星实时位置", "按当前地面站坐标计算卫星实时方位/仰角/距离/星下点，以及下行多普勒。",
+    : BuiltinAiTool({"get_satellite_live", "卫星实时位置",
+                     "按当前地面站坐标计算卫星实时方位/仰角/距离/星下点，以及下行多普勒。",
                      schema({{"satellite", "string", SATELLITE_DESCRIPTION}}), AiToolRisk::READ_ONLY, false}) {}
 
 const SatelliteLiveTool& SatelliteLiveTool::instance() {
@@ -126,8 +127,8 @@ AiToolResult SatelliteLiveTool::execute(AiAppFacade& facade, const Json::Obj& ar
       break;
     }
   }
-  std::string summary = "方位 " + std::to_string(roundHalfUp(azimuth)) + "° 仰角 " +
-                        std::to_string(roundHalfUp(elevation)) + "°";
+  std::string summary =
+      "方位 " + std::to_string(roundHalfUp(azimuth)) + "° 仰角 " + std::to_string(roundHalfUp(elevation)) + "°";
   return AiToolResult{out.stringify(), std::move(summary), false, satelliteCardJson(&s, facade)};
 }
 
@@ -163,8 +164,7 @@ AiToolResult SatelliteTransmittersTool::execute(AiAppFacade& facade, const Json:
   }
   Json out = Json::object();
   out.asObj()->put("satellite", s.name).put("transmitters", list);
-  std::string summary =
-      std::to_string(radios.size()) + " 个转发器（" + std::to_string(active) + " 个活跃）";
+  std::string summary = std::to_string(radios.size()) + " 个转发器（" + std::to_string(active) + " 个活跃）";
   return AiToolResult{out.stringify(), std::move(summary), false, satelliteCardJson(&s, facade)};
 }
 

@@ -16,8 +16,8 @@ std::string_view withoutTrailingCr(std::string_view line) {
 }
 
 std::string limitMessage(std::size_t maxBytes) {
-  const std::string size = maxBytes % (1u << 20) == 0 ? std::to_string(maxBytes >> 20) + " MiB"
-                                                       : std::to_string(maxBytes) + " 字节";
+  const std::string size =
+      maxBytes % (1u << 20) == 0 ? std::to_string(maxBytes >> 20) + " MiB" : std::to_string(maxBytes) + " 字节";
   return "响应中的单行或单个事件超过 " + size + "，已停止读取";
 }
 

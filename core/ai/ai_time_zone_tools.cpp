@@ -34,9 +34,10 @@ AiToolResult UtcTimeTool::execute(AiAppFacade& facade, const Json::Obj&) const {
 }
 
 ZoneInfoTool::ZoneInfoTool()
-    : BuiltinAiTool({"get_zone_info", "分区定位", "计算 CQ / ITU 分区与 Maidenhead 网格。不传坐标时用当前地面站位置。",
-                     schema({{"latitude", "number", "纬度（度），可省略"}, {"longitude", "number", "经度（度），可省略"}}),
-                     AiToolRisk::READ_ONLY, false}) {}
+    : BuiltinAiTool(
+          {"get_zone_info", "分区定位", "计算 CQ / ITU 分区与 Maidenhead 网格。不传坐标时用当前地面站位置。",
+           schema({{"latitude", "number", "纬度（度），可省略"}, {"longitude", "number", "经度（度），可省略"}}),
+           AiToolRisk::READ_ONLY, false}) {}
 
 const ZoneInfoTool& ZoneInfoTool::instance() {
   static const ZoneInfoTool tool;

@@ -9,8 +9,8 @@
 // takes it as this function so that it can run with any router, or none.
 
 #include <functional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velkor::ai {

@@ -17,13 +17,12 @@ namespace sat = velkor::data::satellite;
 // ---- Toolbox ------------------------------------------------------------------------------
 
 AiToolbox::AiToolbox(AiAppFacade& facade)
-    : facade_(facade),
-      tools_{&ZoneInfoTool::instance(),     &SatellitePassesTool::instance(),
-             &SatelliteLiveTool::instance(), &SatelliteTransmittersTool::instance(),
-             &SearchSatellitesTool::instance(), &AmsatStatusTool::instance(),
-             &Ft8ActivityTool::instance(),  &AprsStationsTool::instance(),
-             &QsoLogTool::instance(),       &UtcTimeTool::instance(),
-             &OpenScreenTool::instance(),   &PassReminderTool::instance()} {}
+    : facade_(facade), tools_{&ZoneInfoTool::instance(),         &SatellitePassesTool::instance(),
+                              &SatelliteLiveTool::instance(),    &SatelliteTransmittersTool::instance(),
+                              &SearchSatellitesTool::instance(), &AmsatStatusTool::instance(),
+                              &Ft8ActivityTool::instance(),      &AprsStationsTool::instance(),
+                              &QsoLogTool::instance(),           &UtcTimeTool::instance(),
+                              &OpenScreenTool::instance(),       &PassReminderTool::instance()} {}
 
 std::vector<AiToolSpec> AiToolbox::specs() {
   std::vector<AiToolSpec> out;

@@ -3,7 +3,8 @@
 namespace velkor::ai {
 
 // event: content_block_start
-// data: {"type":"content_block_start","index":1,"content_block":{"type":"tool_use","id":"toolu_1","name":"f","input":{}}}
+// data:
+// {"type":"content_block_start","index":1,"content_block":{"type":"tool_use","id":"toolu_1","name":"f","input":{}}}
 // event: content_block_delta
 // data: {"type":"content_block_delta","index":1,"delta":{"type":"input_json_delta","partial_json":"{\"a\":"}}
 // event: message_delta

@@ -16,9 +16,7 @@ using text::RecordText;
 
 namespace {
 
-bool sameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // Java-style hashes, so that the figures match the app's expectations of the record type.
 std::uint32_t hashLong(std::int64_t v) {
@@ -27,8 +25,7 @@ std::uint32_t hashLong(std::int64_t v) {
 }
 
 std::uint32_t hashDouble(double v) {
-  const std::uint64_t bits =
-      std::isnan(v) ? 0x7ff8000000000000ULL : std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t bits = std::isnan(v) ? 0x7ff8000000000000ULL : std::bit_cast<std::uint64_t>(v);
   return hashLong(static_cast<std::int64_t>(bits));
 }
 
@@ -53,17 +50,15 @@ std::uint32_t hashRecord(const data::satellite::tle::TleRecord& r) {
 
 bool PassSnapshot::operator==(const PassSnapshot& o) const {
   return aosMs == o.aosMs && losMs == o.losMs && sameBits(maxElevationDeg, o.maxElevationDeg) &&
-         maxElevationMs == o.maxElevationMs && aosAzimuthDeg == o.aosAzimuthDeg &&
-         losAzimuthDeg == o.losAzimuthDeg && durationSeconds == o.durationSeconds &&
-         isCurrentlyVisible == o.isCurrentlyVisible;
+         maxElevationMs == o.maxElevationMs && aosAzimuthDeg == o.aosAzimuthDeg && losAzimuthDeg == o.losAzimuthDeg &&
+         durationSeconds == o.durationSeconds && isCurrentlyVisible == o.isCurrentlyVisible;
 }
 
 bool PositionSnapshot::operator==(const PositionSnapshot& o) const {
-  return timeMs == o.timeMs && sameBits(azimuthDeg, o.azimuthDeg) &&
-         sameBits(elevationDeg, o.elevationDeg) && sameBits(rangeKm, o.rangeKm) &&
-         sameBits(rangeRateMps, o.rangeRateMps) && sameBits(subLatitudeDeg, o.subLatitudeDeg) &&
-         sameBits(subLongitudeDeg, o.subLongitudeDeg) && sameBits(altitudeKm, o.altitudeKm) &&
-         isAboveHorizon == o.isAboveHorizon;
+  return timeMs == o.timeMs && sameBits(azimuthDeg, o.azimuthDeg) && sameBits(elevationDeg, o.elevationDeg) &&
+         sameBits(rangeKm, o.rangeKm) && sameBits(rangeRateMps, o.rangeRateMps) &&
+         sameBits(subLatitudeDeg, o.subLatitudeDeg) && sameBits(subLongitudeDeg, o.subLongitudeDeg) &&
+         sameBits(altitudeKm, o.altitudeKm) && isAboveHorizon == o.isAboveHorizon;
 }
 
 std::string toString(const TleListSnapshot& s) {
@@ -97,11 +92,7 @@ std::string toString(const PassSnapshot& s) {
 }
 
 std::string toString(const SatelliteNextPass& s) {
-  return RecordText("SatelliteNextPass")
-      .add("name", s.name)
-      .add("norad", s.norad)
-      .add("pass", toString(s.pass))
-      .done();
+  return RecordText("SatelliteNextPass").add("name", s.name).add("norad", s.norad).add("pass", toString(s.pass)).done();
 }
 
 std::string toString(const PositionSnapshot& s) {
@@ -119,11 +110,7 @@ std::string toString(const PositionSnapshot& s) {
 }
 
 std::string toString(const ZoneSnapshot& s) {
-  return RecordText("ZoneSnapshot")
-      .add("grid", s.grid)
-      .add("cqZone", s.cqZone)
-      .add("ituZone", s.ituZone)
-      .done();
+  return RecordText("ZoneSnapshot").add("grid", s.grid).add("cqZone", s.cqZone).add("ituZone", s.ituZone).done();
 }
 
 std::int32_t hashCode(const TleListSnapshot& s) {
@@ -159,8 +146,8 @@ std::int32_t hashCode(const SatelliteNextPass& s) {
 
 std::int32_t hashCode(const PositionSnapshot& s) {
   std::uint32_t h = hashLong(s.timeMs);
-  for (double v : {s.azimuthDeg, s.elevationDeg, s.rangeKm, s.rangeRateMps, s.subLatitudeDeg,
-                   s.subLongitudeDeg, s.altitudeKm}) {
+  for (double v :
+       {s.azimuthDeg, s.elevationDeg, s.rangeKm, s.rangeRateMps, s.subLatitudeDeg, s.subLongitudeDeg, s.altitudeKm}) {
     h = 31U * h + hashDouble(v);
   }
   h = 31U * h + hashBool(s.isAboveHorizon);

@@ -1,10 +1,10 @@
 #include "core/facade/hf_fax_bridge.h"
 
+#include <algorithm>
+
 #include "core/data/sstv/hf_fax_decoder.h"
 #include "core/data/sstv/sstv_demodulator.h"
 #include "core/shared/pcm16.h"
-
-#include <algorithm>
 
 namespace velkor::facade {
 
@@ -55,14 +55,15 @@ HfFaxDecodeOutcome HfFaxBridge::decodePcm(std::span<const std::uint8_t> bytes, b
   const std::int64_t skip = demod.transientSamples();
   std::int64_t done = 0;
   for (std::size_t at = 0; at + 1 < bytes.size(); at += BLOCK_BYTES) {
-    const auto track = demod.process(shared::pcm16ToFloats(bytes.subspan(at, std::min(BLOCK_BYTES, bytes.size() - at))));
-    const int from = static_cast<int>(std::clamp<std::int64_t>(skip - done, 0, static_cast<std::int64_t>(track.size())));
+    const auto track =
+        demod.process(shared::pcm16ToFloats(bytes.subspan(at, std::min(BLOCK_BYTES, bytes.size() - at))));
+    const int from =
+        static_cast<int>(std::clamp<std::int64_t>(skip - done, 0, static_cast<std::int64_t>(track.size())));
     if (!startImmediately) afterSignal.feed(track, from);
     fromStart.feed(track, from);
     done += static_cast<std::int64_t>(track.size());
   }
-  const bool signalFound =
-      !startImmediately && afterSignal.state() != sstv::HfFaxDecoder::State::WAITING_START_TONE;
+  const bool signalFound = !startImmediately && afterSignal.state() != sstv::HfFaxDecoder::State::WAITING_START_TONE;
   const sstv::HfFaxDecoder& decoder = signalFound ? afterSignal : fromStart;
   const auto image = decoder.snapshot();
   if (image.height < 1) return failure("没有解出有效行（检查录音是否包含 WEFAX 信号）");

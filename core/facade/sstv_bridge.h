@@ -49,8 +49,8 @@ class SstvBridge {
   static SstvDecodeOutcome decodePcm(std::span<const std::uint8_t> bytes, int forcedVis);
   // The whole transmission, VIS header included; empty when the arguments cannot be encoded
   // (size not positive, fewer pixels than width × height, unknown VIS code).
-  static std::vector<std::uint8_t> encodePcm(std::span<const std::int32_t> pixels, int width, int height,
-                                             int forcedVis, double freqOffsetHz);
+  static std::vector<std::uint8_t> encodePcm(std::span<const std::int32_t> pixels, int width, int height, int forcedVis,
+                                             double freqOffsetHz);
 
  private:
   static SstvDecodeOutcome failure(std::string message);

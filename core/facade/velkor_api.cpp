@@ -119,8 +119,9 @@ void stepCatalog(const std::shared_ptr<CatalogLoad>& load) {
     return;
   }
   const std::size_t groupIndex = load->index++;
-  load->repository->load(CATALOG_GROUPS[groupIndex], load->forceRefresh, load->nowMs,
-                         [load, groupIndex](const TleSnapshot& snapshot) { onCatalogGroup(load, groupIndex, snapshot); });
+  load->repository->load(
+      CATALOG_GROUPS[groupIndex], load->forceRefresh, load->nowMs,
+      [load, groupIndex](const TleSnapshot& snapshot) { onCatalogGroup(load, groupIndex, snapshot); });
 }
 
 }  // namespace
@@ -149,8 +150,7 @@ void VelkorApi::installHttpTransport(std::shared_ptr<net::HttpTransport> transpo
       [](TleGroup group, const std::vector<TleRecord>& records) { return !isRefusedActive(group, records.size()); });
 }
 
-void VelkorApi::fetchTles(std::string_view group, bool forceRefresh, std::int64_t nowMs,
-                          TleListCallback callback) {
+void VelkorApi::fetchTles(std::string_view group, bool forceRefresh, std::int64_t nowMs, TleListCallback callback) {
   if (!tleRepository_) {
     callback(noTransportAnswer());
     return;

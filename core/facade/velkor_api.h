@@ -140,8 +140,7 @@ class VelkorApi {
   // A blank id gets a generated one: "user-" + monotonic ms + "-" + random, both base 36.
   static std::string categoryAdd(std::string_view configJson, std::string_view name, std::string_view id);
   static std::string categoryRemove(std::string_view configJson, std::string_view categoryId);
-  static std::string categoryRename(std::string_view configJson, std::string_view categoryId,
-                                    std::string_view newName);
+  static std::string categoryRename(std::string_view configJson, std::string_view categoryId, std::string_view newName);
   static std::string categoryToggleAssignment(std::string_view configJson, std::int32_t catalogNumber,
                                               std::string_view categoryId);
   static std::string categoryToggleReminder(std::string_view configJson, std::int32_t catalogNumber);

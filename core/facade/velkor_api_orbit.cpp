@@ -40,7 +40,6 @@ std::optional<TleElements> parseTleOrNull(std::span<const std::string> tle) {
   }
 }
 
-
 bool VelkorApi::isValidTle(std::span<const std::string> tle) { return parseTleOrNull(tle).has_value(); }
 
 std::optional<PositionSnapshot> VelkorApi::satellitePosition(std::span<const std::string> tle, double latitude,
@@ -72,9 +71,9 @@ std::vector<PositionSnapshot> VelkorApi::satelliteTrack(std::span<const std::str
   return track;
 }
 
-std::vector<PassSnapshot> VelkorApi::nextPasses(std::span<const std::string> tle, double latitude,
-                                                double longitude, double altitudeM, std::int64_t fromMs,
-                                                std::int32_t searchHours, std::int32_t maxCount) {
+std::vector<PassSnapshot> VelkorApi::nextPasses(std::span<const std::string> tle, double latitude, double longitude,
+                                                double altitudeM, std::int64_t fromMs, std::int32_t searchHours,
+                                                std::int32_t maxCount) {
   const auto elements = parseTleOrNull(tle);
   if (!elements || searchHours < 1 || maxCount < 1) return {};
   SatellitePropagator propagator(*elements, latitude, longitude, altitudeM);
@@ -110,10 +109,9 @@ std::optional<PassSnapshot> VelkorApi::nextPass(std::span<const std::string> tle
   return passes.front();
 }
 
-std::vector<SatelliteNextPass> VelkorApi::nextPassesAcrossSatellites(std::span<const TleRecord> tles,
-                                                                     double latitude, double longitude,
-                                                                     double altitudeM, std::int64_t fromMs,
-                                                                     std::int32_t searchHours,
+std::vector<SatelliteNextPass> VelkorApi::nextPassesAcrossSatellites(std::span<const TleRecord> tles, double latitude,
+                                                                     double longitude, double altitudeM,
+                                                                     std::int64_t fromMs, std::int32_t searchHours,
                                                                      std::int32_t maxCount) {
   if (maxCount < 1 || tles.empty()) return {};
   const std::int64_t end = searchEnd(fromMs, searchHours);
@@ -122,10 +120,9 @@ std::vector<SatelliteNextPass> VelkorApi::nextPassesAcrossSatellites(std::span<c
     const auto lines = record.lines();
     const auto elements = parseTleOrNull(lines);
     if (!elements) continue;
-    const bool reachable =
-        PassFinder::isGeoPeriod(elements->meanMotion()) ||
-        PassFinder::willBeSeenAt(elements->meanMotion(), elements->eccentricity(), elements->inclinationDeg(),
-                                 latitude);
+    const bool reachable = PassFinder::isGeoPeriod(elements->meanMotion()) ||
+                           PassFinder::willBeSeenAt(elements->meanMotion(), elements->eccentricity(),
+                                                    elements->inclinationDeg(), latitude);
     if (!reachable) continue;
     SatellitePropagator propagator(*elements, latitude, longitude, altitudeM);
     const auto window = PassFinder::nextPass(propagator, fromMs, end, PASS_LOOKBACK_MS);

@@ -47,9 +47,9 @@ std::string generatedCategoryId() {
   // Random part drawn from [36^3 + …, 36^4): 65 536 to 1 048 575 always writes four digits.
   static constexpr std::uint32_t RANDOM_MIN = 65536;
   static constexpr std::uint32_t RANDOM_END = 1048576;
-  const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
+  const auto stamp =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
   std::random_device device;
   std::uniform_int_distribution<std::uint32_t> pick(RANDOM_MIN, RANDOM_END - 1);
   return "user-" + toBase36(static_cast<std::uint64_t>(std::max<std::int64_t>(stamp, 0))) + "-" +

@@ -14,7 +14,8 @@ std::string toString(const AmsatStatusSummary& summary) {
 }
 
 std::string toString(const AmsatStatusSnapshot& snapshot) {
-  return "AmsatStatusSnapshot(summaries=" + text::listText(snapshot.summaries) + ", error=" + text::orNull(snapshot.error) + ")";
+  return "AmsatStatusSnapshot(summaries=" + text::listText(snapshot.summaries) +
+         ", error=" + text::orNull(snapshot.error) + ")";
 }
 
 std::string AmsatStatus::summaryUrl(std::int32_t hours, const net::ServiceHosts& hosts) {
@@ -44,10 +45,9 @@ std::string trimmedString(const MiniJson::Object& object, std::string_view key) 
 void AmsatStatus::fetchSummary(const std::shared_ptr<net::HttpTransport>& transport, std::int32_t hours,
                                std::function<void(const AmsatStatusSnapshot&)> callback,
                                const net::ServiceHosts& hosts) {
-  net::guardedGet(transport, summaryUrl(hours, hosts), TIMEOUT_MS,
-                  [callback = std::move(callback)](const net::HttpResponse& response) {
-                    callback(snapshotOf(response));
-                  });
+  net::guardedGet(
+      transport, summaryUrl(hours, hosts), TIMEOUT_MS,
+      [callback = std::move(callback)](const net::HttpResponse& response) { callback(snapshotOf(response)); });
 }
 
 std::vector<AmsatStatusSummary> AmsatStatus::parseSummary(std::string_view json) {
@@ -66,7 +66,8 @@ std::vector<AmsatStatusSummary> AmsatStatus::parseSummary(std::string_view json)
     std::string name = trimmedString(*object, "name");
     std::string report = trimmedString(*object, "report");
     const MiniJson::Value* countValue = object->find("report_count");
-    const std::int32_t count = countValue && countValue->asNumber() ? text::saturatingToInt32(*countValue->asNumber()) : 0;
+    const std::int32_t count =
+        countValue && countValue->asNumber() ? text::saturatingToInt32(*countValue->asNumber()) : 0;
     if (name.empty() || report.empty()) continue;
     const Held* current = held.find(name);
     if (current == nullptr || count > current->count) held.put(name, Held{std::move(report), count});

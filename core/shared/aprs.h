@@ -63,22 +63,19 @@ std::string formatCallSsid(std::string_view callsign, std::string_view ssid);
 
 // "user N0CALL-9 pass -1 vers Velkor 1.0"; a blank version becomes "Velkor 1.0", a version
 // without white space gets " 1.0" appended.
-std::string formatLogin(std::string_view callsign, std::string_view ssid,
-                        std::string_view passcode, std::string_view version);
+std::string formatLogin(std::string_view callsign, std::string_view ssid, std::string_view passcode,
+                        std::string_view version);
 
 // ":BLN1     :hello{12}": addressee padded to nine characters, number only when given.
-std::string formatMessage(std::string_view destination, std::string_view message,
-                          std::string_view msgNumber);
+std::string formatMessage(std::string_view destination, std::string_view message, std::string_view msgNumber);
 
 // Position report without time stamp: "!DDMM.mmN/DDDMM.mmE>comment", or the compressed form
 // "!/YYYYXXXX>  Ccomment" (base-91 coordinates, then course/speed/type bytes: none given).
-std::string formatPosition(double latitude, double longitude, std::string_view symbolTable,
-                           std::string_view symbolCode, std::string_view comment,
-                           bool compressed);
+std::string formatPosition(double latitude, double longitude, std::string_view symbolTable, std::string_view symbolCode,
+                           std::string_view comment, bool compressed);
 
 // "host:port" → (host, port); the default port when there is none or it is not an integer.
-std::pair<std::string, std::int32_t> parseHostPort(std::string_view hostport,
-                                                   std::int32_t defaultPort);
+std::pair<std::string, std::int32_t> parseHostPort(std::string_view hostport, std::int32_t defaultPort);
 
 // The first frequency-like text of a comment ("145.800", "438,500"), or absent.
 std::optional<std::string> parseQrg(std::string_view comment);

@@ -41,9 +41,7 @@ std::string padLeft(std::int64_t value, std::size_t width) {
   return digits;
 }
 
-std::int64_t hundredths(double minutes) {
-  return text::saturatingToInt64(std::nearbyint(minutes * 100.0));
-}
+std::int64_t hundredths(double minutes) { return text::saturatingToInt64(std::nearbyint(minutes * 100.0)); }
 
 // Minutes (0 <= value < 60) as "MM.mm", halves rounded to even.
 std::string formatFixed2(double value) {
@@ -61,8 +59,7 @@ std::string coordinateText(double coordinate, int degreeDigits, char positive, c
     degrees += degrees < INT32_MAX ? 1 : 0;
     minutes = 0;
   }
-  return padLeft(degrees, degreeDigits) + formatFixed2(minutes) +
-         (coordinate >= 0 ? positive : negative);
+  return padLeft(degrees, degreeDigits) + formatFixed2(minutes) + (coordinate >= 0 ? positive : negative);
 }
 
 void appendBase91(std::string& out, std::int64_t value) {
@@ -90,8 +87,8 @@ std::string formatCallSsid(std::string_view callsign, std::string_view ssid) {
   return out;
 }
 
-std::string formatLogin(std::string_view callsign, std::string_view ssid,
-                        std::string_view passcode, std::string_view version) {
+std::string formatLogin(std::string_view callsign, std::string_view ssid, std::string_view passcode,
+                        std::string_view version) {
   std::string vers = lineSafe(text::trim(version));
   if (vers.empty()) {
     vers = "Velkor 1.0";
@@ -101,8 +98,7 @@ std::string formatLogin(std::string_view callsign, std::string_view ssid,
   return "user " + formatCallSsid(callsign, ssid) + " pass " + lineSafe(passcode) + " vers " + vers;
 }
 
-std::string formatMessage(std::string_view destination, std::string_view message,
-                          std::string_view msgNumber) {
+std::string formatMessage(std::string_view destination, std::string_view message, std::string_view msgNumber) {
   std::string addressee = lineSafe(destination);
   const std::size_t len = text::utf16Length(addressee);
   if (len < 9) addressee.append(9 - len, ' ');
@@ -111,15 +107,13 @@ std::string formatMessage(std::string_view destination, std::string_view message
   return out;
 }
 
-std::string formatPosition(double latitude, double longitude, std::string_view symbolTable,
-                           std::string_view symbolCode, std::string_view comment,
-                           bool compressed) {
+std::string formatPosition(double latitude, double longitude, std::string_view symbolTable, std::string_view symbolCode,
+                           std::string_view comment, bool compressed) {
   const std::string table = lineSafe(symbolTable);
   const std::string code = lineSafe(symbolCode);
   std::string out = "!";
   if (!compressed) {
-    out += coordinateText(latitude, 2, 'N', 'S') + table + coordinateText(longitude, 3, 'E', 'W') +
-           code;
+    out += coordinateText(latitude, 2, 'N', 'S') + table + coordinateText(longitude, 3, 'E', 'W') + code;
   } else {
     // Out-of-range values would overflow the four base-91 digits into garbage.
     const double lat = clampOrZero(latitude, 90.0);
@@ -134,8 +128,7 @@ std::string formatPosition(double latitude, double longitude, std::string_view s
   return out;
 }
 
-std::pair<std::string, std::int32_t> parseHostPort(std::string_view hostport,
-                                                   std::int32_t defaultPort) {
+std::pair<std::string, std::int32_t> parseHostPort(std::string_view hostport, std::int32_t defaultPort) {
   const std::string_view s = text::trim(hostport);
   const std::size_t colon = s.find(':');
   if (colon == std::string_view::npos) return {std::string(s), defaultPort};

@@ -26,9 +26,7 @@ int digitValue(std::string_view s, std::size_t i, std::size_t count) {
   return v;
 }
 
-bool isLineTerminator(char32_t cp) {
-  return cp == '\n' || cp == '\r' || cp == 0x85 || cp == 0x2028 || cp == 0x2029;
-}
+bool isLineTerminator(char32_t cp) { return cp == '\n' || cp == '\r' || cp == 0x85 || cp == 0x2028 || cp == 0x2029; }
 
 // One character that is not a line end; returns the index after it, or npos.
 std::size_t anyCharAt(std::string_view s, std::size_t i) {
@@ -40,8 +38,8 @@ std::size_t anyCharAt(std::string_view s, std::size_t i) {
 // "DD" + "MM.mm" (+ degree digits given) at `i`: degrees + minutes / 60. Minutes of 60 or
 // more are no coordinate ("4963.50N" is not 50.06°).
 bool readCoordinate(std::string_view s, std::size_t i, std::size_t degreeDigits, double& out) {
-  if (!digitsAt(s, i, degreeDigits + 2) || i + degreeDigits + 2 >= s.size() ||
-      s[i + degreeDigits + 2] != '.' || !digitsAt(s, i + degreeDigits + 3, 2) || s[i + degreeDigits] > '5') {
+  if (!digitsAt(s, i, degreeDigits + 2) || i + degreeDigits + 2 >= s.size() || s[i + degreeDigits + 2] != '.' ||
+      !digitsAt(s, i + degreeDigits + 3, 2) || s[i + degreeDigits] > '5') {
     return false;
   }
   const double degrees = digitValue(s, i, degreeDigits);
@@ -149,9 +147,7 @@ AprsParsedPacket readPosition(AprsParsedPacket p, std::string_view info) {
   return p;
 }
 
-bool isAsciiAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Byte offset after the first `units` UTF-16 units (a pair that straddles it stays whole).
 std::size_t offsetOfUnits(std::string_view s, std::size_t units) {
@@ -191,23 +187,21 @@ std::string boolText(bool b) { return b ? "true" : "false"; }
 }  // namespace
 
 std::string toString(const AprsParsedPacket& p) {
-  return "AprsParsedPacket(type=" + p.type + ", source=" + p.source +
-         ", destination=" + p.destination + ", body=" + p.body + ", msgNumber=" + p.msgNumber +
-         ", isAck=" + boolText(p.isAck) + ", isRej=" + boolText(p.isRej) +
-         ", latitude=" + text::formatDouble(p.latitude) +
+  return "AprsParsedPacket(type=" + p.type + ", source=" + p.source + ", destination=" + p.destination +
+         ", body=" + p.body + ", msgNumber=" + p.msgNumber + ", isAck=" + boolText(p.isAck) +
+         ", isRej=" + boolText(p.isRej) + ", latitude=" + text::formatDouble(p.latitude) +
          ", longitude=" + text::formatDouble(p.longitude) + ", symbolTable=" + p.symbolTable +
          ", symbolCode=" + p.symbolCode + ", comment=" + p.comment +
-         ", altitudeMeters=" + text::formatDouble(p.altitudeMeters) +
-         ", course=" + std::to_string(p.course) + ", speedKnots=" + std::to_string(p.speedKnots) +
-         ", hasPosition=" + boolText(p.hasPosition) + ")";
+         ", altitudeMeters=" + text::formatDouble(p.altitudeMeters) + ", course=" + std::to_string(p.course) +
+         ", speedKnots=" + std::to_string(p.speedKnots) + ", hasPosition=" + boolText(p.hasPosition) + ")";
 }
 
 std::string toString(const AprsStationInfo& s) {
   return "AprsStationInfo(callsign=" + s.callsign + ", latitude=" + text::formatDouble(s.latitude) +
          ", longitude=" + text::formatDouble(s.longitude) + ", symbolTable=" + s.symbolTable +
          ", symbolCode=" + s.symbolCode + ", comment=" + s.comment +
-         ", altitudeMeters=" + text::formatDouble(s.altitudeMeters) +
-         ", course=" + std::to_string(s.course) + ", speedKnots=" + std::to_string(s.speedKnots) + ")";
+         ", altitudeMeters=" + text::formatDouble(s.altitudeMeters) + ", course=" + std::to_string(s.course) +
+         ", speedKnots=" + std::to_string(s.speedKnots) + ")";
 }
 
 namespace Aprs {
@@ -221,8 +215,7 @@ AprsParsedPacket parsePacket(std::string_view packet) {
   }
   const std::size_t colon = packet.find(':');
   const std::string_view header = packet.substr(0, colon);
-  const std::string_view info =
-      colon == std::string_view::npos ? std::string_view() : packet.substr(colon + 1);
+  const std::string_view info = colon == std::string_view::npos ? std::string_view() : packet.substr(colon + 1);
 
   AprsParsedPacket p;
   p.source = std::string(header.substr(0, header.find('>')));

@@ -39,8 +39,7 @@ std::string CategoryConfigCodec::encode(const SatelliteCategoryConfig& config) {
     return "\"" + std::to_string(entry.first) + "\":[" + joined(entry.second, quote) + "]";
   });
   const std::string flags = joined(config.reminderFlags, [](std::int32_t n) { return std::to_string(n); });
-  return "{\"categories\":[" + categories + "],\"membership\":{" + membership + "},\"reminderFlags\":[" + flags +
-         "]}";
+  return "{\"categories\":[" + categories + "],\"membership\":{" + membership + "},\"reminderFlags\":[" + flags + "]}";
 }
 
 namespace {

@@ -18,9 +18,7 @@ std::string trimmedString(const MiniJson::Object& object, std::string_view key) 
 
 }  // namespace
 
-std::string DailyQuoteSnapshot::displayText() const {
-  return text::isBlank(from) ? text : text + " —— " + from;
-}
+std::string DailyQuoteSnapshot::displayText() const { return text::isBlank(from) ? text : text + " —— " + from; }
 
 std::string toString(const DailyQuoteSnapshot& s) {
   return "DailyQuoteSnapshot(text=" + s.text + ", from=" + s.from + ", error=" + text::orNull(s.error) + ")";

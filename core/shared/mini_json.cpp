@@ -118,23 +118,13 @@ void MiniJson::Parser::enterNesting() {
 MiniJson::Value MiniJson::Parser::parseValue() {
   skipWs();
   switch (peek()) {
-    case '"':
-      return Value(parseString());
-    case '{':
-      return Value(parseObject());
-    case '[':
-      return Value(parseArray());
-    case 't':
-      expectWord("true");
-      return Value(true);
-    case 'f':
-      expectWord("false");
-      return Value(false);
-    case 'n':
-      expectWord("null");
-      return Value();
-    default:
-      return Value(parseNumber());
+    case '"': return Value(parseString());
+    case '{': return Value(parseObject());
+    case '[': return Value(parseArray());
+    case 't': expectWord("true"); return Value(true);
+    case 'f': expectWord("false"); return Value(false);
+    case 'n': expectWord("null"); return Value();
+    default: return Value(parseNumber());
   }
 }
 
@@ -298,18 +288,10 @@ std::string MiniJson::Parser::parseString() {
     switch (letter) {
       case '"':
       case '\\':
-      case '/':
-        plain = letter;
-        break;
-      case 'n':
-        plain = '\n';
-        break;
-      case 'r':
-        plain = '\r';
-        break;
-      case 't':
-        plain = '\t';
-        break;
+      case '/': plain = letter; break;
+      case 'n': plain = '\n'; break;
+      case 'r': plain = '\r'; break;
+      case 't': plain = '\t'; break;
       case 'u': {
         std::uint32_t unit = 0;
         for (int i = 0; i < 4; ++i) {
@@ -327,8 +309,7 @@ std::string MiniJson::Parser::parseString() {
         appendEscapedUnit(out, unit, pendingHigh);
         continue;
       }
-      default:
-        fail("转义字符");
+      default: fail("转义字符");
     }
     flushPending();
     out.push_back(plain);

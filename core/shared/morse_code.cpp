@@ -42,9 +42,7 @@ constexpr int ESCAPE_INDEX = treeIndex(MorseCode::ESCAPE_MARK);
 static_assert(ESCAPE_INDEX != 0 && TABLES.charOf[ESCAPE_INDEX] == '\0',
               "the escape mark must not be the code of a table character");
 
-std::string_view codeOf(char32_t cp) {
-  return cp < 128 ? TABLES.codeOf[cp] : std::string_view();
-}
+std::string_view codeOf(char32_t cp) { return cp < 128 ? TABLES.codeOf[cp] : std::string_view(); }
 
 // Character of a code; "/" maps back to the blank. '\0' when unknown.
 char charOf(std::string_view code) {
@@ -129,8 +127,8 @@ std::string toString(const MorseStep& step) {
 namespace MorseCode {
 
 std::vector<std::string> characterSets() {
-  return {std::string(CHARSET_LETTERS), std::string(CHARSET_NUMBERS),
-          std::string(CHARSET_SYMBOLS), std::string(CHARSET_CUSTOM)};
+  return {std::string(CHARSET_LETTERS), std::string(CHARSET_NUMBERS), std::string(CHARSET_SYMBOLS),
+          std::string(CHARSET_CUSTOM)};
 }
 
 std::string encode(std::string_view input) {

@@ -27,16 +27,13 @@ namespace MorseCode {
 
 // Character to code, in table order. Only upper-case letters are keys.
 inline constexpr std::array<std::pair<char, std::string_view>, 46> MAP = {{
-    {'A', ".-"},     {'B', "-..."},   {'C', "-.-."},   {'D', "-.."},    {'E', "."},
-    {'F', "..-."},   {'G', "--."},    {'H', "...."},   {'I', ".."},     {'J', ".---"},
-    {'K', "-.-"},    {'L', ".-.."},   {'M', "--"},     {'N', "-."},     {'O', "---"},
-    {'P', ".--."},   {'Q', "--.-"},   {'R', ".-."},    {'S', "..."},    {'T', "-"},
-    {'U', "..-"},    {'V', "...-"},   {'W', ".--"},    {'X', "-..-"},   {'Y', "-.--"},
-    {'Z', "--.."},   {'0', "-----"},  {'1', ".----"},  {'2', "..---"},  {'3', "...--"},
-    {'4', "....-"},  {'5', "....."},  {'6', "-...."},  {'7', "--..."},  {'8', "---.."},
-    {'9', "----."},  {'.', ".-.-.-"}, {',', "--..--"}, {'?', "..--.."}, {'!', "-.-.--"},
-    {'-', "-....-"}, {'/', "-..-."},  {'(', "-.--."},  {')', "-.--.-"}, {' ', "/"},
-    {'=', "-...-"},
+    {'A', ".-"},    {'B', "-..."},   {'C', "-.-."},   {'D', "-.."},    {'E', "."},      {'F', "..-."},   {'G', "--."},
+    {'H', "...."},  {'I', ".."},     {'J', ".---"},   {'K', "-.-"},    {'L', ".-.."},   {'M', "--"},     {'N', "-."},
+    {'O', "---"},   {'P', ".--."},   {'Q', "--.-"},   {'R', ".-."},    {'S', "..."},    {'T', "-"},      {'U', "..-"},
+    {'V', "...-"},  {'W', ".--"},    {'X', "-..-"},   {'Y', "-.--"},   {'Z', "--.."},   {'0', "-----"},  {'1', ".----"},
+    {'2', "..---"}, {'3', "...--"},  {'4', "....-"},  {'5', "....."},  {'6', "-...."},  {'7', "--..."},  {'8', "---.."},
+    {'9', "----."}, {'.', ".-.-.-"}, {',', "--..--"}, {'?', "..--.."}, {'!', "-.-.--"}, {'-', "-....-"}, {'/', "-..-."},
+    {'(', "-.--."}, {')', "-.--.-"}, {' ', "/"},      {'=', "-...-"},
 }};
 
 inline constexpr std::string_view HEX_DIGITS = "0123456789ABCDEF";
@@ -55,12 +52,12 @@ inline constexpr std::string_view CHARSET_CUSTOM = "custom";
 inline constexpr std::string_view KOCH_ORDER = "KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X";
 
 inline constexpr std::array<std::string_view, 38> CW_WORDS = {
-    "CQ",  "DE",  "K",   "KN",  "SK",  "AR",   "BT",  "AS",  "VE",  "73",   "RST", "RIG", "ANT",
-    "PWR", "WX",  "TEMP", "NAME", "QTH", "QRM", "QRN", "QSB", "QSL", "OM",  "YL",  "ES",  "FB",
-    "GM",  "GA",  "GE",  "TU",  "HI",  "HIHI", "TEST", "R",  "RR",  "UR",  "MY",  "YOUR"};
+    "CQ",  "DE", "K",    "KN",   "SK",  "AR",   "BT",   "AS",  "VE",  "73", "RST", "RIG", "ANT",
+    "PWR", "WX", "TEMP", "NAME", "QTH", "QRM",  "QRN",  "QSB", "QSL", "OM", "YL",  "ES",  "FB",
+    "GM",  "GA", "GE",   "TU",   "HI",  "HIHI", "TEST", "R",   "RR",  "UR", "MY",  "YOUR"};
 
-inline constexpr std::array<std::string_view, 9> CALLSIGN_PREFIXES = {
-    "BY", "BA", "BV", "BG", "BD", "BI", "BH", "BT", "BS"};
+inline constexpr std::array<std::string_view, 9> CALLSIGN_PREFIXES = {"BY", "BA", "BV", "BG", "BD",
+                                                                      "BI", "BH", "BT", "BS"};
 
 // "letters", "numbers", "symbols", "custom".
 std::vector<std::string> characterSets();

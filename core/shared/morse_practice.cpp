@@ -20,9 +20,7 @@ std::mt19937& rng() {
   return engine;
 }
 
-std::size_t pick(std::size_t count) {
-  return std::uniform_int_distribution<std::size_t>(0, count - 1)(rng());
-}
+std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(rng()); }
 
 int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng()); }
 
@@ -53,18 +51,13 @@ std::string word() { return std::string(CW_WORDS[pick(CW_WORDS.size())]); }
 
 std::string sentence() {
   switch (pick(5)) {
-    case 0:
-      return "CQ CQ CQ DE " + callsign() + " " + callsign() + " K";
+    case 0: return "CQ CQ CQ DE " + callsign() + " " + callsign() + " K";
     case 1:
-      return "DE " + callsign() + " " + callsign() + " = UR RST 599 599 = NAME IS " + word() +
-             " ES QTH IS " + word() + " = BK";
-    case 2:
-      return callsign() + " DE " + callsign() + " = TNX FER RPT UR RST 579 579 = WX HR IS " +
-             word() + " = BK";
-    case 3:
-      return "73 ES TNX FER QSO " + callsign() + " DE " + callsign() + " SK";
-    default:
-      return "TEST " + callsign() + " " + callsign() + " = NR ? BK";
+      return "DE " + callsign() + " " + callsign() + " = UR RST 599 599 = NAME IS " + word() + " ES QTH IS " + word() +
+             " = BK";
+    case 2: return callsign() + " DE " + callsign() + " = TNX FER RPT UR RST 579 579 = WX HR IS " + word() + " = BK";
+    case 3: return "73 ES TNX FER QSO " + callsign() + " DE " + callsign() + " SK";
+    default: return "TEST " + callsign() + " " + callsign() + " = NR ? BK";
   }
 }
 
@@ -97,16 +90,11 @@ std::string generateCwText(std::int32_t sentenceCount) { return joined(sentenceC
 
 std::string tutorialContent(std::int32_t courseId, std::int32_t lessonId, std::int32_t length) {
   switch (courseId) {
-    case 1:
-      return generateKochLesson(lessonId, length);
-    case 2:
-      return generateCharacterGroups(3, length < 8 ? 1 : length / 4);
-    case 3:
-      return generateCallsigns(length < 12 ? 1 : length / 6);
-    case 4:
-      return generateCwText(length < 100 ? 1 : length / 50);
-    default:
-      return generateKochLesson(1, length);
+    case 1: return generateKochLesson(lessonId, length);
+    case 2: return generateCharacterGroups(3, length < 8 ? 1 : length / 4);
+    case 3: return generateCallsigns(length < 12 ? 1 : length / 6);
+    case 4: return generateCwText(length < 100 ? 1 : length / 50);
+    default: return generateKochLesson(1, length);
   }
 }
 

@@ -1,8 +1,8 @@
 #include "core/shared/pcm16.h"
 
-#include "core/shared/text/text.h"
-
 #include <algorithm>
+
+#include "core/shared/text/text.h"
 
 namespace velkor::shared {
 

@@ -62,8 +62,8 @@ std::string sanitize(std::string_view v) {
 }
 
 bool isXmlChar(char32_t cp) {
-  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
-         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+         (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
 // Element text: characters XML 1.0 forbids are dropped, markup characters escaped, and a CR
@@ -118,12 +118,11 @@ std::string optionalText(const std::optional<std::string>& v) { return v ? *v : 
 }  // namespace
 
 std::string toString(const QsoRecord& r) {
-  return "QsoRecord(callsign=" + r.callsign + ", grid=" + optionalText(r.grid) +
-         ", reportSent=" + r.reportSent + ", reportReceived=" + r.reportReceived +
-         ", bandName=" + r.bandName + ", freqHz=" + std::to_string(r.freqHz) + ", mode=" + r.mode +
-         ", qsoTime=" + std::to_string(r.qsoTime) + ", isComplete=" + (r.isComplete ? "true" : "false") +
-         ", operator=" + optionalText(r.operator_) + ", myGrid=" + optionalText(r.myGrid) +
-         ", comment=" + optionalText(r.comment) + ")";
+  return "QsoRecord(callsign=" + r.callsign + ", grid=" + optionalText(r.grid) + ", reportSent=" + r.reportSent +
+         ", reportReceived=" + r.reportReceived + ", bandName=" + r.bandName + ", freqHz=" + std::to_string(r.freqHz) +
+         ", mode=" + r.mode + ", qsoTime=" + std::to_string(r.qsoTime) +
+         ", isComplete=" + (r.isComplete ? "true" : "false") + ", operator=" + optionalText(r.operator_) +
+         ", myGrid=" + optionalText(r.myGrid) + ", comment=" + optionalText(r.comment) + ")";
 }
 
 namespace QsoExporter {

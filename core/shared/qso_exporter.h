@@ -19,8 +19,8 @@ struct QsoRecord {
   std::string reportReceived;  // "-99": none
   std::string bandName;
   std::int64_t freqHz = 0;
-  std::string mode;            // blank: FT8
-  std::int64_t qsoTime = 0;    // epoch milliseconds, UTC
+  std::string mode;          // blank: FT8
+  std::int64_t qsoTime = 0;  // epoch milliseconds, UTC
   bool isComplete = false;
   std::optional<std::string> operator_;  // own callsign ("operator" is a C++ keyword)
   std::optional<std::string> myGrid;

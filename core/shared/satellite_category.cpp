@@ -31,10 +31,9 @@ std::string toString(const SatelliteCategoryConfig& config) {
     first = false;
   }
   membership += "}";
-  return "SatelliteCategoryConfig(categories=" +
-         text::listText(config.categories) +
-         ", membership=" + membership +
-         ", reminderFlags=" + text::listText(config.reminderFlags, [](std::int32_t n) { return std::to_string(n); }) + ")";
+  return "SatelliteCategoryConfig(categories=" + text::listText(config.categories) + ", membership=" + membership +
+         ", reminderFlags=" + text::listText(config.reminderFlags, [](std::int32_t n) { return std::to_string(n); }) +
+         ")";
 }
 
 bool SatelliteCategoryConfig::hasCategory(std::string_view categoryId) const {
@@ -62,7 +61,8 @@ std::optional<SatelliteCategory> SatelliteCategoryConfig::categoryById(std::stri
 
 std::vector<SatelliteCategory> SatelliteCategoryConfig::sortedCategories() const {
   std::vector<SatelliteCategory> sorted = categories;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
   return sorted;
 }
 

@@ -33,9 +33,9 @@ bool isValidCatalogNumber(std::int32_t catalogNumber);
 struct SatelliteCategoryConfig {
   using IdSet = OrderedSet<std::string>;
 
-  std::vector<SatelliteCategory> categories;           // stored order
-  OrderedMap<std::int32_t, IdSet> membership;          // NORAD number -> category ids
-  OrderedSet<std::int32_t> reminderFlags;              // NORAD numbers whose passes raise reminders
+  std::vector<SatelliteCategory> categories;   // stored order
+  OrderedMap<std::int32_t, IdSet> membership;  // NORAD number -> category ids
+  OrderedSet<std::int32_t> reminderFlags;      // NORAD numbers whose passes raise reminders
 
   bool operator==(const SatelliteCategoryConfig&) const = default;
 

@@ -17,15 +17,17 @@ std::string toString(const Transmitter& t) {
 }
 
 std::string toString(const TransmitterSnapshot& snapshot) {
-  return "TransmitterSnapshot(transmitters=" + text::listText(snapshot.transmitters) + ", error=" + text::orNull(snapshot.error) +
-         ")";
+  return "TransmitterSnapshot(transmitters=" + text::listText(snapshot.transmitters) +
+         ", error=" + text::orNull(snapshot.error) + ")";
 }
 
 std::string SatnogsTransmitters::mirrorUrl(const net::ServiceHosts& hosts) {
   return net::httpsUrl(hosts.mirror, MIRROR_PATH);
 }
 
-std::string SatnogsTransmitters::url(const net::ServiceHosts& hosts) { return net::httpsUrl(hosts.satnogs, SATNOGS_PATH); }
+std::string SatnogsTransmitters::url(const net::ServiceHosts& hosts) {
+  return net::httpsUrl(hosts.satnogs, SATNOGS_PATH);
+}
 
 std::vector<std::string> SatnogsTransmitters::sources(const net::ServiceHosts& hosts) {
   return {mirrorUrl(hosts), url(hosts)};

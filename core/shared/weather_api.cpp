@@ -91,12 +91,11 @@ void checkStatus(const MiniJson::Object& object) {
 // One step of the chain: the HTTP check, then `read` under the parse guard. Returns the
 // read value, or calls back with the failure and returns nothing.
 template <typename Read>
-auto guardedStep(const HttpResponse& response, const char* httpText, const char* fallback,
-                 const std::string& url, const Redactor& redact, const Callback& callback, Read read)
+auto guardedStep(const HttpResponse& response, const char* httpText, const char* fallback, const std::string& url,
+                 const Redactor& redact, const Callback& callback, Read read)
     -> std::optional<decltype(read(std::declval<const MiniJson::Object&>()))> {
   if (!response.isSuccess()) {
-    callback(failure(response.error ? redact(*response.error, url)
-                                    : httpText + std::to_string(response.status)));
+    callback(failure(response.error ? redact(*response.error, url) : httpText + std::to_string(response.status)));
     return std::nullopt;
   }
   std::string message;
@@ -168,7 +167,8 @@ struct Chain {
   Redactor redact;
 
   std::string weatherUrl(const std::string& adcode, const char* extensions) const {
-    return WeatherApi::buildUrl(base + std::string(WEATHER_PATH), {{"city", adcode}, {"key", key}, {"extensions", extensions}});
+    return WeatherApi::buildUrl(base + std::string(WEATHER_PATH),
+                                {{"city", adcode}, {"key", key}, {"extensions", extensions}});
   }
 };
 
@@ -214,8 +214,8 @@ std::string toString(const WeatherInfo& i) {
 }
 
 std::string toString(const WeatherSnapshot& s) {
-  return "WeatherSnapshot(info=" + (s.info ? toString(*s.info) : std::string("null")) + ", error=" + text::orNull(s.error) +
-         ", fetchedAtMs=" + std::to_string(s.fetchedAtMs) + ")";
+  return "WeatherSnapshot(info=" + (s.info ? toString(*s.info) : std::string("null")) +
+         ", error=" + text::orNull(s.error) + ", fetchedAtMs=" + std::to_string(s.fetchedAtMs) + ")";
 }
 
 std::string WeatherApi::formatCoord(double x) {
@@ -247,7 +247,8 @@ void WeatherApi::fetch(const std::shared_ptr<net::HttpTransport>& transport, dou
     callback(failure("未配置高德 Web 服务 Key（AMapWebKey）"));
     return;
   }
-  auto chain = std::make_shared<Chain>(Chain{transport, apiKey, std::string(base), std::move(callback), Redactor{apiKey}});
+  auto chain =
+      std::make_shared<Chain>(Chain{transport, apiKey, std::string(base), std::move(callback), Redactor{apiKey}});
   const std::string location = formatCoord(longitude) + "," + formatCoord(latitude);
   const std::string url = buildUrl(chain->base + std::string(REGEO_PATH), {{"location", location}, {"key", apiKey}});
   net::guardedGet(transport, url, TIMEOUT_MS, [chain, url](const HttpResponse& response) {

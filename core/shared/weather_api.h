@@ -80,8 +80,7 @@ struct WeatherApi {
   static std::string formatCoord(double x);
   // base + "?" + key=value pairs joined by "&", values percent-encoded as UTF-8 (RFC 3986
   // unreserved characters kept).
-  static std::string buildUrl(std::string_view base,
-                              const std::vector<std::pair<std::string, std::string>>& pairs);
+  static std::string buildUrl(std::string_view base, const std::vector<std::pair<std::string, std::string>>& pairs);
 };
 
 }  // namespace velkor::shared

@@ -26,7 +26,9 @@ class FakeHttpTransport : public HttpTransport {
   explicit FakeHttpTransport(bool immediate = true) : immediate_(immediate) {}
 
   void answer(const std::string& url, HttpResponse response) { responses_[url] = std::move(response); }
-  void answerOk(const std::string& url, std::string body) { answer(url, HttpResponse{200, std::move(body), std::nullopt}); }
+  void answerOk(const std::string& url, std::string body) {
+    answer(url, HttpResponse{200, std::move(body), std::nullopt});
+  }
 
   void get(const std::string& url, std::int32_t timeoutMs, Callback callback) override {
     requests.push_back(Request{url, timeoutMs});

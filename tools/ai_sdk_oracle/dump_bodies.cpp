@@ -10,8 +10,9 @@ using namespace velkor::ai;
 
 int main() {
   AiMessage picture = AiMessage::user("这是什么卫星？");
-  picture.images.push_back({"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-                            "image/png"});
+  picture.images.push_back(
+      {"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+       "image/png"});
   AiMessage calls = AiMessage::assistant("我来查一下。");
   calls.calls = {{"call_1", "get_satellite_passes", R"({"query":"ISS","count":2})"}, {"call_2", "get_utc_time", "{}"}};
   AiMessage again = AiMessage::assistant("");

@@ -1,5 +1,7 @@
 #include "app/platform/map/geo_map_item.h"
 
+#include <cmath>
+
 #include <QDataStream>
 #include <QFile>
 #include <QFontMetricsF>
@@ -7,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <cmath>
 
 namespace velkor::app::map {
 
@@ -77,8 +78,7 @@ QList<GeoPolyline> readCoastlines(QIODevice& device) {
     quint32 n = 0;
     in >> n;
     total += n;
-    if (in.status() != QDataStream::Ok || n > MAX_BASE_LAYER_POINTS || total > MAX_BASE_LAYER_POINTS)
-      return {};
+    if (in.status() != QDataStream::Ok || n > MAX_BASE_LAYER_POINTS || total > MAX_BASE_LAYER_POINTS) return {};
     GeoPolyline line;
     line.reserve(n);
     for (quint32 k = 0; k < n; ++k) {
@@ -127,8 +127,8 @@ GeoMapItem::GeoMapItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
     connect(this, sig, this, [this] { update(); });
 }
 
-void GeoMapItem::setRegion(double latitude, double longitude, double latitudeSpan,
-                           double longitudeSpan, bool animated) {
+void GeoMapItem::setRegion(double latitude, double longitude, double latitudeSpan, double longitudeSpan,
+                           bool animated) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(latitudeSpan) ||
       !std::isfinite(longitudeSpan))
     return;
@@ -184,8 +184,7 @@ QVariantList GeoMapItem::polylinesVariant() const {
   for (const auto& line : polylines_) {
     QVariantList points;
     for (const auto& c : line)
-      points.append(QVariantMap{{QStringLiteral("latitude"), c.latitude},
-                                {QStringLiteral("longitude"), c.longitude}});
+      points.append(QVariantMap{{QStringLiteral("latitude"), c.latitude}, {QStringLiteral("longitude"), c.longitude}});
     out.append(QVariant(points));
   }
   return out;

@@ -4,13 +4,13 @@
 // region (centre + spans) that screens set and read. QML delegates are placed at
 // coordinates with toView(), re-evaluated whenever `revision` changes.
 
-#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QList>
 #include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QVariantAnimation>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "app/platform/map/map_projection.h"
 
@@ -57,8 +57,8 @@ class GeoMapItem : public QQuickPaintedItem {
   int revision() const { return revision_; }
   GeoRegion region() const { return projection_.region(); }
 
-  Q_INVOKABLE void setRegion(double latitude, double longitude, double latitudeSpan,
-                             double longitudeSpan, bool animated = false);
+  Q_INVOKABLE void setRegion(double latitude, double longitude, double latitudeSpan, double longitudeSpan,
+                             bool animated = false);
   Q_INVOKABLE QPointF toView(double latitude, double longitude) const;
   Q_INVOKABLE QVariantMap toCoordinate(double x, double y) const;
   Q_INVOKABLE void zoomBy(double factor, double anchorX, double anchorY);

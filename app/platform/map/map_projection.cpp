@@ -9,9 +9,7 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr double MAX_SCALE = 1 << 22;  // far past any useful zoom; keeps the math finite
 
-double clampLatitude(double lat) {
-  return std::clamp(lat, -MapProjection::MAX_LATITUDE, MapProjection::MAX_LATITUDE);
-}
+double clampLatitude(double lat) { return std::clamp(lat, -MapProjection::MAX_LATITUDE, MapProjection::MAX_LATITUDE); }
 }  // namespace
 
 double MapProjection::normalizeLongitude(double lon) {
@@ -56,8 +54,7 @@ void MapProjection::setRegion(GeoRegion region) {
   // The centre stays in the middle of the view, and Mercator stretches the northern and
   // southern halves of a span differently: fit the larger half on both sides.
   const double cy = center_.y();
-  const double worldHeight =
-      std::max(1e-9, 2 * std::max(toWorld({south, 0}).y() - cy, cy - toWorld({north, 0}).y()));
+  const double worldHeight = std::max(1e-9, 2 * std::max(toWorld({south, 0}).y() - cy, cy - toWorld({north, 0}).y()));
   const double fit = std::min(size_.width() / worldWidth, size_.height() / worldHeight);
   scale_ = std::clamp(fit, minScale(), MAX_SCALE);
   clampCenter();

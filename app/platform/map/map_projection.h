@@ -33,7 +33,10 @@ class MapProjection {
   static double normalizeLongitude(double lon);  // into [-180, 180)
 
   MapProjection() = default;
-  MapProjection(QSizeF viewSize, GeoRegion region) { setViewSize(viewSize); setRegion(region); }
+  MapProjection(QSizeF viewSize, GeoRegion region) {
+    setViewSize(viewSize);
+    setRegion(region);
+  }
 
   void setViewSize(QSizeF size);
   QSizeF viewSize() const { return size_; }

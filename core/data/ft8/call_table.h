@@ -15,37 +15,37 @@
 namespace velkor::data::ft8 {
 
 class Ft8CallTable {
-public:
-    static constexpr std::size_t MAX_CALLS = 1000;  // calls kept, most recent first
+ public:
+  static constexpr std::size_t MAX_CALLS = 1000;  // calls kept, most recent first
 
-    // Remembers a call written in full ("K1ABC", "PJ4/W9XYZ", "<PJ4/W9XYZ>"); anything that
-    // is not a call (tokens, locators, reports, placeholders) is ignored.
-    void remember(std::string_view call);
-    // Remembers every call that `message` writes in full.
-    void learnFrom(std::string_view message);
-    // The call whose hash of `bits` (22, 12 or 10) is `hash`, most recently seen first.
-    std::optional<std::string> callFor(int bits, std::int32_t hash) const;
-    // `message` with every hash placeholder of a known call replaced by "<CALL>".
-    std::string resolve(std::string_view message) const;
-    std::size_t size() const { return calls_.size(); }
+  // Remembers a call written in full ("K1ABC", "PJ4/W9XYZ", "<PJ4/W9XYZ>"); anything that
+  // is not a call (tokens, locators, reports, placeholders) is ignored.
+  void remember(std::string_view call);
+  // Remembers every call that `message` writes in full.
+  void learnFrom(std::string_view message);
+  // The call whose hash of `bits` (22, 12 or 10) is `hash`, most recently seen first.
+  std::optional<std::string> callFor(int bits, std::int32_t hash) const;
+  // `message` with every hash placeholder of a known call replaced by "<CALL>".
+  std::string resolve(std::string_view message) const;
+  std::size_t size() const { return calls_.size(); }
 
-    // A placeholder "<H22:n>", "<H12:n>" or "<H10:n>": the hash width and value.
-    struct HashRef {
-        int bits = 0;
-        std::int32_t hash = 0;
-    };
-    static std::optional<HashRef> readPlaceholder(std::string_view word);
-    // True when `word` names `call`: the call itself, "<call>" or a placeholder of its hash.
-    static bool names(std::string_view word, std::string_view call);
-    // The top `bits` bits of the call's 22-bit hash.
-    static std::int32_t hashOf(std::string_view call, int bits);
+  // A placeholder "<H22:n>", "<H12:n>" or "<H10:n>": the hash width and value.
+  struct HashRef {
+    int bits = 0;
+    std::int32_t hash = 0;
+  };
+  static std::optional<HashRef> readPlaceholder(std::string_view word);
+  // True when `word` names `call`: the call itself, "<call>" or a placeholder of its hash.
+  static bool names(std::string_view word, std::string_view call);
+  // The top `bits` bits of the call's 22-bit hash.
+  static std::int32_t hashOf(std::string_view call, int bits);
 
-private:
-    struct Entry {
-        std::string call;
-        std::int32_t hash22 = 0;
-    };
-    std::vector<Entry> calls_;  // most recent first
+ private:
+  struct Entry {
+    std::string call;
+    std::int32_t hash22 = 0;
+  };
+  std::vector<Entry> calls_;  // most recent first
 };
 
 }  // namespace velkor::data::ft8

@@ -96,7 +96,8 @@ std::string toString(const Candidate& candidate) {
 
 std::string toString(const Resolution& resolution) {
   if (const auto* u = std::get_if<Unique>(&resolution)) return "Unique(candidate=" + toString(u->candidate) + ")";
-  if (const auto* a = std::get_if<Ambiguous>(&resolution)) return "Ambiguous(candidates=" + shared::text::listText(a->candidates) + ")";
+  if (const auto* a = std::get_if<Ambiguous>(&resolution))
+    return "Ambiguous(candidates=" + shared::text::listText(a->candidates) + ")";
   return "NotFound";
 }
 

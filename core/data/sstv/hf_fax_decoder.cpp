@@ -1,13 +1,13 @@
 #include "core/data/sstv/hf_fax_decoder.h"
 
-#include "core/data/sstv/sstv_color.h"
-#include "core/shared/text/text.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <stdexcept>
+
+#include "core/data/sstv/sstv_color.h"
+#include "core/shared/text/text.h"
 
 namespace velkor::data::sstv {
 
@@ -72,9 +72,7 @@ std::string toString(const HfFaxImage& v) {
 }
 
 HfFaxDecoder::HfFaxDecoder(int sampleRate, int maxLines, double startToneSeconds, double startToneToleranceHz)
-    : sampleRate_(sampleRate),
-      maxLines_(maxLines),
-      startToneToleranceHz_(startToneToleranceHz) {
+    : sampleRate_(sampleRate), maxLines_(maxLines), startToneToleranceHz_(startToneToleranceHz) {
   if (sampleRate < 1) throw std::invalid_argument("采样率必须为正，实际为 " + std::to_string(sampleRate));
   if (maxLines < 1) throw std::invalid_argument("行数上限必须为正，实际为 " + std::to_string(maxLines));
   if (!(startToneToleranceHz > 0.0)) {
@@ -371,9 +369,8 @@ void HfFaxDecoder::renderLine() {
     }
     const double g = std::clamp(v, 0.0, 1.0);
     row[j] = roundHalfUp(g * 255.0);
-    columnProfile_[j] = profileLines_ == 0 ? g
-                                           : HfFaxSpec::COLUMN_DECAY * columnProfile_[j] +
-                                                 (1.0 - HfFaxSpec::COLUMN_DECAY) * g;
+    columnProfile_[j] =
+        profileLines_ == 0 ? g : HfFaxSpec::COLUMN_DECAY * columnProfile_[j] + (1.0 - HfFaxSpec::COLUMN_DECAY) * g;
   }
 }
 
@@ -385,8 +382,8 @@ HfFaxImage HfFaxDecoder::snapshot() const {
   if (phased_) {
     img.aligned = decodedLines_ > 0;  // the phasing lines set the left edge
   } else if (profileLines_ >= 1) {
-    const int peak = static_cast<int>(std::max_element(columnProfile_.begin(), columnProfile_.end()) -
-                                      columnProfile_.begin());
+    const int peak =
+        static_cast<int>(std::max_element(columnProfile_.begin(), columnProfile_.end()) - columnProfile_.begin());
     std::vector<double> sorted(columnProfile_);
     std::nth_element(sorted.begin(), sorted.begin() + width_ / 2, sorted.end());
     if (columnProfile_[peak] - sorted[width_ / 2] >= ALIGN_MIN_CONTRAST) {

@@ -1,13 +1,13 @@
 #include "core/data/sstv/sstv_blind_scan.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "core/data/sstv/sstv_color.h"
 #include "core/data/sstv/sstv_decoder.h"
 #include "core/data/sstv/sstv_demodulator.h"
 #include "core/shared/text/text.h"
-
-#include <algorithm>
-#include <array>
-#include <cmath>
 
 namespace velkor::data::sstv::SstvBlindScan {
 
@@ -131,7 +131,8 @@ Result scan(std::span<const float> audio, int sampleRate, double windowSeconds, 
   if (static_cast<double>(audio.size()) < std::floor(MIN_AUDIO_SECONDS * sampleRate)) {
     return nothing("音频过短（需至少 1.5 秒）");
   }
-  const auto n = static_cast<std::size_t>(std::max<std::int64_t>(0, shared::text::saturatingToInt64(windowSeconds * sampleRate)));
+  const auto n =
+      static_cast<std::size_t>(std::max<std::int64_t>(0, shared::text::saturatingToInt64(windowSeconds * sampleRate)));
   if (n < audio.size()) audio = audio.first(n);
 
   std::vector<double> perPixel;
@@ -157,9 +158,8 @@ Result scan(std::span<const float> audio, int sampleRate, double windowSeconds, 
   for (const auto& [mode, fit] : found) {
     if (fit.pulseCount < PULSE_SHARE_TO_DECODE * maxPulses) continue;
     const double shiftHz = fit.measuredShiftHz();
-    const auto outcome = decoder.decodeFromFrequencies(track, *mode, shiftHz,
-                                                       std::max(0, saturatingToInt32(fit.firstLineStart)),
-                                                       demod.transientSamples());
+    const auto outcome = decoder.decodeFromFrequencies(
+        track, *mode, shiftHz, std::max(0, saturatingToInt32(fit.firstLineStart)), demod.transientSamples());
     const auto* ok = std::get_if<SstvDecoder::Success>(&outcome);
     Candidate c;
     c.mode = mode;
@@ -168,14 +168,13 @@ Result scan(std::span<const float> audio, int sampleRate, double windowSeconds, 
     c.measuredShiftHz = shiftHz;
     c.startSample = fit.firstLineStart;
     if (fit.lineSamples > 0) {
-      const int expected =
-          std::clamp(saturatingToInt32(track.size() / fit.lineSamples), 1, mode->radioLines()) *
-          mode->imageRowsPerRadioLine();
+      const int expected = std::clamp(saturatingToInt32(track.size() / fit.lineSamples), 1, mode->radioLines()) *
+                           mode->imageRowsPerRadioLine();
       c.coverage = std::clamp(static_cast<double>(ok ? ok->result.decodedLines : 0) / expected, 0.0, 1.0);
     }
-    c.smoothness = ok ? horizontalRoughness(ok->result.pixels, ok->result.width, ok->result.height,
-                                            ok->result.decodedLines)
-                      : MAX_SMOOTHNESS;
+    c.smoothness =
+        ok ? horizontalRoughness(ok->result.pixels, ok->result.width, ok->result.height, ok->result.decodedLines)
+           : MAX_SMOOTHNESS;
     const double gap = gapStructureScore(track, *mode, fit, sampleRate, shiftHz, GAP_LINES);
     c.score = W_GAP * gap + W_PULSES * fit.pulseCount / maxPulses + W_COVERAGE * c.coverage +
               W_SMOOTH * std::clamp(1.0 - c.smoothness / MAX_SMOOTHNESS, 0.0, 1.0);

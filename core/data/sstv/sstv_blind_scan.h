@@ -4,14 +4,14 @@
 // nearly as long as the best, and ranks them by pulse share, black-gap structure, picture
 // coverage and smoothness along the rows.
 
-#include "core/data/sstv/sstv_mode.h"
-#include "core/data/sstv/sstv_sync.h"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "core/data/sstv/sstv_mode.h"
+#include "core/data/sstv/sstv_sync.h"
 
 namespace velkor::data::sstv {
 

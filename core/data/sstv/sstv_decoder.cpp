@@ -1,15 +1,15 @@
 #include "core/data/sstv/sstv_decoder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
 #include "core/data/sstv/sstv_color.h"
 #include "core/data/sstv/sstv_demodulator.h"
 #include "core/data/sstv/sstv_encoder.h"
 #include "core/data/sstv/sstv_vis_detector.h"
 #include "core/shared/text/text.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <numbers>
 
 namespace velkor::data::sstv {
 
@@ -22,7 +22,7 @@ constexpr double CLICK_MARGIN_HZ = 100.0;
 constexpr int MAX_LINE_OFFSET_MEDIAN_HALF = 24;
 constexpr double LINE_OFFSET_NOISE_FACTOR = 4.0;
 constexpr double NOISY_CUTOFF_HZ = 850.0;
-constexpr double FAIR_CUTOFF_HZ = 1400.0;  // between the noisy and the clean tier
+constexpr double FAIR_CUTOFF_HZ = 1400.0;      // between the noisy and the clean tier
 constexpr double FAST_PIXEL_SECONDS = 0.0002;  // luminance this short gets a fair band of its own
 constexpr double FAST_FAIR_CENTRE_HZ = 2100.0;
 constexpr double FAST_FAIR_CUTOFF_HZ = 1600.0;
@@ -115,7 +115,8 @@ void SstvDecoder::chooseVideoCutoffs(std::span<const float> audio,
 std::optional<std::span<const float>> SstvDecoder::leaderOf(
     std::span<const float> audio, const std::optional<SstvVisDetector::Result>& header) const {
   if (!header) return std::nullopt;
-  const auto leaderStart = header->stopEndSample - static_cast<std::int64_t>(SstvEncoder::VIS_TOTAL_SECONDS * sampleRate_) +
+  const auto leaderStart = header->stopEndSample -
+                           static_cast<std::int64_t>(SstvEncoder::VIS_TOTAL_SECONDS * sampleRate_) +
                            static_cast<std::int64_t>(LEADER_MARGIN_SECONDS * sampleRate_);
   const auto leaderLength = static_cast<std::int64_t>(LEADER_QUALITY_SECONDS * sampleRate_);
   if (leaderStart < 0 || leaderStart + leaderLength > static_cast<std::int64_t>(audio.size())) return std::nullopt;
@@ -198,8 +199,8 @@ void SstvDecoder::smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode
 // and the median of many such edges keeps that bias: the rows slide sideways as the signal
 // weakens. The median track of all lines around the sync's trailing edge is as clean as
 // the picture is long; its halfway crossing moves every line by the bias.
-void SstvDecoder::alignToFoldedSync(std::span<const float> freqs, const SstvSync::SyncFit& fit,
-                                    const SstvMode& mode, double effectiveRate, int validFrom) {
+void SstvDecoder::alignToFoldedSync(std::span<const float> freqs, const SstvSync::SyncFit& fit, const SstvMode& mode,
+                                    double effectiveRate, int validFrom) {
   if (mode.porchSeconds < FOLD_MIN_PORCH_SECONDS || lineOffsets_.empty()) return;
   const double syncS = effectiveRate * mode.syncSeconds, porchS = effectiveRate * mode.porchSeconds;
   const double edge = effectiveRate * mode.syncOffsetSeconds() + syncS;  // within the line
@@ -214,7 +215,8 @@ void SstvDecoder::alignToFoldedSync(std::span<const float> freqs, const SstvSync
       const double x = at + t;
       const auto i = static_cast<std::size_t>(x);
       const double f = x - static_cast<double>(i);
-      columns[static_cast<std::size_t>(t + before)].push_back(static_cast<float>(freqs[i] * (1.0 - f) + freqs[i + 1] * f));
+      columns[static_cast<std::size_t>(t + before)].push_back(
+          static_cast<float>(freqs[i] * (1.0 - f) + freqs[i + 1] * f));
     }
   }
   if (static_cast<int>(columns.front().size()) < FOLD_MIN_LINES) return;
@@ -280,7 +282,10 @@ SstvDecoder::DemodBand SstvDecoder::demodBand(std::span<const float> audio,
   }
   // The shortest luminance pixels (PD-120: half the pixel rate 2.6 kHz) lose more of their
   // strokes to the fair band than they gain from its lower noise.
-  if (fair) return shortestLuminancePixel(mode) < FAST_PIXEL_SECONDS ? DemodBand{FAST_FAIR_CENTRE_HZ, FAST_FAIR_CUTOFF_HZ, false} : fairBand;
+  if (fair)
+    return shortestLuminancePixel(mode) < FAST_PIXEL_SECONDS
+               ? DemodBand{FAST_FAIR_CENTRE_HZ, FAST_FAIR_CUTOFF_HZ, false}
+               : fairBand;
   const double carson = (SstvMode::WHITE_HZ - SstvMode::BLACK_HZ) / 2.0 + 1.0 / (2.0 * mode.pixelSeconds);
   if (carson <= SstvDemodulator::DEFAULT_CUTOFF_HZ) return standard;
   return {CLEAN_CENTRE_HZ, CLEAN_CUTOFF_HZ, true};
@@ -323,7 +328,8 @@ SstvDecoder::Outcome SstvDecoder::decode(std::span<const float> audio, const Sst
   std::optional<double> lineZero;
   if (header) lineZero = static_cast<double>(header->stopEndSample);
   auto outcome = decodeFromFrequencies(freqs, *mode, shift, searchFrom, demod.transientSamples(), lineZero);
-  if (auto* s = std::get_if<Success>(&outcome); s && weak) smoothRows(s->result.pixels, s->result.width, s->result.height);
+  if (auto* s = std::get_if<Success>(&outcome); s && weak)
+    smoothRows(s->result.pixels, s->result.width, s->result.height);
   return outcome;
 }
 
@@ -360,7 +366,8 @@ void SstvDecoder::smoothRows(std::vector<std::int32_t>& pixels, int width, int h
   // equal) do not count.
   std::vector<float> pairs, row;
   for (int y = 0; y + 1 < height; ++y) {
-    row.assign(d2.begin() + static_cast<std::ptrdiff_t>(y) * width, d2.begin() + static_cast<std::ptrdiff_t>(y + 1) * width);
+    row.assign(d2.begin() + static_cast<std::ptrdiff_t>(y) * width,
+               d2.begin() + static_cast<std::ptrdiff_t>(y + 1) * width);
     const auto low = row.begin() + static_cast<std::ptrdiff_t>(ROW_PAIR_QUANTILE * static_cast<double>(row.size()));
     std::nth_element(row.begin(), low, row.end());
     if (*low > 0.0f) pairs.push_back(*low);
@@ -392,8 +399,8 @@ void SstvDecoder::smoothRows(std::vector<std::int32_t>& pixels, int width, int h
 }
 
 SstvDecoder::Outcome SstvDecoder::decodeFromFrequencies(std::span<const float> freqs, const SstvMode& mode,
-                                                        double hedrShiftHz, int searchFromSample,
-                                                        int validFromSample, std::optional<double> lineZeroSample) {
+                                                        double hedrShiftHz, int searchFromSample, int validFromSample,
+                                                        std::optional<double> lineZeroSample) {
   auto fit = SstvSync::findSyncPulses(freqs, mode, sampleRate_, hedrShiftHz,
                                       std::max(searchFromSample, validFromSample), true);
   if (!fit) return Failure{"未检测到足够的行同步脉冲，请检查音频质量"};
@@ -550,8 +557,8 @@ bool SstvDecoder::lineIsEven(std::span<const float> freqs, const SstvMode& mode,
   return lastLineEven_;
 }
 
-int SstvDecoder::markerVote(std::span<const float> freqs, const SstvMode& mode, double lineStart,
-                            double effectiveRate, double hedrShiftHz) const {
+int SstvDecoder::markerVote(std::span<const float> freqs, const SstvMode& mode, double lineStart, double effectiveRate,
+                            double hedrShiftHz) const {
   if (!mode.parityMarker || freqs.empty()) return 0;
   const SstvParityMarker& pm = *mode.parityMarker;
   const double center = lineStart + effectiveRate * (pm.startSeconds + pm.seconds / 2.0);
@@ -568,8 +575,8 @@ int SstvDecoder::markerVote(std::span<const float> freqs, const SstvMode& mode, 
   return 0;
 }
 
-void SstvDecoder::measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels,
-                              double hedrShiftHz, std::vector<int>& levels, bool chroma) {
+void SstvDecoder::measureScan(std::span<const float> freqs, double scanStart, double ps, int pixels, double hedrShiftHz,
+                              std::vector<int>& levels, bool chroma) {
   const int n = std::max(saturatingToInt32(ps * pixels), 2 * pixels);
   if (static_cast<int>(filterScratch_.size()) < n) filterScratch_.assign(n, 0.0f);
   float* x = filterScratch_.data();
@@ -665,10 +672,9 @@ std::string toString(const SstvDecoder::Result& r) {
     px += std::to_string(r.pixels[i]);
   }
   return std::string("Result(mode=") + (r.mode ? r.mode->enumName : "null") + ", width=" + std::to_string(r.width) +
-         ", height=" + std::to_string(r.height) + ", pixels=" + px + "], hedrShiftHz=" +
-         formatDouble(r.hedrShiftHz) + ", slantRatio=" + formatDouble(r.slantRatio) +
-         ", syncPulseCount=" + std::to_string(r.syncPulseCount) + ", decodedLines=" + std::to_string(r.decodedLines) +
-         ")";
+         ", height=" + std::to_string(r.height) + ", pixels=" + px + "], hedrShiftHz=" + formatDouble(r.hedrShiftHz) +
+         ", slantRatio=" + formatDouble(r.slantRatio) + ", syncPulseCount=" + std::to_string(r.syncPulseCount) +
+         ", decodedLines=" + std::to_string(r.decodedLines) + ")";
 }
 
 }  // namespace velkor::data::sstv

@@ -5,16 +5,16 @@
 // pixel and rebuilt by the mode's channel layout. Content of a recording never throws:
 // every failure is an Outcome with a Chinese reason.
 
-#include "core/data/sstv/sstv_mode.h"
-#include "core/data/sstv/sstv_sync.h"
-#include "core/data/sstv/sstv_vis_detector.h"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "core/data/sstv/sstv_mode.h"
+#include "core/data/sstv/sstv_sync.h"
+#include "core/data/sstv/sstv_vis_detector.h"
 
 namespace velkor::data::sstv {
 
@@ -23,10 +23,10 @@ class SstvDecoder {
   static constexpr double WINDOW_FRACTION = 0.3;     // half-width of an averaging window, in pixels
   static constexpr double PARITY_MARGIN_HZ = 200.0;  // how much nearer one parity tone must be
   static constexpr int MIN_SYNC_PULSES_FOR_SHIFT = 8;
-  static constexpr int LINE_OFFSET_MEDIAN_HALF = 2;  // neighbours on each side a line's start follows
-  static constexpr double LEADER_MARGIN_SECONDS = 0.02;   // skipped at the start of the VIS leader
-  static constexpr double LEADER_QUALITY_SECONDS = 0.25;  // of the leader the quality is read on
-  static constexpr double MAX_HARMONIC_RATIO = 1.0e-4;    // third harmonic's power allowed for the wide low-pass
+  static constexpr int LINE_OFFSET_MEDIAN_HALF = 2;         // neighbours on each side a line's start follows
+  static constexpr double LEADER_MARGIN_SECONDS = 0.02;     // skipped at the start of the VIS leader
+  static constexpr double LEADER_QUALITY_SECONDS = 0.25;    // of the leader the quality is read on
+  static constexpr double MAX_HARMONIC_RATIO = 1.0e-4;      // third harmonic's power allowed for the wide low-pass
   static constexpr double FOLD_MIN_PORCH_SECONDS = 0.0005;  // a porch long enough to time the sync's end on
   static constexpr int FOLD_MIN_LINES = 16;                 // lines the folded sync needs
   static constexpr double FOLD_MIN_STEP_HZ = 150.0;         // from the folded sync up to the porch
@@ -77,8 +77,8 @@ class SstvDecoder {
                                 int searchFromSample, int validFromSample,
                                 std::optional<double> lineZeroSample = std::nullopt);
   // Measures one radio line and writes its rows; nothing is written unless DECODED.
-  LineStatus decodeRadioLine(std::span<const float> freqs, const SstvSync::SyncFit& fit, const SstvMode& mode,
-                             int line, double hedrShiftHz, std::vector<std::int32_t>& pixels, int validFrom,
+  LineStatus decodeRadioLine(std::span<const float> freqs, const SstvSync::SyncFit& fit, const SstvMode& mode, int line,
+                             double hedrShiftHz, std::vector<std::int32_t>& pixels, int validFrom,
                              double effectiveRate);
   // Level 0..255 of one pixel from the raw track around centerSample.
   int sampleLevel(std::span<const float> freqs, double centerSample, double pixelSamples, double hedrShiftHz) const;
@@ -105,8 +105,8 @@ class SstvDecoder {
   void smoothLineOffsets(const SstvSync::SyncFit& fit, const SstvMode& mode, double effectiveRate);
   void alignToFoldedSync(std::span<const float> freqs, const SstvSync::SyncFit& fit, const SstvMode& mode,
                          double effectiveRate, int validFrom);
-  bool lineIsEven(std::span<const float> freqs, const SstvMode& mode, int line, double lineStart,
-                  double effectiveRate, double hedrShiftHz);
+  bool lineIsEven(std::span<const float> freqs, const SstvMode& mode, int line, double lineStart, double effectiveRate,
+                  double hedrShiftHz);
   // +1 when the line's parity marker reads even, −1 odd, 0 when it cannot tell.
   int markerVote(std::span<const float> freqs, const SstvMode& mode, double lineStart, double effectiveRate,
                  double hedrShiftHz) const;
@@ -119,11 +119,11 @@ class SstvDecoder {
   std::vector<int> cbRow_;
   bool lastLineEven_ = true;
   std::vector<float> filterScratch_;
-  std::vector<double> means_;     // a scan's mean frequencies, before the sharpening
-  double sharpenSamples_ = 0.0;   // 0: measured levels stay as they are
+  std::vector<double> means_;        // a scan's mean frequencies, before the sharpening
+  double sharpenSamples_ = 0.0;      // 0: measured levels stay as they are
   double sharpenThresholdHz_ = 0.0;  // smaller steps are not sharpened
-  bool averageChroma_ = false;   // a weak recording: colour differences over three pixels
-  double lumaCutoffHz_ = 0.0;     // video low-pass of a weak recording; 0: none
+  bool averageChroma_ = false;       // a weak recording: colour differences over three pixels
+  double lumaCutoffHz_ = 0.0;        // video low-pass of a weak recording; 0: none
   double chromaCutoffHz_ = 0.0;
   std::vector<double> lineOffsets_;  // per radio line: start minus the fitted start
   // Robot 36: the luminance of the last even line, whose row is drawn again once the odd

@@ -1,7 +1,5 @@
 #include "core/data/sstv/sstv_demodulator.h"
 
-#include "core/data/sstv/sstv_color.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,15 +7,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/data/sstv/sstv_color.h"
+
 namespace velkor::data::sstv {
 
 namespace {
 
 constexpr double TWO_PI = 2.0 * std::numbers::pi;
-constexpr double TIER_BOUNDS[] = {52.0, 48.0, 42.0};     // lower bounds of tiers 0..2, dB
+constexpr double TIER_BOUNDS[] = {52.0, 48.0, 42.0};  // lower bounds of tiers 0..2, dB
 constexpr double TIER_SPAN_FACTOR[] = {1.0, 1.0, 1.6, 2.0};
-constexpr double QUALITY_REFERENCE_HZ = 400.0;           // deviation the quality figure compares against
-constexpr double MEDIAN_FACTOR = 0.6745;                 // median of |N(0,1)|
+constexpr double QUALITY_REFERENCE_HZ = 400.0;                  // deviation the quality figure compares against
+constexpr double MEDIAN_FACTOR = 0.6745;                        // median of |N(0,1)|
 constexpr double SECOND_DIFFERENCE_FACTOR = 2.449489742783178;  // √6
 constexpr double NOISE_UNKNOWN_HZ = 1.0e9;
 constexpr int MIN_NOISE_VALUES = 2048;
@@ -215,8 +215,9 @@ int SstvSpanController::update(double qualityDb) {
   const int t = SstvDemodulator::qualityTier(qualityDb);
   if (t == tier_) return span_;
   const bool worse = t > tier_;
-  const bool switchTier = worse ? qualityDb < SstvDemodulator::tierLowerBound(tier_) - SstvDemodulator::QUALITY_HYSTERESIS_DB
-                                : qualityDb > SstvDemodulator::tierLowerBound(t) + SstvDemodulator::QUALITY_HYSTERESIS_DB;
+  const bool switchTier =
+      worse ? qualityDb < SstvDemodulator::tierLowerBound(tier_) - SstvDemodulator::QUALITY_HYSTERESIS_DB
+            : qualityDb > SstvDemodulator::tierLowerBound(t) + SstvDemodulator::QUALITY_HYSTERESIS_DB;
   if (switchTier) {
     tier_ = t;
     span_ = SstvDemodulator::recommendAdaptiveSpan(samplesPerPixel_, t);

@@ -1,12 +1,12 @@
 #include "core/data/sstv/sstv_encoder.h"
 
-#include "core/data/sstv/sstv_color.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+
+#include "core/data/sstv/sstv_color.h"
 
 namespace velkor::data::sstv {
 

@@ -4,12 +4,12 @@
 // to the mode's size by nearest neighbour. Sample counts follow the running sum of tone
 // durations, so rounding never accumulates along a transmission.
 
-#include "core/data/sstv/sstv_mode.h"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "core/data/sstv/sstv_mode.h"
 
 namespace velkor::data::sstv {
 
@@ -44,8 +44,7 @@ class SstvEncoder {
   explicit SstvEncoder(int sampleRate) : sampleRate_(sampleRate) {}
 
   // The whole transmission; freqOffsetHz is added to every tone.
-  std::vector<float> encode(const SstvImageSource& source, const SstvMode& mode, double freqOffsetHz,
-                            bool includeVis);
+  std::vector<float> encode(const SstvImageSource& source, const SstvMode& mode, double freqOffsetHz, bool includeVis);
 
   // Produces the same samples as encode, one chunk per call: the header (when included),
   // then one chunk per radio line; std::nullopt once done. Holds references to the encoder
@@ -69,8 +68,7 @@ class SstvEncoder {
     double start_ = 0.0;
     std::vector<SstvLineEvent> events_;
   };
-  ChunkSequence encodeChunks(const SstvImageSource& source, const SstvMode& mode, double freqOffsetHz,
-                             bool includeVis);
+  ChunkSequence encodeChunks(const SstvImageSource& source, const SstvMode& mode, double freqOffsetHz, bool includeVis);
 
   // The 0.91 s header alone; only the low seven bits of the code are sent.
   std::vector<float> encodeVis(int visCode, double freqOffsetHz);

@@ -1,8 +1,8 @@
 #include "core/data/sstv/sstv_mode.h"
 
-#include "core/shared/text/text.h"
-
 #include <algorithm>
+
+#include "core/shared/text/text.h"
 
 namespace velkor::data::sstv {
 
@@ -22,14 +22,14 @@ using M = SstvModeId;
 // 320 × 240 with 138/69/69 ms scans in 300 ms lines. Their pixelSeconds is the chroma
 // pixel; the luminance pixel lasts twice as long, as in Robot 36.
 constexpr SstvMode TABLE[] = {
-    {M::ROBOT_8_BW, "ROBOT_8_BW", "Robot 8 B/W", 2, 160, 120, 0.067, 0.007, 0.0, 0.000375, 0.0, L::MONO,
-     P::LINE_START, O::GBR, std::nullopt},
+    {M::ROBOT_8_BW, "ROBOT_8_BW", "Robot 8 B/W", 2, 160, 120, 0.067, 0.007, 0.0, 0.000375, 0.0, L::MONO, P::LINE_START,
+     O::GBR, std::nullopt},
     {M::ROBOT_24_BW, "ROBOT_24_BW", "Robot 24 B/W", 10, 320, 240, 0.1, 0.007, 0.0, 0.000290625, 0.0, L::MONO,
      P::LINE_START, O::GBR, std::nullopt},
     {M::ROBOT_12_BW, "ROBOT_12_BW", "Robot 12 B/W", 6, 320, 120, 0.1, 0.007, 0.0, 0.000290625, 0.0, L::MONO,
      P::LINE_START, O::GBR, std::nullopt},
-    {M::ROBOT_24, "ROBOT_24", "Robot 24", 4, 160, 120, 0.2, 0.009, 0.003, 0.000275, 0.006, L::ROBOT_YUV,
-     P::LINE_START, O::GBR, std::nullopt},
+    {M::ROBOT_24, "ROBOT_24", "Robot 24", 4, 160, 120, 0.2, 0.009, 0.003, 0.000275, 0.006, L::ROBOT_YUV, P::LINE_START,
+     O::GBR, std::nullopt},
     {M::ROBOT_36, "ROBOT_36", "Robot 36", 8, 320, 240, 0.15, 0.009, 0.003, 0.0001375, 0.006, L::ROBOT_YUV,
      P::LINE_START, O::GBR, ROBOT_PARITY_MARKER},
     {M::ROBOT_72, "ROBOT_72", "Robot 72", 12, 320, 240, 0.3, 0.009, 0.003, 0.000215625, 0.006, L::ROBOT_YUV,
@@ -40,26 +40,26 @@ constexpr SstvMode TABLE[] = {
      L::RGB_SEQUENTIAL, P::LINE_START, O::GBR, std::nullopt},
     {M::SCOTTIE_2, "SCOTTIE_2", "Scottie 2", 56, 320, 256, 0.277692, 0.009, 0.0015, 0.0002752, 0.0015,
      L::RGB_SEQUENTIAL, P::SCOTTIE, O::GBR, std::nullopt},
-    {M::SCOTTIE_1, "SCOTTIE_1", "Scottie 1", 60, 320, 256, 0.42822, 0.009, 0.0015, 0.000432, 0.0015,
-     L::RGB_SEQUENTIAL, P::SCOTTIE, O::GBR, std::nullopt},
-    {M::SCOTTIE_DX, "SCOTTIE_DX", "Scottie DX", 76, 320, 256, 1.0503, 0.009, 0.0015, 0.00108, 0.0015,
-     L::RGB_SEQUENTIAL, P::SCOTTIE, O::GBR, std::nullopt},
-    {M::WRASSE_SC2_180, "WRASSE_SC2_180", "Wraase SC2-180", 55, 320, 256, 0.7110225, 0.0055225, 0.0005,
-     0.000734375, 0.0, L::RGB_SEQUENTIAL, P::LINE_START, O::RGB, std::nullopt},
-    {M::PD_50, "PD_50", "PD-50", 93, 320, 256, 0.38816, 0.02, 0.00208, 0.000286, 0.0, L::PD_FRAME,
-     P::LINE_START, O::GBR, std::nullopt},
-    {M::PD_90, "PD_90", "PD-90", 99, 320, 256, 0.70304, 0.02, 0.00208, 0.000532, 0.0, L::PD_FRAME,
-     P::LINE_START, O::GBR, std::nullopt},
-    {M::PD_160, "PD_160", "PD-160", 98, 512, 400, 0.804416, 0.02, 0.00208, 0.000382, 0.0, L::PD_FRAME,
-     P::LINE_START, O::GBR, std::nullopt},
-    {M::PD_290, "PD_290", "PD-290", 94, 800, 616, 0.93728, 0.02, 0.00208, 0.000286, 0.0, L::PD_FRAME,
-     P::LINE_START, O::GBR, std::nullopt},
-    {M::PD_120, "PD_120", "PD-120", 95, 640, 496, 0.50848, 0.02, 0.00208, 0.00019, 0.0, L::PD_FRAME,
-     P::LINE_START, O::GBR, std::nullopt},
-    {M::PD_180, "PD_180", "PD-180", 96, 640, 496, 0.75424, 0.02, 0.00208, 0.000286, 0.0, L::PD_FRAME,
-     P::LINE_START, O::GBR, std::nullopt},
-    {M::PD_240, "PD_240", "PD-240", 97, 640, 496, 1.0, 0.02, 0.00208, 0.000382, 0.0, L::PD_FRAME,
-     P::LINE_START, O::GBR, std::nullopt},
+    {M::SCOTTIE_1, "SCOTTIE_1", "Scottie 1", 60, 320, 256, 0.42822, 0.009, 0.0015, 0.000432, 0.0015, L::RGB_SEQUENTIAL,
+     P::SCOTTIE, O::GBR, std::nullopt},
+    {M::SCOTTIE_DX, "SCOTTIE_DX", "Scottie DX", 76, 320, 256, 1.0503, 0.009, 0.0015, 0.00108, 0.0015, L::RGB_SEQUENTIAL,
+     P::SCOTTIE, O::GBR, std::nullopt},
+    {M::WRASSE_SC2_180, "WRASSE_SC2_180", "Wraase SC2-180", 55, 320, 256, 0.7110225, 0.0055225, 0.0005, 0.000734375,
+     0.0, L::RGB_SEQUENTIAL, P::LINE_START, O::RGB, std::nullopt},
+    {M::PD_50, "PD_50", "PD-50", 93, 320, 256, 0.38816, 0.02, 0.00208, 0.000286, 0.0, L::PD_FRAME, P::LINE_START,
+     O::GBR, std::nullopt},
+    {M::PD_90, "PD_90", "PD-90", 99, 320, 256, 0.70304, 0.02, 0.00208, 0.000532, 0.0, L::PD_FRAME, P::LINE_START,
+     O::GBR, std::nullopt},
+    {M::PD_160, "PD_160", "PD-160", 98, 512, 400, 0.804416, 0.02, 0.00208, 0.000382, 0.0, L::PD_FRAME, P::LINE_START,
+     O::GBR, std::nullopt},
+    {M::PD_290, "PD_290", "PD-290", 94, 800, 616, 0.93728, 0.02, 0.00208, 0.000286, 0.0, L::PD_FRAME, P::LINE_START,
+     O::GBR, std::nullopt},
+    {M::PD_120, "PD_120", "PD-120", 95, 640, 496, 0.50848, 0.02, 0.00208, 0.00019, 0.0, L::PD_FRAME, P::LINE_START,
+     O::GBR, std::nullopt},
+    {M::PD_180, "PD_180", "PD-180", 96, 640, 496, 0.75424, 0.02, 0.00208, 0.000286, 0.0, L::PD_FRAME, P::LINE_START,
+     O::GBR, std::nullopt},
+    {M::PD_240, "PD_240", "PD-240", 97, 640, 496, 1.0, 0.02, 0.00208, 0.000382, 0.0, L::PD_FRAME, P::LINE_START, O::GBR,
+     std::nullopt},
 };
 
 static_assert(std::size(TABLE) == 19);
@@ -71,8 +71,8 @@ SstvChannelEvent channel(SstvChannelRole role, int pixels, double pixelSeconds) 
 }  // namespace
 
 const char* toString(SstvChannelRole role) {
-  static constexpr const char* NAMES[] = {"Y_ODD", "CR", "CB", "Y_EVEN", "Y", "CHROMA",
-                                          "U", "V", "MONO", "GREEN", "BLUE", "RED"};
+  static constexpr const char* NAMES[] = {"Y_ODD", "CR", "CB",   "Y_EVEN", "Y",    "CHROMA",
+                                          "U",     "V",  "MONO", "GREEN",  "BLUE", "RED"};
   return NAMES[static_cast<int>(role)];
 }
 
@@ -146,8 +146,8 @@ std::vector<SstvLineEvent> SstvMode::lineEvents() const {
   std::vector<SstvLineEvent> ev;
   switch (layout) {
     case L::PD_FRAME:
-      ev = {SstvSyncEvent{S}, SstvGapEvent{Pt}, channel(R::Y_ODD, W, p), channel(R::CR, W, p), channel(R::CB, W, p),
-            channel(R::Y_EVEN, W, p)};
+      ev = {SstvSyncEvent{S},     SstvGapEvent{Pt},     channel(R::Y_ODD, W, p),
+            channel(R::CR, W, p), channel(R::CB, W, p), channel(R::Y_EVEN, W, p)};
       break;
     case L::ROBOT_YUV:
       if (parityMarker) {
@@ -169,8 +169,8 @@ std::vector<SstvLineEvent> SstvMode::lineEvents() const {
       break;
     case L::RGB_SEQUENTIAL:
       if (syncPosition == SstvSyncPosition::SCOTTIE) {
-        ev = {SstvGapEvent{D}, channel(R::GREEN, W, p), SstvGapEvent{D}, channel(R::BLUE, W, p),
-              SstvSyncEvent{S}, SstvGapEvent{Pt}, channel(R::RED, W, p)};
+        ev = {SstvGapEvent{D},  channel(R::GREEN, W, p), SstvGapEvent{D},      channel(R::BLUE, W, p),
+              SstvSyncEvent{S}, SstvGapEvent{Pt},        channel(R::RED, W, p)};
       } else {
         ev = {SstvSyncEvent{S}, SstvGapEvent{Pt}};
         const auto roles = rgbOrderRoles(rgbOrder);
@@ -180,9 +180,7 @@ std::vector<SstvLineEvent> SstvMode::lineEvents() const {
         }
       }
       break;
-    case L::MONO:
-      ev = {SstvSyncEvent{S}, SstvGapEvent{Pt}, channel(R::MONO, W, p)};
-      break;
+    case L::MONO: ev = {SstvSyncEvent{S}, SstvGapEvent{Pt}, channel(R::MONO, W, p)}; break;
   }
   return ev;
 }
@@ -216,9 +214,7 @@ std::vector<SstvChannelTask> SstvMode::channelTasks() const {
         for (int i = 0; i < 3; ++i) tasks.push_back({roles[i], S + Pt + i * (E + D), W, p});
       }
       break;
-    case L::MONO:
-      tasks.push_back({R::MONO, S + Pt, W, p});
-      break;
+    case L::MONO: tasks.push_back({R::MONO, S + Pt, W, p}); break;
   }
   return tasks;
 }

@@ -130,8 +130,7 @@ std::string toString(const Options& o) {
          ", repairBadLines=" + b(o.repairBadLines) + ")";
 }
 
-std::vector<std::int32_t> process(std::span<const std::int32_t> pixels, int width, int height,
-                                  const Options& options) {
+std::vector<std::int32_t> process(std::span<const std::int32_t> pixels, int width, int height, const Options& options) {
   std::vector<std::int32_t> px(pixels.begin(), pixels.end());
   if (!options.anyEnabled() || width < 1 || height < 1) return px;
   if (static_cast<std::int64_t>(pixels.size()) < static_cast<std::int64_t>(width) * height) {

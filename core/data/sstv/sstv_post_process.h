@@ -26,8 +26,7 @@ std::string toString(const Options& o);
 
 // The input unchanged when no option is set or the size is not positive; otherwise a new
 // picture. pixels must hold at least width × height values.
-std::vector<std::int32_t> process(std::span<const std::int32_t> pixels, int width, int height,
-                                  const Options& options);
+std::vector<std::int32_t> process(std::span<const std::int32_t> pixels, int width, int height, const Options& options);
 
 }  // namespace SstvPostProcess
 

@@ -1,9 +1,9 @@
 #include "core/data/sstv/sstv_sync.h"
 
-#include "core/shared/text/text.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "core/shared/text/text.h"
 
 namespace velkor::data::sstv::SstvSync {
 
@@ -89,8 +89,8 @@ std::int64_t strongestRise(std::span<const float> track, std::int64_t from, std:
   return best;
 }
 
-PulseTime pulseTime(const Pulse& p, std::span<const float> track, double syncHz, double syncSamples,
-                    bool trailingOnly, int half, int stepWidth) {
+PulseTime pulseTime(const Pulse& p, std::span<const float> track, double syncHz, double syncSamples, bool trailingOnly,
+                    int half, int stepWidth) {
   const double level = syncHz + EDGE_FRACTION * (SstvMode::BLACK_HZ - SstvMode::SYNC_HZ);
   const auto len = static_cast<std::int64_t>(track.size());
   const auto reach = static_cast<std::int64_t>(syncSamples / 2.0);
@@ -147,9 +147,9 @@ std::string toString(const SyncFit& f) {
     centers += formatDouble(f.pulseCenters[i]);
   }
   return "SyncFit(pulseCount=" + std::to_string(f.pulseCount) + ", firstLineStart=" + formatDouble(f.firstLineStart) +
-         ", lineSamples=" + formatDouble(f.lineSamples) + ", nominalLineSamples=" +
-         formatDouble(f.nominalLineSamples) + ", syncFrequencyHz=" + formatDouble(f.syncFrequencyHz) +
-         ", pulseCenters=" + centers + "], syncOffsetSamples=" + formatDouble(f.syncOffsetSamples) + ")";
+         ", lineSamples=" + formatDouble(f.lineSamples) + ", nominalLineSamples=" + formatDouble(f.nominalLineSamples) +
+         ", syncFrequencyHz=" + formatDouble(f.syncFrequencyHz) + ", pulseCenters=" + centers +
+         "], syncOffsetSamples=" + formatDouble(f.syncOffsetSamples) + ")";
 }
 
 std::vector<float> movingAverage(std::span<const float> v, int window) {
@@ -368,8 +368,8 @@ std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMo
       smoothed = std::move(avg);
     }
   }
-  auto fit = fitChain(pulses, smoothed.empty() ? freqs : std::span<const float>(smoothed), freqs, mode, sampleRate,
-                      F, dropFirstPulse);
+  auto fit = fitChain(pulses, smoothed.empty() ? freqs : std::span<const float>(smoothed), freqs, mode, sampleRate, F,
+                      dropFirstPulse);
   const auto linesSpanned = [](const SyncFit& f) {
     return static_cast<int>(std::round((f.pulseCenters.back() - f.pulseCenters.front()) / f.lineSamples)) + 1;
   };

@@ -4,12 +4,12 @@
 // few are found), the longest chain of pulses one nominal line apart (within 18 %), and a
 // least-squares line through the chain accepted within ±5 % of the nominal line length.
 
-#include "core/data/sstv/sstv_mode.h"
-
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "core/data/sstv/sstv_mode.h"
 
 namespace velkor::data::sstv {
 
@@ -25,9 +25,9 @@ struct Pulse {
 };
 
 struct SyncFit {
-  int pulseCount = 0;             // chain length, a dropped first pulse included
-  double firstLineStart = 0.0;    // samples; line 0 is the line of the chain's first pulse
-  double lineSamples = 0.0;       // fitted line length
+  int pulseCount = 0;           // chain length, a dropped first pulse included
+  double firstLineStart = 0.0;  // samples; line 0 is the line of the chain's first pulse
+  double lineSamples = 0.0;     // fitted line length
   double nominalLineSamples = 0.0;
   double syncFrequencyHz = 0.0;
   std::vector<double> pulseCenters;
@@ -51,8 +51,7 @@ std::optional<SyncFit> findSyncPulses(std::span<const float> freqs, const SstvMo
 // Centred moving average over an odd window (w with its lowest bit set); the input itself
 // when the window is below 2 or not shorter than the input.
 std::vector<float> movingAverage(std::span<const float> v, int window);
-int collectPulses(int startIndex, int minLength, std::vector<Pulse>& out, std::span<const float> v,
-                  double syncHz);
+int collectPulses(int startIndex, int minLength, std::vector<Pulse>& out, std::span<const float> v, double syncHz);
 
 }  // namespace SstvSync
 

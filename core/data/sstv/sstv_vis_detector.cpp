@@ -1,11 +1,11 @@
 #include "core/data/sstv/sstv_vis_detector.h"
 
-#include "core/shared/text/text.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+
+#include "core/shared/text/text.h"
 
 namespace velkor::data::sstv {
 

@@ -6,15 +6,15 @@
 // measured). Feed it the whole recording or block by block; the first header found freezes
 // the detector. VIS code 6 carries inverted parity, as the encoder sends it.
 
-#include "core/data/sstv/sstv_fft.h"
-#include "core/data/sstv/sstv_mode.h"
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "core/data/sstv/sstv_fft.h"
+#include "core/data/sstv/sstv_mode.h"
 
 namespace velkor::data::sstv {
 

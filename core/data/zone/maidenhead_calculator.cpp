@@ -12,17 +12,16 @@ namespace {
 
 namespace text = velkor::shared::text;
 
-constexpr double SUBSQUARE_LON_DEG = 0.08333333333333333;   // 1/12 degree (5')
-constexpr double SUBSQUARE_LAT_DEG = 0.041666666666666664;  // 1/24 degree (2.5')
+constexpr double SUBSQUARE_LON_DEG = 0.08333333333333333;        // 1/12 degree (5')
+constexpr double SUBSQUARE_LAT_DEG = 0.041666666666666664;       // 1/24 degree (2.5')
 constexpr double HALF_SUBSQUARE_LAT_DEG = 0.020833333333333332;  // 1/48 degree
 
 // Zero of every run of Unicode decimal digits (category Nd) in the Basic Multilingual Plane,
 // from UnicodeData.txt. Each run holds the ten digits 0..9 in order.
-constexpr char16_t ND_ZEROS[] = {
-    0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6,
-    0x0C66, 0x0CE6, 0x0D66, 0x0DE6, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090, 0x17E0,
-    0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90, 0x1B50, 0x1BB0, 0x1C40, 0x1C50, 0xA620,
-    0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10};
+constexpr char16_t ND_ZEROS[] = {0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6,
+                                 0x0C66, 0x0CE6, 0x0D66, 0x0DE6, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090, 0x17E0,
+                                 0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90, 0x1B50, 0x1BB0, 0x1C40, 0x1C50, 0xA620,
+                                 0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10};
 
 int decimalDigitValue(char16_t unit) {
   for (char16_t zero : ND_ZEROS) {
@@ -31,9 +30,7 @@ int decimalDigitValue(char16_t unit) {
   return -1;
 }
 
-int clampIndex(double floored, int hi) {
-  return std::clamp(text::saturatingToInt32(floored), 0, hi);
-}
+int clampIndex(double floored, int hi) { return std::clamp(text::saturatingToInt32(floored), 0, hi); }
 
 // The character at unit `i` as UTF-8 for messages; a surrogate pair is shown whole.
 std::string unitText(const std::u16string& s, std::size_t i) {
@@ -44,8 +41,7 @@ std::string unitText(const std::u16string& s, std::size_t i) {
   return text::toUtf8(std::u16string_view(s).substr(i, end - i));
 }
 
-[[noreturn]] void badChar(const char* what, const std::u16string& s, std::size_t i,
-                          const char* range) {
+[[noreturn]] void badChar(const char* what, const std::u16string& s, std::size_t i, const char* range) {
   throw std::invalid_argument(std::string(what) + unitText(s, i) + "（应为 " + range + "）");
 }
 
@@ -111,10 +107,8 @@ std::pair<double, double> decode(std::string_view locator) {
   const int s4 = subIndex(4, "经度子方格字符非法: ");
   const int s5 = subIndex(5, "纬度子方格字符非法: ");
 
-  const double longitude =
-      ((f0 * 20.0 - 180.0) + 2.0 * q2) + s4 * SUBSQUARE_LON_DEG + SUBSQUARE_LAT_DEG;
-  const double latitude =
-      ((f1 * 10.0 - 90.0) + q3 + s5 * SUBSQUARE_LAT_DEG) + HALF_SUBSQUARE_LAT_DEG;
+  const double longitude = ((f0 * 20.0 - 180.0) + 2.0 * q2) + s4 * SUBSQUARE_LON_DEG + SUBSQUARE_LAT_DEG;
+  const double latitude = ((f1 * 10.0 - 90.0) + q3 + s5 * SUBSQUARE_LAT_DEG) + HALF_SUBSQUARE_LAT_DEG;
   return {latitude, longitude};
 }
 

@@ -3,9 +3,7 @@
 namespace velkor::data::zone {
 namespace {
 
-std::string zoneText(const std::optional<std::int32_t>& zone) {
-  return zone ? std::to_string(*zone) : "null";
-}
+std::string zoneText(const std::optional<std::int32_t>& zone) { return zone ? std::to_string(*zone) : "null"; }
 
 }  // namespace
 

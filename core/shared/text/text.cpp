@@ -119,10 +119,9 @@ std::string toUtf8(std::u16string_view utf16) {
   out.reserve(utf16.size());
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     const char16_t u = utf16[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-        utf16[i + 1] <= 0xDFFF) {
-      const char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
-                          (static_cast<char32_t>(utf16[i + 1]) - 0xDC00);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+      const char32_t cp =
+          0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (static_cast<char32_t>(utf16[i + 1]) - 0xDC00);
       appendUtf8(out, cp);
       ++i;
     } else {
@@ -153,14 +152,11 @@ std::string utf16Slice(std::string_view utf8, std::size_t begin, std::size_t end
   return out;
 }
 
-std::string truncateUtf16(std::string_view utf8, std::size_t maxUnits) {
-  return utf16Slice(utf8, 0, maxUnits);
-}
+std::string truncateUtf16(std::string_view utf8, std::size_t maxUnits) { return utf16Slice(utf8, 0, maxUnits); }
 
 bool isWhitespace(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20) || cp == 0xA0 ||
-         cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
-         cp == 0x202F || cp == 0x205F || cp == 0x3000;
+  return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20) || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
 std::string_view trimStart(std::string_view s) {
@@ -178,8 +174,7 @@ std::string_view trimEnd(std::string_view s) {
   std::size_t end = s.size();
   while (end > 0) {
     std::size_t start = end - 1;
-    while (start > 0 && end - start < 4 && isContinuation(static_cast<unsigned char>(s[start])))
-      --start;
+    while (start > 0 && end - start < 4 && isContinuation(static_cast<unsigned char>(s[start]))) --start;
     std::size_t pos = start;
     const char32_t cp = decodeUtf8(s.substr(0, end), pos);
     if (pos != end || !isWhitespace(cp)) break;

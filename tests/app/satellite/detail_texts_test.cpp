@@ -1,10 +1,12 @@
 // The detail screen's texts and the shadow estimate, with the figures an operator checks.
+#include "app/satellite/detail_texts.h"
+
+#include <vector>
+
 #include <QDateTime>
 #include <QTimeZone>
 #include <QtTest>
-#include <vector>
 
-#include "app/satellite/detail_texts.h"
 #include "app/satellite/sunlight_estimate.h"
 
 using namespace velkor::app::satellite;

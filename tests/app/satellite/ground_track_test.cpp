@@ -1,8 +1,9 @@
 // The ground track's split at ±180°, the lines drawn from it, and the coverage figures.
-#include <QtTest>
+#include "app/satellite/ground_track.h"
+
 #include <vector>
 
-#include "app/satellite/ground_track.h"
+#include <QtTest>
 
 using namespace velkor::app::satellite;
 using velkor::app::map::GeoPolyline;

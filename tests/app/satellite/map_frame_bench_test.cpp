@@ -2,11 +2,12 @@
 // a 91-point track split at ±180° and the marker, painted into an image the size of a
 // phone-shaped window at device pixel ratio 2. Measured, never asserted on time
 // (target: 8 ms a frame); run with -tickcounter or -iterations for steadier figures.
+#include <cmath>
+#include <vector>
+
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
-#include <cmath>
-#include <vector>
 
 #include "app/platform/map/geo_map_item.h"
 #include "app/satellite/ground_track.h"

@@ -1,8 +1,8 @@
 // One pass row's texts: times in the given zone, the duration split into minutes and seconds.
+#include "app/satellite/pass_row_texts.h"
+
 #include <QTimeZone>
 #include <QtTest>
-
-#include "app/satellite/pass_row_texts.h"
 
 using namespace velkor::app::satellite;
 using velkor::facade::PassSnapshot;

@@ -1,7 +1,8 @@
-#include <QtTest>
+#include "app/satellite/radar_geometry.h"
+
 #include <cmath>
 
-#include "app/satellite/radar_geometry.h"
+#include <QtTest>
 
 using namespace velkor::app::satellite;
 

@@ -220,7 +220,8 @@ class SatelliteScreensTest : public QObject {
     QCOMPARE(view->sstvPreset().toString(), QString("PD-120"));
     QVERIFY(view->downlinkText().endsWith(" MHz"));
     QCOMPARE(view->transmitters().size(), 3);
-    QCOMPARE(view->transmitters()[0].toMap()["frequencyText"].toString(), QString("RX 145.800 MHz  TX 145.990 MHz  FM"));
+    QCOMPARE(view->transmitters()[0].toMap()["frequencyText"].toString(),
+             QString("RX 145.800 MHz  TX 145.990 MHz  FM"));
     QVERIFY(s.child<QQuickItem>("livePanel")->isVisible());
     QVERIFY(!s.child<QQuickItem>("waitingCard")->isVisible());
     QVERIFY(s.child<QQuickItem>("sstvCard")->isVisible());
@@ -235,9 +236,10 @@ class SatelliteScreensTest : public QObject {
     model_->restoreCachedSatellites();
     QQmlEngine engine;
     QQmlComponent stackComponent(&engine);
-    stackComponent.setData("import QtQuick.Controls\nStackView { width: 400; height: 860\n"
-                           "function pushScreen(url, properties) { push(url, properties) } }",
-                           QUrl());
+    stackComponent.setData(
+        "import QtQuick.Controls\nStackView { width: 400; height: 860\n"
+        "function pushScreen(url, properties) { push(url, properties) } }",
+        QUrl());
     std::unique_ptr<QObject> stack(stackComponent.create());
     QVERIFY(stack);
     QQuickWindow window;
@@ -531,8 +533,13 @@ class SatelliteScreensTest : public QObject {
     // Refused entries write nothing.
     QSignalSpy latitude(model_.get(), &TrackerModel::latitudeChanged);
     QSignalSpy altitude(model_.get(), &TrackerModel::altitudeMChanged);
-    for (const auto& [lat, lon, alt] : {std::tuple{"39,9", "116.4", ""}, {"91", "0", ""}, {"0", "-180.5", ""},
-                                        {"nan", "0", ""}, {"0", "inf", ""}, {"", "0", ""}, {"10", "10", "abc"},
+    for (const auto& [lat, lon, alt] : {std::tuple{"39,9", "116.4", ""},
+                                        {"91", "0", ""},
+                                        {"0", "-180.5", ""},
+                                        {"nan", "0", ""},
+                                        {"0", "inf", ""},
+                                        {"", "0", ""},
+                                        {"10", "10", "abc"},
                                         {"10", "10", "nan"}}) {
       view->setTexts(lat, lon, alt);
       QVERIFY(!view->save());

@@ -11,14 +11,14 @@
 using velkor::app::KeyActivation;
 
 class KeyActivationTest : public QObject {
-    Q_OBJECT
+  Q_OBJECT
 
-private slots:
-    void enterPressesTheFocusedButton() {
-        KeyActivation::install();
-        QQmlEngine engine;
-        QQmlComponent component(&engine);
-        component.setData(R"(
+ private slots:
+  void enterPressesTheFocusedButton() {
+    KeyActivation::install();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
             import QtQuick
             import QtQuick.Controls
             Window {
@@ -32,37 +32,38 @@ private slots:
                     TextField { objectName: "field"; onAccepted: submits++ }
                     Button { objectName: "disabled"; text: "d"; enabled: false; onClicked: buttonClicks += 100 }
                 }
-            })", QUrl());
-        std::unique_ptr<QObject> root(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        auto* window = qobject_cast<QQuickWindow*>(root.get());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        const auto item = [&](const char* name) { return window->findChild<QQuickItem*>(name); };
+            })",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto item = [&](const char* name) { return window->findChild<QQuickItem*>(name); };
 
-        item("button")->forceActiveFocus();
-        QTest::keyClick(window, Qt::Key_Return);
-        QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(root->property("buttonClicks").toInt(), 2);
-        // A modified Return is someone else's shortcut.
-        QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(root->property("buttonClicks").toInt(), 2);
+    item("button")->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(root->property("buttonClicks").toInt(), 2);
+    // A modified Return is someone else's shortcut.
+    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(root->property("buttonClicks").toInt(), 2);
 
-        item("row")->forceActiveFocus();
-        QTest::keyClick(window, Qt::Key_Return);
-        QTest::keyClick(window, Qt::Key_Space);
-        QCOMPARE(root->property("rowClicks").toInt(), 2);
+    item("row")->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(root->property("rowClicks").toInt(), 2);
 
-        item("field")->forceActiveFocus();
-        QTest::keyClick(window, Qt::Key_O);
-        QCOMPARE(item("field")->property("text").toString(), QString("o"));
-        QTest::keyClick(window, Qt::Key_Return);
-        QCOMPARE(root->property("submits").toInt(), 1);
-        QCOMPARE(root->property("buttonClicks").toInt(), 2);
+    item("field")->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_O);
+    QCOMPARE(item("field")->property("text").toString(), QString("o"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QCOMPARE(root->property("submits").toInt(), 1);
+    QCOMPARE(root->property("buttonClicks").toInt(), 2);
 
-        item("disabled")->forceActiveFocus();
-        QTest::keyClick(window, Qt::Key_Return);
-        QCOMPARE(root->property("buttonClicks").toInt(), 2);
-    }
+    item("disabled")->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    QCOMPARE(root->property("buttonClicks").toInt(), 2);
+  }
 };
 
 QTEST_MAIN(KeyActivationTest)

@@ -51,8 +51,8 @@ TEST(AiBridgeTest, ConfigurationKeysReadLeniently) {
 }
 
 TEST(AiBridgeTest, ConfigJsonFromValues) {
-  const std::string json = AiBridge::configJson("gemini", "NOPE", "https://h/v1/", "m", 0.5, 10, false, 3, true, "",
-                                                "x", false, 99);
+  const std::string json =
+      AiBridge::configJson("gemini", "NOPE", "https://h/v1/", "m", 0.5, 10, false, 3, true, "", "x", false, 99);
   EXPECT_EQ(json, R"({"protocol":"OPENAI_CHAT","preset":"DEEPSEEK","baseUrl":"https://h/v1","model":"m",)"
                   R"("temperature":0.5,"maxOutputTokens":64,"saveHistory":false,"historyLimit":3,)"
                   R"("allowCleartext":true,"systemPrompt":"","disabledTools":"x","confirmSideEffects":false,)"
@@ -100,8 +100,12 @@ std::vector<AiMessage> sample() {
   assistant.calls = {{"c1", "get_utc_time", "{}"}};
   AiMessage system = AiMessage::user("sys");
   system.role = AiRole::SYSTEM;
-  return {system, user, assistant, AiMessage::toolResult("c1", "get_utc_time", "12:00", false),
-          AiMessage::toolResult("c2", "x", "bad", true), AiMessage::assistant("好")};
+  return {system,
+          user,
+          assistant,
+          AiMessage::toolResult("c1", "get_utc_time", "12:00", false),
+          AiMessage::toolResult("c2", "x", "bad", true),
+          AiMessage::assistant("好")};
 }
 
 TEST(AiConversationTest, JsonWrittenCompactlyAndReadBack) {
@@ -155,9 +159,10 @@ TEST(AiConversationTest, Markdown) {
       {system, AiMessage::user("第一行\n第二行"), withImages, twoCalls,
        AiMessage::toolResult("1", "get_zone_info", std::string(500, 'z'), false), AiMessage::assistant("答复")},
       "标题");
-  EXPECT_EQ(md, "# 标题\n\n**我**：第一行\n> 第二行\n\n**我**：看图\n\n（附 2 张图片）\n\n"
-                "> 调用工具：get_zone_info、get_utc_time\n\n> 工具 `get_zone_info` 结果：" +
-                    std::string(200, 'z') + "\n\n**助手**：\n\n答复\n\n");
+  EXPECT_EQ(md,
+            "# 标题\n\n**我**：第一行\n> 第二行\n\n**我**：看图\n\n（附 2 张图片）\n\n"
+            "> 调用工具：get_zone_info、get_utc_time\n\n> 工具 `get_zone_info` 结果：" +
+                std::string(200, 'z') + "\n\n**助手**：\n\n答复\n\n");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "core/ai/ai_chat_engine.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "core/ai/json.h"
 #include "core/shared/text/text.h"
@@ -231,7 +231,8 @@ TEST_F(EngineTest, ToolsOfferedFollowTheRouterAndDisabledNames) {
   ASSERT_EQ(tools->list.size(), 1u);
   EXPECT_EQ(*tools->list[0].asObj()->getObj("function")->getStr("name"), "a");
   // No router suggestion: every enabled tool; no host: no tools at all.
-  engine = std::make_unique<AiChatEngine>(transport, recorder, [](const std::string&) { return std::vector<std::string>{}; });
+  engine = std::make_unique<AiChatEngine>(transport, recorder,
+                                          [](const std::string&) { return std::vector<std::string>{}; });
   start(c);
   EXPECT_EQ(lastBody().asObj()->getArr("tools")->list.size(), 2u);
   start(c, "k", {AiMessage::user("q")}, false);
@@ -283,12 +284,9 @@ TEST_F(EngineTest, TextWithoutFinishCompletesMarkedAsPossiblyIncomplete) {
 
 TEST_F(EngineTest, GarbageBodiesNeverCompleteTheTurn) {
   const std::string bodies[] = {
-      "data: {not json\n\n",
-      "",
-      ":\n:\n:\n",
-      "event: message\n\nevent:\n\n",
-      "data: [DONE]\n\n",
-      "<html><body>Gateway portal</body></html>",
+      "data: {not json\n\n", "",
+      ":\n:\n:\n",           "event: message\n\nevent:\n\n",
+      "data: [DONE]\n\n",    "<html><body>Gateway portal</body></html>",
   };
   for (const auto& body : bodies) {
     auto r = std::make_shared<Recorder>();
@@ -322,7 +320,8 @@ TEST_F(EngineTest, AnOverlongLineFailsTheTurnAndStopsTheRequest) {
 TEST_F(EngineTest, ProviderErrorsFailOnceWithoutAnAnswer) {
   start();
   transport->last().onChunk(chunk("{\"content\":\"part\"}"));
-  transport->last().onChunk("data: {\"error\":{\"message\":\"overloaded\",\"code\":503}}\n\n" + chunk("{\"content\":\"late\"}"));
+  transport->last().onChunk("data: {\"error\":{\"message\":\"overloaded\",\"code\":503}}\n\n" +
+                            chunk("{\"content\":\"late\"}"));
   ASSERT_EQ(recorder->errors.size(), 1u);
   EXPECT_EQ(recorder->errors[0], (AiError{AiErrorKind::SERVER, "overloaded", true, 503}));
   EXPECT_EQ(transport->handles.back()->cancels, 1);
@@ -404,9 +403,10 @@ TEST_F(EngineTest, SequentialRoundReportsEachResultThenAsksAgain) {
   ASSERT_EQ(host->executed.size(), 2u);
   host->waiting[1]({"refused", "拒绝", true, ""});
   ASSERT_EQ(transport->requests.size(), 2u);
-  const std::vector<std::string> expectedLog = {
-      "started:c1/get_utc_time/标题get_utc_time", "started:c2/add_pass_reminder/标题add_pass_reminder",
-      "finished:c1/get_utc_time/标题get_utc_time/时间", "finished:c2/add_pass_reminder/标题add_pass_reminder/拒绝/error"};
+  const std::vector<std::string> expectedLog = {"started:c1/get_utc_time/标题get_utc_time",
+                                                "started:c2/add_pass_reminder/标题add_pass_reminder",
+                                                "finished:c1/get_utc_time/标题get_utc_time/时间",
+                                                "finished:c2/add_pass_reminder/标题add_pass_reminder/拒绝/error"};
   EXPECT_EQ(recorder->log, expectedLog);
   const auto& m = engine->messages();
   ASSERT_EQ(m.size(), 4u);
@@ -579,7 +579,8 @@ TEST_F(EngineTest, StopOtherThanToolUseKeepsCallsUnrunAndCompletes) {
   host->add("a", AiToolRisk::READ_ONLY);
   start(config(AiProtocol::ANTHROPIC_MESSAGES));
   transport->respond(
-      "event: content_block_start\ndata: {\"index\":0,\"content_block\":{\"type\":\"tool_use\",\"id\":\"t\",\"name\":\"a\"}}\n\n"
+      "event: content_block_start\ndata: "
+      "{\"index\":0,\"content_block\":{\"type\":\"tool_use\",\"id\":\"t\",\"name\":\"a\"}}\n\n"
       "event: message_stop\ndata: {}\n\n");
   EXPECT_EQ(recorder->stop, AiStopReason::END_TURN);
   EXPECT_TRUE(host->executed.empty());
@@ -599,9 +600,9 @@ TEST_F(EngineTest, CallIdsAndArgumentsAssembledFromPieces) {
   start();
   // Index 2 without an id; index 0 whose name comes after the first argument pieces;
   // index 5 with arguments of white space only; pieces for an index never announced.
-  transport->respond(toolCall(2, "", "get_utc_time", "") + toolCall(0, "c0", "", "{\"a\":") + toolCall(0, "", "", "1,") +
-                     toolCall(0, "", "get_utc_time", "\"b\":2}") + toolCall(5, "c5", "get_utc_time", " \n") +
-                     toolCall(7, "", "", "orphan") + toolsFinished());
+  transport->respond(toolCall(2, "", "get_utc_time", "") + toolCall(0, "c0", "", "{\"a\":") +
+                     toolCall(0, "", "", "1,") + toolCall(0, "", "get_utc_time", "\"b\":2}") +
+                     toolCall(5, "c5", "get_utc_time", " \n") + toolCall(7, "", "", "orphan") + toolsFinished());
   ASSERT_EQ(host->executed.size(), 3u);
   EXPECT_EQ(host->executed[0], (AiToolCall{"call_2_get_utc_time", "get_utc_time", "{}"}));
   EXPECT_EQ(host->executed[1], (AiToolCall{"c0", "get_utc_time", "{\"a\":1,\"b\":2}"}));
@@ -615,8 +616,12 @@ TEST_F(EngineTest, CallIdsAndArgumentsAssembledFromPieces) {
   e.start(config(AiProtocol::ANTHROPIC_MESSAGES), "k", {AiMessage::user("q")}, host);
   t->respond(
       "data: {\"type\":\"content_block_start\",\"index\":0,\"content_block\":{\"type\":\"tool_use\"}}\n\n"
-      "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"{\\\"x\\\":1}\"}}\n\n"
-      "data: {\"type\":\"content_block_start\",\"index\":0,\"content_block\":{\"type\":\"tool_use\",\"id\":\"z\",\"name\":\"get_utc_time\"}}\n\n"
+      "data: "
+      "{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"{"
+      "\\\"x\\\":1}\"}}\n\n"
+      "data: "
+      "{\"type\":\"content_block_start\",\"index\":0,\"content_block\":{\"type\":\"tool_use\",\"id\":\"z\",\"name\":"
+      "\"get_utc_time\"}}\n\n"
       "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"tool_use\"}}\n\n"
       "data: {\"type\":\"message_stop\"}\n\n");
   ASSERT_EQ(host->executed.size(), 4u);
@@ -718,10 +723,10 @@ std::string fixture(const std::string& name) {
 }
 
 TEST_F(EngineTest, RecordedStreamsRunTheirToolRounds) {
-  for (const auto& [protocol, file] : std::vector<std::pair<AiProtocol, std::string>>{
-           {AiProtocol::ANTHROPIC_MESSAGES, "anthropic_tool_use.sse"},
-           {AiProtocol::GEMINI, "gemini_function_call.sse"},
-           {AiProtocol::OPENAI_CHAT, "openai_tools.sse"}}) {
+  for (const auto& [protocol, file] :
+       std::vector<std::pair<AiProtocol, std::string>>{{AiProtocol::ANTHROPIC_MESSAGES, "anthropic_tool_use.sse"},
+                                                       {AiProtocol::GEMINI, "gemini_function_call.sse"},
+                                                       {AiProtocol::OPENAI_CHAT, "openai_tools.sse"}}) {
     auto h = std::make_shared<FakeHost>();
     h->add("get_utc_time", AiToolRisk::READ_ONLY);
     h->add("get_zone_info", AiToolRisk::READ_ONLY);

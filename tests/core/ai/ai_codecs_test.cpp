@@ -26,7 +26,7 @@ AiMessage assistantWithCalls(std::string text, std::vector<AiToolCall> calls) {
   return m;
 }
 
-const AiToolSpec TOOL{"get_utc_time", "时间", "Current UTC time", R"({"type":"object","properties":{}})",
+const AiToolSpec TOOL{"get_utc_time",        "时间", "Current UTC time", R"({"type":"object","properties":{}})",
                       AiToolRisk::READ_ONLY, false};
 
 AiMessage systemMessage(std::string text) {
@@ -45,16 +45,17 @@ TEST(AiCodecsTest, OpenAiBodyInFull) {
       AiMessage::assistant("done"),
       AiMessage::user(" \n"),
   };
-  EXPECT_EQ(AiCodecs::chatBody(config(AiProtocol::OPENAI_CHAT, 1.5), "sys", messages, {TOOL}),
-            R"({"model":"m","messages":[{"role":"system","content":"sys"},{"role":"user","content":"hi"},)"
-            R"({"role":"assistant","content":null,"tool_calls":[)"
-            R"({"id":"c1","type":"function","function":{"name":"get_utc_time","arguments":"{}"}},)"
-            R"({"id":"call_f","type":"function","function":{"name":"f","arguments":"not json"}}]},)"
-            R"({"role":"tool","tool_call_id":"c1","content":"12:00"},)"
-            R"({"role":"tool","tool_call_id":"call_f","content":"[错误] x"},)"
-            R"({"role":"assistant","content":"done"}],"temperature":1.5,"max_tokens":100,"stream":true,)"
-            R"("stream_options":{"include_usage":true},"tools":[{"type":"function","function":{"name":"get_utc_time",)"
-            R"("description":"Current UTC time","parameters":{"type":"object","properties":{}}}}],"tool_choice":"auto"})");
+  EXPECT_EQ(
+      AiCodecs::chatBody(config(AiProtocol::OPENAI_CHAT, 1.5), "sys", messages, {TOOL}),
+      R"({"model":"m","messages":[{"role":"system","content":"sys"},{"role":"user","content":"hi"},)"
+      R"({"role":"assistant","content":null,"tool_calls":[)"
+      R"({"id":"c1","type":"function","function":{"name":"get_utc_time","arguments":"{}"}},)"
+      R"({"id":"call_f","type":"function","function":{"name":"f","arguments":"not json"}}]},)"
+      R"({"role":"tool","tool_call_id":"c1","content":"12:00"},)"
+      R"({"role":"tool","tool_call_id":"call_f","content":"[错误] x"},)"
+      R"({"role":"assistant","content":"done"}],"temperature":1.5,"max_tokens":100,"stream":true,)"
+      R"("stream_options":{"include_usage":true},"tools":[{"type":"function","function":{"name":"get_utc_time",)"
+      R"("description":"Current UTC time","parameters":{"type":"object","properties":{}}}}],"tool_choice":"auto"})");
 }
 
 TEST(AiCodecsTest, AnthropicBodyInFull) {
@@ -64,15 +65,16 @@ TEST(AiCodecsTest, AnthropicBodyInFull) {
       AiMessage::toolResult("toolu_get_utc_time", "get_utc_time", "12:00", false),
       AiMessage::toolResult("t2", "f", "bad", true),
   };
-  EXPECT_EQ(AiCodecs::chatBody(config(AiProtocol::ANTHROPIC_MESSAGES, 1.5), "sys", messages, {TOOL}),
-            R"({"model":"m","max_tokens":100,"system":"sys","messages":[)"
-            R"({"role":"user","content":[{"type":"text","text":"hi"}]},)"
-            R"({"role":"assistant","content":[{"type":"tool_use","id":"toolu_get_utc_time","name":"get_utc_time","input":{}},)"
-            R"({"type":"tool_use","id":"t2","name":"f","input":{}}]},)"
-            R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"toolu_get_utc_time","content":"12:00"},)"
-            R"({"type":"tool_result","tool_use_id":"t2","content":"bad","is_error":true}]}],)"
-            R"("temperature":1,"stream":true,"tools":[{"name":"get_utc_time","description":"Current UTC time",)"
-            R"("input_schema":{"type":"object","properties":{}}}]})");
+  EXPECT_EQ(
+      AiCodecs::chatBody(config(AiProtocol::ANTHROPIC_MESSAGES, 1.5), "sys", messages, {TOOL}),
+      R"({"model":"m","max_tokens":100,"system":"sys","messages":[)"
+      R"({"role":"user","content":[{"type":"text","text":"hi"}]},)"
+      R"({"role":"assistant","content":[{"type":"tool_use","id":"toolu_get_utc_time","name":"get_utc_time","input":{}},)"
+      R"({"type":"tool_use","id":"t2","name":"f","input":{}}]},)"
+      R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"toolu_get_utc_time","content":"12:00"},)"
+      R"({"type":"tool_result","tool_use_id":"t2","content":"bad","is_error":true}]}],)"
+      R"("temperature":1,"stream":true,"tools":[{"name":"get_utc_time","description":"Current UTC time",)"
+      R"("input_schema":{"type":"object","properties":{}}}]})");
 }
 
 TEST(AiCodecsTest, GeminiBodyInFull) {
@@ -107,7 +109,8 @@ TEST(AiCodecsTest, GeminiTurnAsItCame) {
                 .find(R"({"role":"model","parts":)" + asCame.partsJson + "}"),
             std::string::npos);
   for (AiProtocol protocol : {AiProtocol::OPENAI_CHAT, AiProtocol::ANTHROPIC_MESSAGES}) {
-    EXPECT_EQ(AiCodecs::chatBody(config(protocol), "", signedTurn, {}), AiCodecs::chatBody(config(protocol), "", plain, {}));
+    EXPECT_EQ(AiCodecs::chatBody(config(protocol), "", signedTurn, {}),
+              AiCodecs::chatBody(config(protocol), "", plain, {}));
   }
   // Nothing usable as came: the message is written from its text and calls.
   for (const char* bad : {"[]", "{}", "[1", "null"}) {
@@ -138,14 +141,17 @@ TEST(AiCodecsTest, ImagesAndToolResultsAfterUserText) {
   EXPECT_NE(AiCodecs::chatBody(config(AiProtocol::OPENAI_CHAT), "", imageOnly, {})
                 .find(R"("content":[{"type":"image_url","image_url":{"url":"data:image/png;base64,QUJD"}}])"),
             std::string::npos);
-  EXPECT_NE(AiCodecs::chatBody(config(AiProtocol::ANTHROPIC_MESSAGES), "", imageOnly, {})
-                .find(R"("content":[{"type":"image","source":{"type":"base64","media_type":"image/png","data":"QUJD"}}])"),
-            std::string::npos);
+  EXPECT_NE(
+      AiCodecs::chatBody(config(AiProtocol::ANTHROPIC_MESSAGES), "", imageOnly, {})
+          .find(R"("content":[{"type":"image","source":{"type":"base64","media_type":"image/png","data":"QUJD"}}])"),
+      std::string::npos);
   // A tool result right after a user's text starts a new user message.
   const std::vector<AiMessage> afterText = {AiMessage::user("q"), AiMessage::toolResult("c", "n", "r", false)};
-  EXPECT_NE(AiCodecs::chatBody(config(AiProtocol::ANTHROPIC_MESSAGES), "", afterText, {})
-                .find(R"({"role":"user","content":[{"type":"text","text":"q"}]},{"role":"user","content":[{"type":"tool_result")"),
-            std::string::npos);
+  EXPECT_NE(
+      AiCodecs::chatBody(config(AiProtocol::ANTHROPIC_MESSAGES), "", afterText, {})
+          .find(
+              R"({"role":"user","content":[{"type":"text","text":"q"}]},{"role":"user","content":[{"type":"tool_result")"),
+      std::string::npos);
   EXPECT_NE(AiCodecs::chatBody(config(AiProtocol::GEMINI), "", afterText, {})
                 .find(R"({"role":"user","parts":[{"text":"q"}]},{"role":"user","parts":[{"functionResponse")"),
             std::string::npos);

@@ -1,8 +1,8 @@
 #include "core/ai/ai_config.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "core/shared/text/text.h"
 

@@ -130,7 +130,7 @@ TEST(AiSatelliteTagTest, QueryAndOrder) {
             (std::vector<std::int32_t>{25544, 25544}));
   // Exact name first, then by tier; within a tier the one in view, then the earlier AOS.
   const std::vector<AiSatelliteInfo> named = {
-      withPass(satellite(1, "XSAT"), 3000, 4000, 1),  // substring
+      withPass(satellite(1, "XSAT"), 3000, 4000, 1),   // substring
       withPass(satellite(2, "SAT B"), 3000, 4000, 1),  // prefix
       withPass(satellite(3, "SAT A"), 2000, 4000, 1),  // prefix, earlier
       satellite(4, "SAT"),                             // exact

@@ -1,10 +1,10 @@
 #include "core/ai/ai_stream_decoder.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 namespace velkor::ai {
 namespace {
@@ -52,14 +52,9 @@ const auto U = AiEvent::usage;
 const auto F = AiEvent::finished;
 
 TEST(OpenAiDecoderTest, RecordedStreamInAnyPieces) {
-  const Events expected = {R("思考"),
-                           T("查一下"),
-                           S(0, "call_a", "get_utc_time"),
-                           S(1, "call_b", "get_zone_info"),
-                           A("{\"lat\":", 1),
-                           A("39.9}", 1),
-                           F(AiStopReason::TOOL_USE),
-                           U(120, 30)};
+  const Events expected = {
+      R("思考"),         T("查一下"),   S(0, "call_a", "get_utc_time"), S(1, "call_b", "get_zone_info"),
+      A("{\"lat\":", 1), A("39.9}", 1), F(AiStopReason::TOOL_USE),      U(120, 30)};
   const std::string body = fixture("openai_tools.sse");
   for (std::size_t step : {1u, 3u, 64u, 100000u}) EXPECT_EQ(decodeBody(AiProtocol::OPENAI_CHAT, body, step), expected);
 }
@@ -75,7 +70,8 @@ TEST(OpenAiDecoderTest, ChunkRules) {
       {{R"({"choices":[{"delta":{"content":""},"message":{"content":"m"}}]})"}, {F(AiStopReason::END_TURN)}},
       {{R"({"choices":[{"delta":{"tool_calls":[{"function":{"arguments":"{}"}},{"index":4,"function":{"arguments":"x"}}]}}]})"},
        {A("{}", 0), A("x", 4), F(AiStopReason::END_TURN)}},
-      {{R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c"}]}}]})", R"({"choices":[{"finish_reason":"stop"}]})"},
+      {{R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c"}]}}]})",
+        R"({"choices":[{"finish_reason":"stop"}]})"},
        {S(0, "c", ""), F(AiStopReason::TOOL_USE)}},
       {{R"({"choices":[{"finish_reason":null}]})"}, {F(AiStopReason::END_TURN)}},
       {{R"({"choices":[{"finish_reason":"weird"}]})"}, {F(AiStopReason::UNKNOWN)}},
@@ -146,7 +142,8 @@ TEST(GeminiDecoderTest, TheTurnIsKeptPartForPart) {
   const std::string callWithId = R"({"functionCall":{"name":"g","args":{},"id":"x"}})";
   GeminiDecoder decoder;
   EXPECT_EQ(decoder.turnPartsJson(), "");
-  const std::vector<std::string> chunks = {R"({"text":"a"},{"text":"b"})", R"({"text":""})", signedCall + "," + callWithId,
+  const std::vector<std::string> chunks = {R"({"text":"a"},{"text":"b"})", R"({"text":""})",
+                                           signedCall + "," + callWithId,
                                            R"({"text":"c"},7,{"text":"d","thought":true})", R"({"text":"e"})"};
   for (const std::string& parts : chunks) {
     const Events events = decoder.onFrame({std::nullopt, R"({"candidates":[{"content":{"parts":[)" + parts + "]}}]}"});
@@ -179,7 +176,8 @@ TEST(AnthropicDecoderTest, RecordedStreamInAnyPieces) {
                            U(-1, 40),
                            F(AiStopReason::TOOL_USE)};
   const std::string body = fixture("anthropic_tool_use.sse");
-  for (std::size_t step : {1u, 5u, 100000u}) EXPECT_EQ(decodeBody(AiProtocol::ANTHROPIC_MESSAGES, body, step), expected);
+  for (std::size_t step : {1u, 5u, 100000u})
+    EXPECT_EQ(decodeBody(AiProtocol::ANTHROPIC_MESSAGES, body, step), expected);
 }
 
 TEST(AnthropicDecoderTest, EventRules) {
@@ -191,24 +189,30 @@ TEST(AnthropicDecoderTest, EventRules) {
   EXPECT_EQ(decodeData(A_, {R"({"type":"message_start","message":{"usage":{"input_tokens":-1}}})",
                             R"({"type":"message_start","message":{}})"}),
             (Events{F(AiStopReason::END_TURN)}));
-  EXPECT_EQ(decodeData(A_, {R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"}})",
-                            R"({"type":"message_stop"})"}),
+  EXPECT_EQ(decodeData(
+                A_, {R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"}})", R"({"type":"message_stop"})"}),
             (Events{F(AiStopReason::MAX_TOKENS)}));
-  EXPECT_EQ(decodeData(A_, {R"({"type":"content_block_start","index":0,"content_block":{"type":"tool_use","id":"t","name":"n"}})",
-                            R"({"type":"message_delta","delta":{"stop_reason":"end_turn"}})", R"({"type":"message_stop"})"}),
-            (Events{S(0, "t", "n"), F(AiStopReason::TOOL_USE)}));
+  EXPECT_EQ(
+      decodeData(A_,
+                 {R"({"type":"content_block_start","index":0,"content_block":{"type":"tool_use","id":"t","name":"n"}})",
+                  R"({"type":"message_delta","delta":{"stop_reason":"end_turn"}})", R"({"type":"message_stop"})"}),
+      (Events{S(0, "t", "n"), F(AiStopReason::TOOL_USE)}));
   // Ends after message_delta without message_stop: finish decides.
   EXPECT_EQ(decodeData(A_, {R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"}})"}),
             (Events{F(AiStopReason::END_TURN)}));
-  EXPECT_EQ(decodeData(A_, {R"({"type":"content_block_delta","index":0,"delta":{"type":"thinking_delta","thinking":"h"}})",
-                            R"({"type":"content_block_delta","index":0,"delta":{"type":"signature_delta","signature":"s"}})"}),
+  EXPECT_EQ(decodeData(
+                A_, {R"({"type":"content_block_delta","index":0,"delta":{"type":"thinking_delta","thinking":"h"}})",
+                     R"({"type":"content_block_delta","index":0,"delta":{"type":"signature_delta","signature":"s"}})"}),
             (Events{R("h"), F(AiStopReason::END_TURN)}));
 }
 
 TEST(AnthropicDecoderTest, WholeMessagesAndErrors) {
   const auto A_ = AiProtocol::ANTHROPIC_MESSAGES;
-  EXPECT_EQ(decodeData(A_, {R"({"type":"message","content":[{"type":"text","text":"a"},{"type":"tool_use","id":"t","name":"n","input":{"k":[1]}}],"stop_reason":"tool_use"})"}),
-            (Events{T("a"), S(1, "t", "n"), A("{\"k\":[1]}", 1), F(AiStopReason::TOOL_USE)}));
+  EXPECT_EQ(
+      decodeData(
+          A_,
+          {R"({"type":"message","content":[{"type":"text","text":"a"},{"type":"tool_use","id":"t","name":"n","input":{"k":[1]}}],"stop_reason":"tool_use"})"}),
+      (Events{T("a"), S(1, "t", "n"), A("{\"k\":[1]}", 1), F(AiStopReason::TOOL_USE)}));
   EXPECT_EQ(decodeData(A_, {R"({"type":"message","content":[{"type":"text","text":"a"}]})"}),
             (Events{T("a"), F(AiStopReason::UNKNOWN)}));
   const Events err = decodeData(A_, {R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})"});

@@ -1,8 +1,8 @@
 #include "core/ai/ai_tool_router.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "core/ai/ai_toolbox.h"
 #include "tests/core/ai/fake_ai_app_facade.h"
@@ -51,8 +51,7 @@ TEST(AiToolRouterTest, Routes) {
 TEST(AiToolRouterTest, TableNamesEachBuiltinToolOnce) {
   const auto& rules = AiToolRouter::shared().rules();
   ASSERT_EQ(rules.size(), 11u);
-  EXPECT_EQ(rules[0].keywords,
-            (Names{"定位", "分区", "网格", "maidenhead", "cq", "itu", "坐标", "经纬", "我在哪"}));
+  EXPECT_EQ(rules[0].keywords, (Names{"定位", "分区", "网格", "maidenhead", "cq", "itu", "坐标", "经纬", "我在哪"}));
   EXPECT_EQ(rules[1].keywords,
             (Names{"卫星", "过境", "iss", "aos", "los", "转发器", "频率", "amsat", "tle", "仰角", "多普勒", "可打"}));
   EXPECT_EQ(rules[4].keywords, (Names{"qso", "日志", "通联", "联络记录", "通联记录"}));

@@ -1,9 +1,9 @@
 #include "core/ai/ai_toolbox.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "core/ai/ai_tools.h"
 #include "tests/core/ai/fake_ai_app_facade.h"
@@ -30,19 +30,21 @@ TEST(AiToolboxTest, SpecsAreTheTwelveToolsInOrder) {
   FakeAiAppFacade facade;
   AiToolbox box(facade);
   const std::vector<std::string> expected = {
-      "get_zone_info",    "get_satellite_passes", "get_satellite_live", "get_satellite_transmitters",
-      "search_satellites", "get_amsat_status",    "get_ft8_activity",   "get_aprs_stations",
-      "search_qso_log",   "get_utc_time",         "open_screen",        "add_pass_reminder"};
-  const std::vector<std::string> titles = {"分区定位", "卫星过境预测", "卫星实时位置", "转发器频率",
-                                           "搜索卫星", "AMSAT 状态",   "FT8 活动",     "APRS 台站",
-                                           "QSO 日志检索", "当前 UTC 时间", "打开页面", "设置过境提醒"};
+      "get_zone_info",     "get_satellite_passes", "get_satellite_live", "get_satellite_transmitters",
+      "search_satellites", "get_amsat_status",     "get_ft8_activity",   "get_aprs_stations",
+      "search_qso_log",    "get_utc_time",         "open_screen",        "add_pass_reminder"};
+  const std::vector<std::string> titles = {"分区定位",     "卫星过境预测",  "卫星实时位置", "转发器频率",
+                                           "搜索卫星",     "AMSAT 状态",    "FT8 活动",     "APRS 台站",
+                                           "QSO 日志检索", "当前 UTC 时间", "打开页面",     "设置过境提醒"};
   const auto specs = box.specs();
   ASSERT_EQ(specs.size(), expected.size());
   for (std::size_t i = 0; i < specs.size(); ++i) {
     EXPECT_EQ(specs[i].name, expected[i]);
     EXPECT_EQ(specs[i].title, titles[i]);
     EXPECT_FALSE(specs[i].longRunning);
-    const AiToolRisk risk = i == 10 ? AiToolRisk::NAVIGATION : i == 11 ? AiToolRisk::SIDE_EFFECT : AiToolRisk::READ_ONLY;
+    const AiToolRisk risk = i == 10   ? AiToolRisk::NAVIGATION
+                            : i == 11 ? AiToolRisk::SIDE_EFFECT
+                                      : AiToolRisk::READ_ONLY;
     EXPECT_EQ(specs[i].risk, risk) << specs[i].name;
     // Every schema is a JSON object of type "object".
     const auto schemaJson = Json::parse(specs[i].parametersJson);
@@ -72,11 +74,13 @@ TEST(AiToolboxTest, ParameterSchemasAsSentToTheProvider) {
   const auto specs = box.specs();
   ASSERT_EQ(specs.size(), expected.size());
   for (std::size_t i = 0; i < specs.size(); ++i) EXPECT_EQ(specs[i].parametersJson, expected[i]) << specs[i].name;
-  EXPECT_EQ(specs[4].description,
-            "按名称关键词、标签（tag）或是否在境检索当前卫星列表，返回名称、NORAD、模式与状态。可用 tag（AND 组合）：amateur("
-            "业余卫星)、visible(当前在境)、upcoming(有未来过境)、fm/ssb/cw/sstv/aprs/ft8/dstar(模式)、geo(静止/深空)、daylight("
-            "白天过境)、heard(AMSAT 听到)、repeater(有活跃转发器)。max 控制返回条数，默认 20、最大 100；被截断时返回 "
-            "truncated=true 与 total。在境卫星的 AOS 可能已过去，用 visible 与 los 判断；next_aos 仅在未来有值时返回。");
+  EXPECT_EQ(
+      specs[4].description,
+      "按名称关键词、标签（tag）或是否在境检索当前卫星列表，返回名称、NORAD、模式与状态。可用 tag（AND 组合）：amateur("
+      "业余卫星)、visible(当前在境)、upcoming(有未来过境)、fm/ssb/cw/sstv/aprs/ft8/dstar(模式)、geo(静止/"
+      "深空)、daylight("
+      "白天过境)、heard(AMSAT 听到)、repeater(有活跃转发器)。max 控制返回条数，默认 20、最大 100；被截断时返回 "
+      "truncated=true 与 total。在境卫星的 AOS 可能已过去，用 visible 与 los 判断；next_aos 仅在未来有值时返回。");
 }
 
 TEST(AiToolboxTest, UnknownToolAndMalformedArgumentsAreErrorResults) {
@@ -98,7 +102,8 @@ TEST(AiToolboxTest, UnknownToolAndMalformedArgumentsAreErrorResults) {
       {"get_utc_time", "{\"a\":", "工具参数不是合法 JSON：{\"a\":"},
       {"get_utc_time", long500, "工具参数不是合法 JSON：" + std::string(120, 'x')},
       // 130 Chinese characters: cut after 120 UTF-16 units, never inside a character.
-      {"get_utc_time", [] {
+      {"get_utc_time",
+       [] {
          std::string s;
          for (int i = 0; i < 130; ++i) s += "卫";
          return s;
@@ -199,8 +204,8 @@ TEST(AiToolHelpersTest, QsoJson) {
 TEST(AiToolHelpersTest, LookupMessages) {
   FakeAiAppFacade facade;
   EXPECT_EQ(lookup(facade, "ISS"), Lookup(LookupFailed{"卫星列表为空，请先刷新卫星数据"}));
-  facade.satelliteList = {satellite(25544, "ISS (ZARYA)"), satellite(99999, "TEST 25544"),
-                          satellite(43017, "AO-91"), satellite(43137, "AO-92")};
+  facade.satelliteList = {satellite(25544, "ISS (ZARYA)"), satellite(99999, "TEST 25544"), satellite(43017, "AO-91"),
+                          satellite(43137, "AO-92")};
   EXPECT_EQ(lookup(facade, "25544"), Lookup(LookupFound{facade.satelliteList[0]}));
   EXPECT_EQ(lookup(facade, "iss"), Lookup(LookupFound{facade.satelliteList[0]}));
   EXPECT_EQ(lookup(facade, "12345"), Lookup(LookupFailed{"没有找到卫星 \"12345\"，请给出名称或 NORAD 编号"}));
@@ -258,7 +263,8 @@ TEST(AiToolHelpersTest, RecordsAndRounding) {
   EXPECT_TRUE((AiRadioInfo{"", 0, 0, "", "active"}.isActive()));
   EXPECT_FALSE((AiRadioInfo{"", 0, 0, "", "Active"}.isActive()));
   EXPECT_FALSE((AiRadioInfo{"", 0, 0, "", "active "}.isActive()));
-  EXPECT_EQ(toString(AiLocationInfo{39.0, 116.5, 50}), "AiLocationInfo(latitude=39.0, longitude=116.5, altitudeM=50.0)");
+  EXPECT_EQ(toString(AiLocationInfo{39.0, 116.5, 50}),
+            "AiLocationInfo(latitude=39.0, longitude=116.5, altitudeM=50.0)");
   EXPECT_EQ(toString(AiAprsSnapshot{true, {AiAprsStationSummary{"N0CALL", 1, 2, 3, ""}}}),
             "AiAprsSnapshot(connected=true, stations=[AiAprsStationSummary(callsign=N0CALL, latitude=1.0, "
             "longitude=2.0, timestampMs=3, comment=)])");

@@ -1,12 +1,11 @@
 #include "core/ai/ai_tools.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 
-#include "core/ai/ai_satellite_tag.h"
+#include <gtest/gtest.h>
 
+#include "core/ai/ai_satellite_tag.h"
 #include "core/data/satellite/predict/satellite_propagator.h"
 #include "tests/core/ai/fake_ai_app_facade.h"
 
@@ -78,8 +77,8 @@ TEST_F(AiToolsTest, ZoneInfo) {
 
 TEST_F(AiToolsTest, SatelliteArgumentMissingOrUnresolved) {
   facade.satelliteList = {satellite(25544, "ISS"), satellite(43017, "AO-91"), satellite(43137, "AO-92")};
-  for (const char* tool : {"get_satellite_passes", "get_satellite_live", "get_satellite_transmitters",
-                           "get_amsat_status"}) {
+  for (const char* tool :
+       {"get_satellite_passes", "get_satellite_live", "get_satellite_transmitters", "get_amsat_status"}) {
     for (const char* args : {"{}", R"({"satellite":25544})", R"({"satellite":"  "})", R"({"satellite":null})"}) {
       EXPECT_EQ(run(tool, args), error("缺少卫星名称或 NORAD 编号", "缺少参数")) << tool << args;
     }
@@ -110,10 +109,11 @@ TEST_F(AiToolsTest, SatellitePasses) {
   EXPECT_EQ(run("get_satellite_passes", R"({"satellite":"2"})"), r);
 
   r = run("get_satellite_passes", R"({"satellite":"NOW"})");
-  EXPECT_EQ(r.modelText,
-            R"({"satellite":"NOW","passes":[{"aos":"2023-11-14T22:13:10Z","los":"2023-11-14T22:18:20Z",)"
-            R"("in_pass":true,"is_geo":false,"max_elevation":45.49,"aos_azimuth":10,"los_azimuth":200}],)"
-            R"("note":"当前正在过境：aos 是本次过境开始时间（可能已过去），请用 los 判断剩余时间；下一次过境需在本次结束后重新查询"})");
+  EXPECT_EQ(
+      r.modelText,
+      R"({"satellite":"NOW","passes":[{"aos":"2023-11-14T22:13:10Z","los":"2023-11-14T22:18:20Z",)"
+      R"("in_pass":true,"is_geo":false,"max_elevation":45.49,"aos_azimuth":10,"los_azimuth":200}],)"
+      R"("note":"当前正在过境：aos 是本次过境开始时间（可能已过去），请用 los 判断剩余时间；下一次过境需在本次结束后重新查询"})");
   EXPECT_EQ(r.summary, "正在过境 · 最大仰角 45°");
 
   // A non-number elevation cannot be rounded: the toolbox reports the failure.
@@ -134,7 +134,8 @@ TEST_F(AiToolsTest, SatelliteLiveFailuresStopEarly) {
   // A decayed orbit: the model answers no position.
   facade.tleByNorad[25544] = AiTleInfo{TLE_NAME, TLE1, TLE2};
   facade.now = 4102444800000;  // 2100
-  EXPECT_EQ(run("get_satellite_live", R"({"satellite":"ISS"})"), error("轨道计算失败（TLE 可能已过期）", "轨道计算失败"));
+  EXPECT_EQ(run("get_satellite_live", R"({"satellite":"ISS"})"),
+            error("轨道计算失败（TLE 可能已过期）", "轨道计算失败"));
   EXPECT_FALSE(facade.called("radios"));
 }
 
@@ -210,7 +211,8 @@ TEST_F(AiToolsTest, AmsatStatus) {
   EXPECT_EQ(run("get_amsat_status", R"({"satellite":"ISS"})"),
             answer(R"({"satellite":"ISS","status":null})", "ISS 没有状态报告"));
   facade.amsatByNorad[25544] = "Heard";
-  EXPECT_EQ(run("get_amsat_status", R"({"satellite":"25544"})"), answer(R"({"satellite":"ISS","status":"Heard"})", "Heard"));
+  EXPECT_EQ(run("get_amsat_status", R"({"satellite":"25544"})"),
+            answer(R"({"satellite":"ISS","status":"Heard"})", "Heard"));
 }
 
 // ---- search_satellites --------------------------------------------------------------------
@@ -231,8 +233,14 @@ TEST_F(AiToolsTest, SearchPageSize) {
     const char* args;
     int returned;
   } cases[] = {
-      {"{}", 20},         {R"({"max":0})", 1},      {R"({"max":-5})", 1},         {R"({"max":500})", 100},
-      {R"({"max":2.7})", 2}, {R"({"limit":5})", 5}, {R"({"max":"30"})", 30},      {R"({"max":"x","limit":3})", 3},
+      {"{}", 20},
+      {R"({"max":0})", 1},
+      {R"({"max":-5})", 1},
+      {R"({"max":500})", 100},
+      {R"({"max":2.7})", 2},
+      {R"({"limit":5})", 5},
+      {R"({"max":"30"})", 30},
+      {R"({"max":"x","limit":3})", 3},
       {R"({"max":true})", 20},
   };
   for (const auto& c : cases) {
@@ -248,7 +256,8 @@ TEST_F(AiToolsTest, SearchPageSize) {
 TEST_F(AiToolsTest, SearchResultShape) {
   facade.now = 1700000000000;
   AiSatelliteInfo past = withPass(satellite(3, "PAST"), facade.now - 5000, facade.now - 1000, 12);
-  AiSatelliteInfo inView = withPass(satellite(2, "VIEW", "FM, ,SSB"), facade.now - 1000, facade.now + 60000, 30.5, true);
+  AiSatelliteInfo inView =
+      withPass(satellite(2, "VIEW", "FM, ,SSB"), facade.now - 1000, facade.now + 60000, 30.5, true);
   inView.status = "Heard";
   AiSatelliteInfo next = withPass(satellite(1, "NEXT"), facade.now + 1000, facade.now + 60000, 10);
   facade.satelliteList = {past, inView, next};
@@ -286,9 +295,9 @@ TEST_F(AiToolsTest, SearchNothingFound) {
             answer(R"({"total":0,"returned":0,"truncated":false,"tags":["repeater"],"in_pass_count":0,"satellites":[],)"
                    R"("note":"转发器库为空或没有匹配的活跃转发器，可先到卫星页刷新转发器数据"})",
                    "找到 0 颗"));
-  EXPECT_EQ(run("search_satellites", R"({"query":"zzz"})"),
-            answer(R"({"total":0,"returned":0,"truncated":false,"tags":[],"in_pass_count":0,"satellites":[]})",
-                   "找到 0 颗"));
+  EXPECT_EQ(
+      run("search_satellites", R"({"query":"zzz"})"),
+      answer(R"({"total":0,"returned":0,"truncated":false,"tags":[],"in_pass_count":0,"satellites":[]})", "找到 0 颗"));
   facade.station = AiLocationInfo{0, 0, 0};
   EXPECT_EQ(run("search_satellites", R"({"tags":["daylight"]})").summary, "找到 0 颗");
 }
@@ -327,7 +336,8 @@ TEST_F(AiToolsTest, PassReminder) {
   const std::string ambiguous = "卫星名称 \"FUT\" 有歧义，请用 NORAD 编号指定：FUTURE (#4)、FUTURE B (#5)";
   EXPECT_EQ(run("add_pass_reminder", R"({"satellite":"FUT"})"), error(ambiguous, ambiguous));
   facade.actionAnswer = "已开启 FUTURE 的过境提醒";
-  EXPECT_EQ(run("add_pass_reminder", R"({"satellite":"4"})"), answer("已开启 FUTURE 的过境提醒", "已开启 FUTURE 的过境提醒"));
+  EXPECT_EQ(run("add_pass_reminder", R"({"satellite":"4"})"),
+            answer("已开启 FUTURE 的过境提醒", "已开启 FUTURE 的过境提醒"));
   ASSERT_EQ(facade.actions.size(), 1u);
   EXPECT_EQ(facade.actions[0].action, "add_pass_reminder");
   EXPECT_EQ(facade.actions[0].norad, 4);
@@ -340,18 +350,21 @@ TEST_F(AiToolsTest, Ft8Activity) {
   EXPECT_EQ(run("get_ft8_activity", "{}"), error("FT8 模块不可用", "FT8 不可用"));
   AiFt8Snapshot snap;
   snap.decoding = true;
-  snap.decoded = {{100, "CQ BH1ABC OM89", -12, 1500.5}, {300, "CQ JA1XYZ PM95", 3, 800}, {300, "BH1ABC K1ABC R-05", -1, 900}};
+  snap.decoded = {
+      {100, "CQ BH1ABC OM89", -12, 1500.5}, {300, "CQ JA1XYZ PM95", 3, 800}, {300, "BH1ABC K1ABC R-05", -1, 900}};
   snap.qso = {{"BH1ABC", "OM89", "20m", "FT8", 50, true}, {"K1ABC", "", "20m", "ft8", 70, false}};
   facade.ft8 = snap;
   AiToolResult r = run("get_ft8_activity", R"({"callsign":" bh1 "})");
-  EXPECT_EQ(r, answer(R"({"decoding":true,"decoded":[{"time":300,"message":"BH1ABC K1ABC R-05","snr":-1,"freq_hz":900},)"
-                      R"({"time":100,"message":"CQ BH1ABC OM89","snr":-12,"freq_hz":1500.5}],)"
-                      R"("qso":[{"callsign":"BH1ABC","grid":"OM89","band":"20m","mode":"FT8","time":50,"complete":true}]})",
-                      "FT8 解码 2 条，QSO 1 条"));
+  EXPECT_EQ(
+      r, answer(R"({"decoding":true,"decoded":[{"time":300,"message":"BH1ABC K1ABC R-05","snr":-1,"freq_hz":900},)"
+                R"({"time":100,"message":"CQ BH1ABC OM89","snr":-12,"freq_hz":1500.5}],)"
+                R"("qso":[{"callsign":"BH1ABC","grid":"OM89","band":"20m","mode":"FT8","time":50,"complete":true}]})",
+                "FT8 解码 2 条，QSO 1 条"));
   // Equal times keep the snapshot's order; the cap applies to each list.
   r = run("get_ft8_activity", R"({"max":0})");
-  EXPECT_EQ(r.modelText, R"({"decoding":true,"decoded":[{"time":300,"message":"CQ JA1XYZ PM95","snr":3,"freq_hz":800}],)"
-                         R"("qso":[{"callsign":"K1ABC","grid":"","band":"20m","mode":"ft8","time":70,"complete":false}]})");
+  EXPECT_EQ(r.modelText,
+            R"({"decoding":true,"decoded":[{"time":300,"message":"CQ JA1XYZ PM95","snr":3,"freq_hz":800}],)"
+            R"("qso":[{"callsign":"K1ABC","grid":"","band":"20m","mode":"ft8","time":70,"complete":false}]})");
   EXPECT_EQ(run("get_ft8_activity", R"({"max":"15"})").summary, "FT8 解码 3 条，QSO 2 条");
   EXPECT_EQ(run("get_ft8_activity", R"({"callsign":"zz9"})"),
             answer(R"({"decoding":true,"decoded":[],"qso":[],"note":"本次会话还没有 FT8 解码或 QSO 记录"})",
@@ -374,12 +387,15 @@ TEST_F(AiToolsTest, QsoLog) {
                  {"JA1AAA", "", "20m", "CW", 399 * day, true}};
   AiToolResult r = run("search_qso_log", "{}");
   EXPECT_FALSE(r.isError);
-  EXPECT_EQ(r.modelText.rfind(R"({"total":3,"returned":3,"days":30,"truncated":false,"records":[{"callsign":"bh1xyz")", 0), 0u)
+  EXPECT_EQ(
+      r.modelText.rfind(R"({"total":3,"returned":3,"days":30,"truncated":false,"records":[{"callsign":"bh1xyz")", 0),
+      0u)
       << r.modelText;
   EXPECT_EQ(r.summary, "QSO 3 条（共 3）");
   r = run("search_qso_log", R"({"callsign":"BH1","max":1})");
-  EXPECT_EQ(r.modelText, R"({"total":2,"returned":1,"days":30,"truncated":true,"records":[)"
-                         R"({"callsign":"bh1xyz","grid":"","band":"20m","mode":"FT8","time":34646400000,"complete":false}]})");
+  EXPECT_EQ(r.modelText,
+            R"({"total":2,"returned":1,"days":30,"truncated":true,"records":[)"
+            R"({"callsign":"bh1xyz","grid":"","band":"20m","mode":"FT8","time":34646400000,"complete":false}]})");
   EXPECT_EQ(r.summary, "QSO 1 条（共 2）");
   EXPECT_EQ(run("search_qso_log", R"({"days":0})").modelText.substr(0, 50),
             std::string(R"({"total":2,"returned":2,"days":1,"truncated":false,)").substr(0, 50));
@@ -401,8 +417,8 @@ TEST_F(AiToolsTest, AprsStations) {
   EXPECT_FALSE(facade.called("location"));
 
   snap.connected = true;
-  snap.stations = {{"WEST", 0, -1, 10, "  "}, {"HERE", 0, 0, 20, "home"}, {"EAST", 0, 1, 30, ""},
-                   {"FAR", 0, 50, 40, ""}};
+  snap.stations = {
+      {"WEST", 0, -1, 10, "  "}, {"HERE", 0, 0, 20, "home"}, {"EAST", 0, 1, 30, ""}, {"FAR", 0, 50, 40, ""}};
   facade.aprs = snap;
   facade.station = AiLocationInfo{0, 0, 0};
   AiToolResult r = run("get_aprs_stations", R"({"radius_km":200})");
@@ -423,22 +439,30 @@ TEST_F(AiToolsTest, AprsStations) {
   EXPECT_EQ(west.get("comment"), nullptr);
   const Json::Obj& east = *stations.list[2].asObj();
   EXPECT_NEAR(*east.get("bearing")->asNum(), 90, 1e-9);
-  EXPECT_EQ(r.modelText.rfind(R"({"connected":true,"scope":"session","filter_note":"当前为固定范围接收（非以你为中心），仅含本次会话已收到的台站","total":4,"returned":3,"stations":[{"callsign":"HERE","last_report":20,"distance_km":0,"bearing":0,"comment":"home"})", 0), 0u) << r.modelText;
+  EXPECT_EQ(
+      r.modelText.rfind(
+          R"({"connected":true,"scope":"session","filter_note":"当前为固定范围接收（非以你为中心），仅含本次会话已收到的台站","total":4,"returned":3,"stations":[{"callsign":"HERE","last_report":20,"distance_km":0,"bearing":0,"comment":"home"})",
+          0),
+      0u)
+      << r.modelText;
   EXPECT_EQ(r.summary, "APRS 台站 3 个");
 
   // A station exactly at the radius passes; the radius is clamped and must be a number.
   const double eastKm = *east.get("distance_km")->asNum();
   snap.stations = {{"EAST", 0, 1, 30, ""}};
   facade.aprs = snap;
-  EXPECT_EQ(run("get_aprs_stations", R"({"radius_km":)" + Json::num(eastKm).stringify() + "}").summary, "APRS 台站 1 个");
+  EXPECT_EQ(run("get_aprs_stations", R"({"radius_km":)" + Json::num(eastKm).stringify() + "}").summary,
+            "APRS 台站 1 个");
   EXPECT_EQ(run("get_aprs_stations", R"({"radius_km":0.2})").summary, "APRS 台站 0 个");
   EXPECT_EQ(run("get_aprs_stations", R"({"radius_km":"500"})").summary, "APRS 台站 0 个");  // default 100
   snap.stations = {{"FAR", 0, 50, 40, ""}};
   facade.aprs = snap;
   EXPECT_EQ(run("get_aprs_stations", R"({"radius_km":5000})").summary, "APRS 台站 0 个");
   r = run("get_aprs_stations", R"({"radius_km":50})");
-  EXPECT_EQ(r.modelText, R"({"connected":true,"scope":"session","filter_note":"当前为固定范围接收（非以你为中心），仅含本次会话已收到的台站",)"
-                         R"("total":1,"returned":0,"stations":[],"note":"本次会话还没有收到符合范围的 APRS 台站"})");
+  EXPECT_EQ(
+      r.modelText,
+      R"({"connected":true,"scope":"session","filter_note":"当前为固定范围接收（非以你为中心），仅含本次会话已收到的台站",)"
+      R"("total":1,"returned":0,"stations":[],"note":"本次会话还没有收到符合范围的 APRS 台站"})");
   EXPECT_FALSE(r.isError);
 
   // Without a location: no distances, no filter, snapshot order, default cap.
@@ -449,7 +473,8 @@ TEST_F(AiToolsTest, AprsStations) {
   r = run("get_aprs_stations", R"({"radius_km":1})");
   EXPECT_EQ(r.summary, "APRS 台站 10 个");
   EXPECT_EQ(r.modelText.find("distance_km"), std::string::npos);
-  EXPECT_NE(r.modelText.find(R"("total":80,"returned":10,"stations":[{"callsign":"S0","last_report":0},)"), std::string::npos);
+  EXPECT_NE(r.modelText.find(R"("total":80,"returned":10,"stations":[{"callsign":"S0","last_report":0},)"),
+            std::string::npos);
 }
 
 TEST_F(AiToolsTest, HostileArgumentsNeverCrash) {

@@ -1,9 +1,9 @@
 #include "core/ai/json.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace velkor::ai {
 namespace {
@@ -43,17 +43,18 @@ TEST(JsonTest, ParsesAndWritesBackCompactly) {
       {"\"a\nb\"", "\"a\\nb\""},
       {"\"\\/\"", "\"/\""},
       // No-break and ideographic spaces between tokens.
-      {"\xC2\xA0[1,\xE3\x80\x80" "2]", "[1,2]"},
+      {"\xC2\xA0[1,\xE3\x80\x80"
+       "2]",
+       "[1,2]"},
   };
   for (const auto& c : cases) EXPECT_EQ(roundTrip(c.in), c.out) << c.in;
 }
 
 TEST(JsonTest, RefusesMalformedText) {
   const char* bad[] = {
-      "",         " ",        "{} x",     "{}{}",     "[1,]",      "{\"a\":1,}", "{a:1}",
-      "[1 2]",    "tru",      "nul",      "truex",    "\"\\u00zz\"", "\"\\u12",   "\"abc",
-      "\"\\x\"",  "-",        "1e",       "1e+",      "[",         "{\"a\"",     "{\"a\":}",
-      "\"\\",     "+1",       ".5",       "[1]]",
+      "",    " ",      "{} x",        "{}{}",    "[1,]",  "{\"a\":1,}", "{a:1}", "[1 2]", "tru",
+      "nul", "truex",  "\"\\u00zz\"", "\"\\u12", "\"abc", "\"\\x\"",    "-",     "1e",    "1e+",
+      "[",   "{\"a\"", "{\"a\":}",    "\"\\",    "+1",    ".5",         "[1]]",
   };
   for (const char* text : bad) EXPECT_FALSE(Json::parse(text).has_value()) << text;
 }
@@ -106,7 +107,7 @@ TEST(JsonTest, BuildersChainAndShareNodes) {
             "\"a\":[\"a\",{\"x\":1,\"y\":false}]}");
   EXPECT_TRUE(root.asObj()->get("o")->asObj() == inner.asObj());
   EXPECT_EQ(root.asObj()->get("missing"), nullptr);
-  EXPECT_EQ(root.asObj()->getStr("i"), nullptr);  // a number is not a string
+  EXPECT_EQ(root.asObj()->getStr("i"), nullptr);   // a number is not a string
   EXPECT_FALSE(Json::object() == Json::object());  // identity
 }
 

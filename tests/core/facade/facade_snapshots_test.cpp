@@ -1,10 +1,10 @@
 #include "core/facade/facade_snapshots.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 #include "core/data/zone/zone_info.h"
 

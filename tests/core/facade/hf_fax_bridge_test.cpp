@@ -1,9 +1,9 @@
 #include "core/facade/hf_fax_bridge.h"
 
+#include <gtest/gtest.h>
+
 #include "core/shared/pcm16.h"
 #include "tests/core/data/sstv/fax_signal.h"
-
-#include <gtest/gtest.h>
 
 using namespace velkor::facade;
 using velkor::shared::floatsToPcm16;

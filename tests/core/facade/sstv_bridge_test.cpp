@@ -1,11 +1,11 @@
 #include "core/facade/sstv_bridge.h"
 
-#include "core/shared/pcm16.h"
-#include "tests/core/data/sstv/test_card.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "core/shared/pcm16.h"
+#include "tests/core/data/sstv/test_card.h"
 
 using namespace velkor::facade;
 using velkor::shared::floatsToPcm16;
@@ -47,11 +47,11 @@ TEST(SstvBridge, ModesListTheWholeTable) {
 
 TEST(SstvBridge, EncodeRejectsUnusableArguments) {
   const std::vector<std::int32_t> px(4, 0x123456);
-  EXPECT_TRUE(SstvBridge::encodePcm(px, 2, 2, 0, 0.0).empty());    // no mode
-  EXPECT_TRUE(SstvBridge::encodePcm(px, 2, 2, 1, 0.0).empty());    // unknown code
-  EXPECT_TRUE(SstvBridge::encodePcm(px, 0, 2, 2, 0.0).empty());    // width 0
-  EXPECT_TRUE(SstvBridge::encodePcm(px, 2, -1, 2, 0.0).empty());   // negative height
-  EXPECT_TRUE(SstvBridge::encodePcm(px, 5, 1, 2, 0.0).empty());    // one pixel short
+  EXPECT_TRUE(SstvBridge::encodePcm(px, 2, 2, 0, 0.0).empty());          // no mode
+  EXPECT_TRUE(SstvBridge::encodePcm(px, 2, 2, 1, 0.0).empty());          // unknown code
+  EXPECT_TRUE(SstvBridge::encodePcm(px, 0, 2, 2, 0.0).empty());          // width 0
+  EXPECT_TRUE(SstvBridge::encodePcm(px, 2, -1, 2, 0.0).empty());         // negative height
+  EXPECT_TRUE(SstvBridge::encodePcm(px, 5, 1, 2, 0.0).empty());          // one pixel short
   EXPECT_TRUE(SstvBridge::encodePcm(px, 65536, 65536, 2, 0.0).empty());  // no overflow
   EXPECT_EQ(SstvBridge::encodePcm(px, 2, 2, 2, 0.0).size(), 859200u);
   // Longer arrays are fine; the extra values are never read.

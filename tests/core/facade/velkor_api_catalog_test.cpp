@@ -1,9 +1,9 @@
 // The facade's element-set loads: one group, and the catalogue merged from three groups.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/facade/velkor_api.h"
 #include "tests/support/fake_http_transport.h"
@@ -183,8 +183,8 @@ TEST_F(VelkorApiCatalogTest, FetchTlesPicksTheGroupByWireName) {
     const char* group;
     const char* firstName;
   };
-  for (const Case& c : {Case{"  WEATHER ", "WX 500"}, Case{"weather", "WX 500"}, Case{"nonsense", "AM 1"},
-                        Case{"", "AM 1"}}) {
+  for (const Case& c :
+       {Case{"  WEATHER ", "WX 500"}, Case{"weather", "WX 500"}, Case{"nonsense", "AM 1"}, Case{"", "AM 1"}}) {
     int calls = 0;
     api.fetchTles(c.group, true, NOW, [&](const TleListSnapshot& s) {
       ++calls;

@@ -1,10 +1,10 @@
 // The facade's positions, tracks and pass lists.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/facade/velkor_api.h"
 #include "tests/support/tle_factory.h"
@@ -64,14 +64,12 @@ TEST(VelkorApiOrbitTest, TrackSamplesAndStepLimit) {
     std::size_t samples;
   };
   const Case cases[] = {
-      {600'000, 60, 11},      // 0, 60 000, …, 600 000
-      {630'000, 60, 11},      // the end is not a sample when not a whole step away
-      {600'000, 0, 0},        // step below 1 s
-      {600'000, -5, 0},
-      {0, 60, 0},             // empty interval
-      {-60'000, 60, 0},
-      {2'000'000, 1, 2001},   // 2 000 steps exactly
-      {2'001'000, 1, 0},      // 2 001 steps
+      {600'000, 60, 11},                        // 0, 60 000, …, 600 000
+      {630'000, 60, 11},                        // the end is not a sample when not a whole step away
+      {600'000, 0, 0},                          // step below 1 s
+      {600'000, -5, 0},  {0, 60, 0},            // empty interval
+      {-60'000, 60, 0},  {2'000'000, 1, 2001},  // 2 000 steps exactly
+      {2'001'000, 1, 0},                        // 2 001 steps
   };
   for (const auto& c : cases) {
     const auto track = VelkorApi::satelliteTrack(tle, LAT, LON, ALT, EPOCH_MS, EPOCH_MS + c.spanMs, c.stepSeconds);
@@ -173,8 +171,8 @@ TEST(VelkorApiOrbitTest, AcrossSatellitesOrdersPassesInProgressFirstThenByAos) {
 TEST(VelkorApiOrbitTest, OrbitOperationsRunOnManyThreadsAtOnce) {
   std::vector<TleRecord> tles;
   for (std::int32_t i = 0; i < 40; ++i) {
-    tles.push_back(testing::makeRecord(
-        OrbitSpec{100 + i, 30.0 + i, i * 9.0, 0.001, 0, i * 17.0, 14.2 + 0.03 * i, 1.5}));
+    tles.push_back(
+        testing::makeRecord(OrbitSpec{100 + i, 30.0 + i, i * 9.0, 0.001, 0, i * 17.0, 14.2 + 0.03 * i, 1.5}));
   }
   VelkorApi& api = VelkorApi::shared();
   const auto tle = linesOf(tles[7]);

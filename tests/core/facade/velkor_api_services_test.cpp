@@ -1,8 +1,8 @@
 // The facade's network services: one answer each, and the no-transport answer at once.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/facade/velkor_api.h"
 #include "tests/support/fake_http_transport.h"

@@ -1,9 +1,9 @@
 // The facade's synchronous table, name, category and zone operations.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/facade/velkor_api.h"
 #include "core/shared/category_config_codec.h"
@@ -55,16 +55,18 @@ TEST(VelkorApiTablesTest, CategoryAddGeneratesAnIdOnlyWhenBlank) {
     for (char c : id.substr(5)) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-') << id;
     EXPECT_GE(std::stoll(randomPart, nullptr, 36), 65536);
   }
-  EXPECT_EQ(VelkorApi::categoryAdd("not json", "我的关注", "builtin:starred"),
-            R"({"categories":[{"id":"builtin:starred","name":"我的关注","sortOrder":0}],"membership":{},"reminderFlags":[]})");
+  EXPECT_EQ(
+      VelkorApi::categoryAdd("not json", "我的关注", "builtin:starred"),
+      R"({"categories":[{"id":"builtin:starred","name":"我的关注","sortOrder":0}],"membership":{},"reminderFlags":[]})");
 }
 
 TEST(VelkorApiTablesTest, CategoryEditsRoundTripThroughTheJsonText) {
   std::string json = VelkorApi::categoryAdd("", "Linear", "user-a");
   json = VelkorApi::categoryToggleAssignment(json, 7530, "user-a");
   json = VelkorApi::categoryToggleReminder(json, 7530);
-  EXPECT_EQ(json,
-            R"({"categories":[{"id":"user-a","name":"Linear","sortOrder":0}],"membership":{"7530":["user-a"]},"reminderFlags":[7530]})");
+  EXPECT_EQ(
+      json,
+      R"({"categories":[{"id":"user-a","name":"Linear","sortOrder":0}],"membership":{"7530":["user-a"]},"reminderFlags":[7530]})");
   EXPECT_EQ(VelkorApi::categoryIdsOf(json, 7530), R"(["user-a"])");
   EXPECT_EQ(VelkorApi::categoryIdsOf(json, 25544), "[]");
   EXPECT_EQ(VelkorApi::categorySatelliteCount(json, "user-a"), 1);

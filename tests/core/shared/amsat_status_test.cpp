@@ -82,10 +82,13 @@ TEST(AmsatStatusTest, HostIsASetting) {
   net::ServiceHosts hosts;
   hosts.amsat = "status.test";
   int calls = 0;
-  AmsatStatus::fetchSummary(transport, 6, [&](const AmsatStatusSnapshot& s) {
-    ++calls;
-    EXPECT_EQ(s.error, "无法连接：https://status.test/status/api/v1/summary.php?hours=6");
-  }, hosts);
+  AmsatStatus::fetchSummary(
+      transport, 6,
+      [&](const AmsatStatusSnapshot& s) {
+        ++calls;
+        EXPECT_EQ(s.error, "无法连接：https://status.test/status/api/v1/summary.php?hours=6");
+      },
+      hosts);
   EXPECT_EQ(calls, 1);
   int noTransport = 0;
   AmsatStatus::fetchSummary(nullptr, 24, [&](const AmsatStatusSnapshot& s) {

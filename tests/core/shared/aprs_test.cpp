@@ -1,13 +1,13 @@
 #include "core/shared/aprs.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/shared/text/text.h"
 #include "tests/support/tsv.h"
@@ -22,8 +22,7 @@ void PrintTo(const AprsParsedPacket& p, std::ostream* os) { *os << toString(p); 
 TEST(AprsFormatTest, LoginLines) {
   EXPECT_EQ(Aprs::formatLogin("N0CALL", "9", "-1", "Velkor"), "user N0CALL-9 pass -1 vers Velkor 1.0");
   EXPECT_EQ(Aprs::formatLogin("N0CALL", "", "-1", "   "), "user N0CALL pass -1 vers Velkor 1.0");
-  EXPECT_EQ(Aprs::formatLogin("N0CALL", "", "12345", " Velkor 2.3\t"),
-            "user N0CALL pass 12345 vers Velkor 2.3");
+  EXPECT_EQ(Aprs::formatLogin("N0CALL", "", "12345", " Velkor 2.3\t"), "user N0CALL pass 12345 vers Velkor 2.3");
   EXPECT_EQ(Aprs::formatCallSsid("bg1abc", "10"), "bg1abc-10");
   EXPECT_EQ(Aprs::READ_ONLY_PASSCODE, "-1");
 }
@@ -38,8 +37,7 @@ TEST(AprsFormatTest, MessageLines) {
 TEST(AprsFormatTest, LineBreaksAndNulNeverReachTheServer) {
   const std::string evil = std::string("hi\r\nN0CALL>APRS:!fake\n") + '\0' + "x";
   EXPECT_EQ(Aprs::formatMessage("BLN1\r", evil, "1\n2"), ":BLN1     :hiN0CALL>APRS:!fakex{12}");
-  EXPECT_EQ(Aprs::formatLogin("N0CALL\n", "9\r", "-1\r\n", "Velkor\n2"),
-            "user N0CALL-9 pass -1 vers Velkor2 1.0");
+  EXPECT_EQ(Aprs::formatLogin("N0CALL\n", "9\r", "-1\r\n", "Velkor\n2"), "user N0CALL-9 pass -1 vers Velkor2 1.0");
   for (bool compressed : {false, true}) {
     const std::string line = Aprs::formatPosition(1, 2, "/\n", ">\r", evil, compressed);
     EXPECT_EQ(line.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << line;
@@ -47,8 +45,7 @@ TEST(AprsFormatTest, LineBreaksAndNulNeverReachTheServer) {
 }
 
 TEST(AprsFormatTest, UncompressedPositions) {
-  EXPECT_EQ(Aprs::formatPosition(39.9042, 116.4074, "/", ">", "Velkor", false),
-            "!3954.25N/11624.44E>Velkor");
+  EXPECT_EQ(Aprs::formatPosition(39.9042, 116.4074, "/", ">", "Velkor", false), "!3954.25N/11624.44E>Velkor");
   EXPECT_EQ(Aprs::formatPosition(-33.8688, -70.6693, "/", ">", "", false), "!3352.13S/07040.16W>");
   // Minutes that would round to 60.00 carry into the degrees.
   EXPECT_EQ(Aprs::formatPosition(10.99999, 0, "/", ">", "", false), "!1100.00N/00000.00E>");
@@ -121,8 +118,8 @@ TEST(AprsFormatTest, HostPortAndFrequency) {
 
 namespace {
 
-AprsParsedPacket position(std::string source, double lat, double lon, std::string table,
-                          std::string code, std::string comment) {
+AprsParsedPacket position(std::string source, double lat, double lon, std::string table, std::string code,
+                          std::string comment) {
   AprsParsedPacket p;
   p.type = "position";
   p.source = std::move(source);
@@ -160,9 +157,9 @@ TEST(AprsParserTest, PositionReports) {
             position("N0CALL-9", 49.05833333333333, -72.02916666666667, "/", "-", "Test"));
   // Time stamps of all three kinds, with messaging "=" and "@".
   const auto expected = position("DB0XYZ", 49.05833333333333, -72.02916666666667, "/", ">", "mobile");
-  for (const char* info : {"@092345z4903.50N/07201.75W>mobile", "/092345z4903.50N/07201.75W>mobile",
-                           "@234517h4903.50N/07201.75W>mobile", "/092345/4903.50N/07201.75W>mobile",
-                           "=4903.50N/07201.75W>mobile"}) {
+  for (const char* info :
+       {"@092345z4903.50N/07201.75W>mobile", "/092345z4903.50N/07201.75W>mobile", "@234517h4903.50N/07201.75W>mobile",
+        "/092345/4903.50N/07201.75W>mobile", "=4903.50N/07201.75W>mobile"}) {
     EXPECT_EQ(Aprs::parsePacket(std::string("DB0XYZ>APDR16,TCPIP*,qAC,T2TOKYO:") + info), expected) << info;
   }
   // Southern and western hemispheres, alternate table, nothing after the symbol.
@@ -190,14 +187,11 @@ TEST(AprsParserTest, AltitudeCourseAndSpeed) {
 TEST(AprsParserTest, MessagesAcksAndRejects) {
   EXPECT_EQ(Aprs::parsePacket("N0CALL>APRS::BLN1     :hello{12"), message("N0CALL", "BLN1", "hello", "12"));
   EXPECT_EQ(Aprs::parsePacket("N0CALL>APRS::N0CALL-10:ack12"), message("N0CALL", "N0CALL-10", "ack12", ""));
-  EXPECT_EQ(Aprs::parsePacket("N0CALL>APRS::N0CALL-10:rej7{AB}"),
-            message("N0CALL", "N0CALL-10", "rej7{AB}", ""));
-  EXPECT_EQ(Aprs::parsePacket("N0CALL>APRS::N0CALL-10:hi{ABCDEF"),
-            message("N0CALL", "N0CALL-10", "hi{ABCDEF", ""));
+  EXPECT_EQ(Aprs::parsePacket("N0CALL>APRS::N0CALL-10:rej7{AB}"), message("N0CALL", "N0CALL-10", "rej7{AB}", ""));
+  EXPECT_EQ(Aprs::parsePacket("N0CALL>APRS::N0CALL-10:hi{ABCDEF"), message("N0CALL", "N0CALL-10", "hi{ABCDEF", ""));
   EXPECT_EQ(Aprs::parsePacket("N0CALL>APRS::N0CALL-10:"), message("N0CALL", "N0CALL-10", "", ""));
   EXPECT_EQ(Aprs::parsePacket("N0CALL>APRS::N0CALL-10"), unsupported("N0CALL"));
-  EXPECT_EQ(Aprs::parsePacket("BG1ABC-5>APRS,TCPIP*::BG2DEF   :你好{3"),
-            message("BG1ABC-5", "BG2DEF", "你好", "3"));
+  EXPECT_EQ(Aprs::parsePacket("BG1ABC-5>APRS,TCPIP*::BG2DEF   :你好{3"), message("BG1ABC-5", "BG2DEF", "你好", "3"));
   const auto ack = Aprs::parsePacket("KB2ICI-14>APRS::WU2Z     :ack003");
   EXPECT_TRUE(ack.isAck);
   EXPECT_FALSE(ack.isRej);
@@ -210,12 +204,12 @@ TEST(AprsParserTest, EverythingElseIsUnsupported) {
       {"N0CALL-1 no header at all", "N0CALL-1 no header at all"},
       {"N0CALL>APRS:", "N0CALL"},
       {"N0CALL>APRS:!/5L!!<*e7>7P[", "N0CALL"},                         // compressed
-      {"N0CALL>APRS:`(_fn\"Oj/]", "N0CALL"},                             // Mic-E
+      {"N0CALL>APRS:`(_fn\"Oj/]", "N0CALL"},                            // Mic-E
       {"N0CALL>APRS:;LEADER   *092345z4903.50N/07201.75W>", "N0CALL"},  // object
       {"N0CALL>APRS:>status text", "N0CALL"},
       {"N0CALL>APRS:!4903.5N/07201.75W-", "N0CALL"},
-      {"N0CALL>APRS:!4903.50N/07201.75W", "N0CALL"},                    // no symbol code
-      {"N0CALL>APRS:!4903.50N\n07201.75W-", "N0CALL"},                  // line end as symbol
+      {"N0CALL>APRS:!4903.50N/07201.75W", "N0CALL"},    // no symbol code
+      {"N0CALL>APRS:!4903.50N\n07201.75W-", "N0CALL"},  // line end as symbol
       {"NOHEADER:!", "NOHEADER"},
       {"N0CALL>APRS:TheNet X-1J4  (BFLD)!4903.50N/07201.75Wn", "N0CALL"},  // first character
       // Minutes of 60 or more are no coordinate, as direwolf's decode_aprs refuses them.

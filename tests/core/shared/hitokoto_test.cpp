@@ -1,15 +1,15 @@
 #include "core/shared/hitokoto.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/fake_http_transport.h"
 
 using namespace velkor::shared;
-using velkor::testing::FakeHttpTransport;
 using net::HttpResponse;
+using velkor::testing::FakeHttpTransport;
 
 namespace velkor::shared {
 void PrintTo(const DailyQuoteSnapshot& s, std::ostream* os) { *os << toString(s); }

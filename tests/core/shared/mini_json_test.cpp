@@ -1,10 +1,10 @@
 #include "core/shared/mini_json.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace velkor::shared {
 namespace {
@@ -83,8 +83,8 @@ TEST(MiniJsonTest, RepeatedKeyKeepsFirstPlaceAndTakesLaterValue) {
 
 TEST(MiniJsonTest, Numbers) {
   const std::vector<std::pair<std::string, double>> cases = {
-      {R"({"a":-5})", -5},   {R"({"a":1e3})", 1000}, {R"({"a":01})", 1},     {R"({"a":5.})", 5},
-      {R"({"a":.5})", 0.5},  {R"({"a":+7})", 7},     {R"({"a":2E-2})", 0.02}, {R"({"a":-0})", -0.0},
+      {R"({"a":-5})", -5},  {R"({"a":1e3})", 1000}, {R"({"a":01})", 1},      {R"({"a":5.})", 5},
+      {R"({"a":.5})", 0.5}, {R"({"a":+7})", 7},     {R"({"a":2E-2})", 0.02}, {R"({"a":-0})", -0.0},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(numberOf(text), expected) << text;
   EXPECT_TRUE(std::signbit(numberOf(R"({"a":-0})")));
@@ -148,11 +148,8 @@ TEST(MiniJsonTest, GrammarFailuresCarryPositionAndExpectation) {
   for (const auto& [text, message] : objectCases) EXPECT_EQ(objectFailure(text), message) << text;
 
   const std::vector<std::pair<std::string, std::string>> arrayCases = {
-      {"[1,]", syntaxError(3, "数字")},
-      {"[1 2]", syntaxError(3, "数组分隔符")},
-      {"[1,", syntaxError(3, "输入结束")},
-      {"[", syntaxError(1, "输入结束")},
-      {"{}", syntaxError(0, "'['")},
+      {"[1,]", syntaxError(3, "数字")},  {"[1 2]", syntaxError(3, "数组分隔符")}, {"[1,", syntaxError(3, "输入结束")},
+      {"[", syntaxError(1, "输入结束")}, {"{}", syntaxError(0, "'['")},
   };
   for (const auto& [text, message] : arrayCases) EXPECT_EQ(arrayFailure(text), message) << text;
 }

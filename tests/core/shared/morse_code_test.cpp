@@ -1,12 +1,12 @@
 #include "core/shared/morse_code.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/shared/text/text.h"
 #include "tests/support/tsv.h"
@@ -48,10 +48,11 @@ TEST(MorseCodeTest, EncodeAndToMorse) {
       {" \t\n", ""},
       {"BLUE", "-... .-.. ..- ."},
       // Characters outside the table: mark, hexadecimal code point, mark.
-      {"é", "..-- -.-. ----. ..--"},                       // upper-cased to U+00C9
+      {"é", "..-- -.-. ----. ..--"},  // upper-cased to U+00C9
       {"É1", "..-- -.-. ----. ..-- .----"},
-      {"中\xE3\x80\x80文", "..-- ....- . ..--- -.. ..-- ..-- ...-- ----- ----- ----- ..-- "
-                            "..-- -.... ..... ---.. --... ..--"},  // U+3000 stays in the word
+      {"中\xE3\x80\x80文",
+       "..-- ....- . ..--- -.. ..-- ..-- ...-- ----- ----- ----- ..-- "
+       "..-- -.... ..... ---.. --... ..--"},                           // U+3000 stays in the word
       {"\xF0\x9F\x98\x80", "..-- .---- ..-. -.... ----- ----- ..--"},  // one escape, not two
       {"ß", "... ..."},
   };
@@ -69,11 +70,11 @@ TEST(MorseCodeTest, Decode) {
       {"...//...", "S  S"},
       {"..- .-.", "UR"},
       {"..-", "U"},
-      {"..- .-", "UA"},                  // no longer an escape
-      {"........", ""},                  // not in the table
+      {"..- .-", "UA"},  // no longer an escape
+      {"........", ""},  // not in the table
       {" / .- / ", "A"},
-      {"..-- .-", "\n"},                 // an escape without its closing mark still reads
-      {"..-- ..--", ""},                 // no digits: nothing
+      {"..-- .-", "\n"},                                      // an escape without its closing mark still reads
+      {"..-- ..--", ""},                                      // no digits: nothing
       {"..-- ...-- ----- ----- ----- ..--", "\xE3\x80\x80"},  // escaped U+3000 is kept
       // Beyond U+10FFFF, surrogates and endless digit runs never stop the program.
       {"..-- .---- .---- ----- ----- ----- ----- ..--", "\xEF\xBF\xBD"},
@@ -87,7 +88,9 @@ TEST(MorseCodeTest, Decode) {
 // and so does any text with characters outside the table.
 TEST(MorseCodeTest, EncodeDecodeRoundTrips) {
   for (const char* t : {"BLUE", "VU2ABC", "UDP", "U2 U0 UA UF", "CQ DE BG4ABC K", "É1", "Ü5", "73 ES 中文 😀!",
-                        "A\xE3\x80\x80" "B", "(1/2)=?"}) {
+                        "A\xE3\x80\x80"
+                        "B",
+                        "(1/2)=?"}) {
     EXPECT_EQ(MorseCode::decode(MorseCode::encode(t)), velkor::shared::text::toUpper(t)) << t;
   }
   std::string pool;

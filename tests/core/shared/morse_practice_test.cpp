@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/shared/morse_code.h"
 
@@ -8,9 +8,7 @@ using namespace velkor::shared;
 
 namespace {
 
-bool allFrom(const std::string& s, std::string_view pool) {
-  return s.find_first_not_of(pool) == std::string::npos;
-}
+bool allFrom(const std::string& s, std::string_view pool) { return s.find_first_not_of(pool) == std::string::npos; }
 
 std::vector<std::string> words(const std::string& s) {
   std::vector<std::string> out;
@@ -94,8 +92,8 @@ TEST(MorsePracticeTest, GroupsCallsignsAndSentences) {
   // One sentence below 100, two at 100: count the fixed phrase each template holds once.
   auto sentences = [](const std::string& t) {
     int n = 0;
-    for (std::string_view phrase : {"CQ CQ CQ DE", "= UR RST 599 599 =", "TNX FER RPT",
-                                    "73 ES TNX FER QSO", "= NR ? BK"}) {
+    for (std::string_view phrase :
+         {"CQ CQ CQ DE", "= UR RST 599 599 =", "TNX FER RPT", "73 ES TNX FER QSO", "= NR ? BK"}) {
       for (auto at = t.find(phrase); at != std::string::npos; at = t.find(phrase, at + 1)) ++n;
     }
     return n;

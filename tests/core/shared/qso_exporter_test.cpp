@@ -1,7 +1,5 @@
 #include "core/shared/qso_exporter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +7,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/shared/text/text.h"
 
@@ -98,8 +98,8 @@ void expectWellFormedAdx(const std::string& xml) {
       ASSERT_TRUE(text::isValidUtf8(body));
       for (std::size_t at = 0; at < body.size();) {
         const char32_t cp = text::decodeUtf8(body, at);
-        ASSERT_TRUE(cp == 0x9 || cp == 0xA || (cp >= 0x20 && cp <= 0xD7FF) ||
-                    (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000)
+        ASSERT_TRUE(cp == 0x9 || cp == 0xA || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+                    cp >= 0x10000)
             << body;
       }
       pos = bodyEnd + close.size();
@@ -240,8 +240,12 @@ TEST(QsoExporterTest, RandomTextStaysWellFormed) {
       for (char& c : s) c = static_cast<char>(rng() % 3 ? "<>&;\"'\r\n\t\x01 A9"[rng() % 14] : rng());
       return s;
     };
-    QsoRecord r{ "K" + junk(), junk(), junk(), junk(), junk(), static_cast<std::int64_t>(rng()), junk(),
-                 static_cast<std::int64_t>(rng()) * 1000, (rng() & 1) != 0, junk(), junk(), junk()};
+    QsoRecord r{"K" + junk(),     junk(),
+                junk(),           junk(),
+                junk(),           static_cast<std::int64_t>(rng()),
+                junk(),           static_cast<std::int64_t>(rng()) * 1000,
+                (rng() & 1) != 0, junk(),
+                junk(),           junk()};
     records.push_back(r);
   }
   const std::string adx = QsoExporter::exportXml(records);
@@ -258,9 +262,16 @@ TEST(QsoExporterTest, RandomTextStaysWellFormed) {
 
 TEST(QsoExporterTest, FrequencyText) {
   const std::pair<std::int64_t, const char*> cases[] = {
-      {14074000, "14.074"}, {7000000, "7"},     {144390000, "144.39"},     {1, "0.000001"},
-      {0, "0"},             {-1, "-0.000001"}, {-7074000, "-7.074"},      {10489750500, "10489.7505"},
-      {INT64_MIN, "-9223372036854.775808"},   {INT64_MAX, "9223372036854.775807"},
+      {14074000, "14.074"},
+      {7000000, "7"},
+      {144390000, "144.39"},
+      {1, "0.000001"},
+      {0, "0"},
+      {-1, "-0.000001"},
+      {-7074000, "-7.074"},
+      {10489750500, "10489.7505"},
+      {INT64_MIN, "-9223372036854.775808"},
+      {INT64_MAX, "9223372036854.775807"},
   };
   for (const auto& [hz, textMhz] : cases) EXPECT_EQ(QsoExporter::formatMhz(hz), textMhz) << hz;
 }

@@ -1,8 +1,8 @@
 #include "core/shared/satellite_category.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "core/shared/category_config_codec.h"
 
@@ -130,9 +130,9 @@ TEST(CategoryConfigCodecTest, DecodeKeepsWhatFitsAndDropsTheRest) {
             std::numeric_limits<std::int32_t>::max());
 
   // Same id twice stays twice; keys that read as one number give one entry in the first place.
-  const Config merged = CategoryConfigCodec::decode(
-      R"({"categories":[{"id":"a"},{"id":"a"},{"id":5},{"id":"  "},7,{"id":"b"}],)"
-      R"("membership":{"9":["a"],"25544":["a"],"025544":["b","b"," ",3],"+9":[]}})");
+  const Config merged =
+      CategoryConfigCodec::decode(R"({"categories":[{"id":"a"},{"id":"a"},{"id":5},{"id":"  "},7,{"id":"b"}],)"
+                                  R"("membership":{"9":["a"],"25544":["a"],"025544":["b","b"," ",3],"+9":[]}})");
   EXPECT_EQ(merged.categories.size(), 3u);
   EXPECT_EQ(merged.categorizedCatalogNumbers().items(), (std::vector<std::int32_t>{9, 25544}));
   EXPECT_EQ(merged.categoryIdsOf(25544), (Config::IdSet{"b"}));

@@ -1,8 +1,8 @@
 #include "core/shared/satnogs_transmitters.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/fake_http_transport.h"
 
@@ -24,8 +24,9 @@ Transmitter only(const std::string& json) {
 }
 
 TEST(SatnogsTransmittersTest, ParsesAChannel) {
-  EXPECT_EQ(only(R"([{"norad_cat_id":"25544","downlink_low":145800000,"mode":"FM","status":" Active ","invert":"TRUE"}])"),
-            (Transmitter{25544, "FM 145.800 MHz", "FM", 0, 145800000, true, "active"}));
+  EXPECT_EQ(
+      only(R"([{"norad_cat_id":"25544","downlink_low":145800000,"mode":"FM","status":" Active ","invert":"TRUE"}])"),
+      (Transmitter{25544, "FM 145.800 MHz", "FM", 0, 145800000, true, "active"}));
   EXPECT_TRUE(only(R"([{"norad_cat_id":1,"uplink_low":"435000000","status":"Active"}])").isActive());
   // The uplink mode comes first, and the name falls back to the description.
   EXPECT_EQ(only(R"([{"norad_cat_id":7,"uplink_low":145825600,"uplink_mode":" [AFSK] ","downlink_mode":"FM",)"
@@ -49,8 +50,12 @@ TEST(SatnogsTransmittersTest, NamesAndStatusFallBack) {
   EXPECT_EQ(only(R"([{"norad_cat_id":9,"downlink_low":1005000}])").name, "1.005 MHz");
 
   const std::vector<std::pair<std::string, std::string>> statuses = {
-      {R"("status":5)", "unknown"}, {R"("status":" ")", "unknown"}, {R"("status":"NULL")", "unknown"},
-      {R"("status":null)", "unknown"}, {R"("status":"Re-entered")", "re-entered"}, {"", "unknown"},
+      {R"("status":5)", "unknown"},
+      {R"("status":" ")", "unknown"},
+      {R"("status":"NULL")", "unknown"},
+      {R"("status":null)", "unknown"},
+      {R"("status":"Re-entered")", "re-entered"},
+      {"", "unknown"},
   };
   for (const auto& [fields, status] : statuses) {
     std::string json = R"([{"norad_cat_id":9,"downlink_low":1)" + (fields.empty() ? "" : "," + fields) + "}]";
@@ -78,7 +83,7 @@ TEST(SatnogsTransmittersTest, SkipsUnusableElements) {
 
 struct FetchCase {
   std::string what;
-  std::optional<HttpResponse> mirror;   // absent: transport error
+  std::optional<HttpResponse> mirror;  // absent: transport error
   std::optional<HttpResponse> satnogs;
   TransmitterSnapshot expected;
 };
@@ -88,19 +93,29 @@ TEST(SatnogsTransmittersTest, SourceChainAnswersOnceWithEverySourcesText) {
   const std::string satnogsDown = SATNOGS + " → 无法连接：" + SATNOGS;
   const std::vector<FetchCase> cases = {
       {"mirror ok", HttpResponse{200, VALID, std::nullopt}, std::nullopt, {{ISS_VOICE}, std::nullopt}},
-      {"404 then ok", HttpResponse{404, std::nullopt, std::nullopt}, HttpResponse{200, VALID, std::nullopt},
+      {"404 then ok",
+       HttpResponse{404, std::nullopt, std::nullopt},
+       HttpResponse{200, VALID, std::nullopt},
        {{ISS_VOICE}, std::nullopt}},
-      {"empty list then ok", HttpResponse{200, "[]", std::nullopt}, HttpResponse{200, VALID, std::nullopt},
+      {"empty list then ok",
+       HttpResponse{200, "[]", std::nullopt},
+       HttpResponse{200, VALID, std::nullopt},
        {{ISS_VOICE}, std::nullopt}},
       {"both down", std::nullopt, std::nullopt, {{}, mirrorDown + "；" + satnogsDown}},
-      {"404 text, 503 error", HttpResponse{404, "Not Found", std::nullopt}, HttpResponse{503, "x", "服务不可用"},
+      {"404 text, 503 error",
+       HttpResponse{404, "Not Found", std::nullopt},
+       HttpResponse{503, "x", "服务不可用"},
        {{}, MIRROR + " → HTTP 404；" + SATNOGS + " → 服务不可用"}},
-      {"no body, blank body", HttpResponse{204, std::nullopt, std::nullopt}, HttpResponse{200, " \n", std::nullopt},
+      {"no body, blank body",
+       HttpResponse{204, std::nullopt, std::nullopt},
+       HttpResponse{200, " \n", std::nullopt},
        {{}, MIRROR + " → HTTP 204；" + SATNOGS + " → 响应为空"}},
-      {"not an array, cut short", HttpResponse{200, R"({"a":1})", std::nullopt},
+      {"not an array, cut short",
+       HttpResponse{200, R"({"a":1})", std::nullopt},
        HttpResponse{200, R"([{"name":"x)", std::nullopt},
        {{}, MIRROR + " → 解析失败：JSON 解析失败（位置 0，期望 '['）；" + SATNOGS + " → 解析失败：null"}},
-      {"nothing usable", HttpResponse{200, R"([{"norad_cat_id":0}])", std::nullopt},
+      {"nothing usable",
+       HttpResponse{200, R"([{"norad_cat_id":0}])", std::nullopt},
        HttpResponse{200, std::string(100000, '['), std::nullopt},
        {{}, MIRROR + " → 解析结果为空；" + SATNOGS + " → 解析失败：JSON 解析失败（位置 256，期望 嵌套不超过 256 层）"}},
   };

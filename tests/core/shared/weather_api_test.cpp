@@ -1,16 +1,16 @@
 #include "core/shared/weather_api.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/fake_http_transport.h"
 
 using namespace velkor::shared;
-using velkor::testing::FakeHttpTransport;
 using net::HttpResponse;
+using velkor::testing::FakeHttpTransport;
 
 namespace velkor::shared {
 void PrintTo(const WeatherSnapshot& s, std::ostream* os) { *os << toString(s); }
@@ -21,11 +21,11 @@ namespace {
 const std::string KEY = "k3y0123456789abcdef";
 const std::string REGEO = "https://restapi.amap.com/v3/geocode/regeo?location=116.407400%2C39.904200&key=" + KEY;
 const std::string LIVE = "https://restapi.amap.com/v3/weather/weatherInfo?city=110101&key=" + KEY + "&extensions=base";
-const std::string FORECAST = "https://restapi.amap.com/v3/weather/weatherInfo?city=110101&key=" + KEY + "&extensions=all";
+const std::string FORECAST =
+    "https://restapi.amap.com/v3/weather/weatherInfo?city=110101&key=" + KEY + "&extensions=all";
 
-const std::string REGEO_OK =
-    R"({"status":"1","info":"OK","infocode":"10000","regeocode":{"addressComponent":)"
-    R"({"city":[],"province":"北京市","adcode":"110101","district":"东城区"}}})";
+const std::string REGEO_OK = R"({"status":"1","info":"OK","infocode":"10000","regeocode":{"addressComponent":)"
+                             R"({"city":[],"province":"北京市","adcode":"110101","district":"东城区"}}})";
 const std::string LIVE_OK =
     R"({"status":"1","lives":[{"province":"北京","city":"东城区","adcode":"110101","weather":"晴",)"
     R"("temperature":"26","winddirection":"西南","windpower":"≤3","humidity":"40",)"

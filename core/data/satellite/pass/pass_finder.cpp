@@ -1,9 +1,9 @@
 #include "core/data/satellite/pass/pass_finder.h"
 
-#include "core/shared/text/text.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "core/shared/text/text.h"
 
 namespace velkor::data::satellite::pass {
 

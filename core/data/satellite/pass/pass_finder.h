@@ -4,18 +4,18 @@
 // Stateless; the propagator is used by the calling thread alone. Never throws: every way of
 // not finding a pass answers absent.
 
-#include "core/data/satellite/predict/satellite_propagator.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "core/data/satellite/predict/satellite_propagator.h"
+
 namespace velkor::data::satellite::pass {
 
 struct SatellitePassWindow {
-  std::int64_t aosMs = 0;         // rising, ms since 1970 UTC (at most 10 s after the true rising)
-  std::int64_t losMs = 0;         // setting (at most 10 s before the true setting)
-  double maxElevationDeg = 0;     // highest elevation, to about one second of the pass
+  std::int64_t aosMs = 0;      // rising, ms since 1970 UTC (at most 10 s after the true rising)
+  std::int64_t losMs = 0;      // setting (at most 10 s before the true setting)
+  double maxElevationDeg = 0;  // highest elevation, to about one second of the pass
   std::int64_t maxElevationMs = 0;
   std::int32_t aosAzimuthDeg = 0;  // whole degrees, truncated
   std::int32_t losAzimuthDeg = 0;

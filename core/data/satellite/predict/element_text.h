@@ -3,9 +3,9 @@
 // ASCII is handled in place and anything else goes to the shared text helpers, so the answers
 // are theirs, only faster on the common case (parsing 12 000 sets in a few milliseconds).
 
-#include "core/shared/text/text.h"
-
 #include <string_view>
+
+#include "core/shared/text/text.h"
 
 namespace velkor::data::satellite::predict {
 

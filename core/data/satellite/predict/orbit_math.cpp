@@ -14,8 +14,8 @@ std::array<double, 5> OrbitMath::days2mdhms(std::int32_t year, double days) {
   if (year % 4 == 0) lengths[1] = 29;
   // Element sets hold at most three day digits; clamp so that absurd input cannot overflow.
   const double whole = std::floor(days);
-  const int dayOfYear = whole >= -100000.0 && whole <= 100000.0 ? static_cast<int>(whole)
-                        : (whole > 0.0 ? 100000 : -100000);
+  const int dayOfYear =
+      whole >= -100000.0 && whole <= 100000.0 ? static_cast<int>(whole) : (whole > 0.0 ? 100000 : -100000);
   int month = 1;
   int before = 0;
   while (dayOfYear > before + lengths[month - 1] && month < 12) {
@@ -31,11 +31,9 @@ std::array<double, 5> OrbitMath::days2mdhms(std::int32_t year, double days) {
   return {static_cast<double>(month), static_cast<double>(day), hour, minute, seconds};
 }
 
-double OrbitMath::julianDate(double year, double month, double day, double hour, double minute,
-                             double seconds) {
+double OrbitMath::julianDate(double year, double month, double day, double hour, double minute, double seconds) {
   return 367.0 * year - std::floor(7.0 * (year + std::floor((month + 9.0) / 12.0)) * 0.25) +
-         std::floor(275.0 * month / 9.0) + day + 1721013.5 +
-         ((seconds / 60.0 + minute) / 60.0 + hour) / 24.0;
+         std::floor(275.0 * month / 9.0) + day + 1721013.5 + ((seconds / 60.0 + minute) / 60.0 + hour) / 24.0;
 }
 
 double OrbitMath::gmst(double julianDate) {

@@ -17,8 +17,7 @@ class OrbitMath {
   static std::array<double, 5> days2mdhms(std::int32_t year, double days);
 
   // Julian date of a calendar instant (valid for the years element sets use).
-  static double julianDate(double year, double month, double day, double hour, double minute,
-                           double seconds);
+  static double julianDate(double year, double month, double day, double hour, double minute, double seconds);
 
   // Julian date of a time in milliseconds since 1970, UTC standing in for UT1.
   static double julianDateOfMillis(std::int64_t epochMillis) {

@@ -1,11 +1,11 @@
 #include "core/data/satellite/predict/satellite_propagator.h"
 
-#include "core/data/satellite/predict/orbit_math.h"
-#include "core/shared/text/text.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "core/data/satellite/predict/orbit_math.h"
+#include "core/shared/text/text.h"
 
 namespace velkor::data::satellite::predict {
 

@@ -5,27 +5,27 @@
 // answers absent. A propagator owns its model's propagation state: build one per request and
 // use it from one thread at a time (any number of propagators may run in parallel).
 
-#include "core/data/satellite/predict/sgp4_satellite.h"
-#include "core/data/satellite/predict/tle_elements.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/data/satellite/predict/sgp4_satellite.h"
+#include "core/data/satellite/predict/tle_elements.h"
+
 namespace velkor::data::satellite::predict {
 
 struct PropagatedPosition {
-  std::int64_t timeMs = 0;         // ms since 1970 UTC
-  double azimuthRad = 0;           // from north through east, [0, 2π]
-  double elevationRad = 0;         // [-π/2, π/2]
+  std::int64_t timeMs = 0;  // ms since 1970 UTC
+  double azimuthRad = 0;    // from north through east, [0, 2π]
+  double elevationRad = 0;  // [-π/2, π/2]
   double rangeKm = 0;
-  double rangeRateKmPerSec = 0;    // positive while the distance grows
-  double latitudeRad = 0;          // geodetic latitude of the sub-satellite point
-  double longitudeRad = 0;         // [-π, π], east positive
-  double altitudeKm = 0;           // height above the ellipsoid
-  double phaseRad = 0;             // the model's mean anomaly, [0, 2π)
-  bool isAboveHorizon = false;     // elevation > 0
+  double rangeRateKmPerSec = 0;  // positive while the distance grows
+  double latitudeRad = 0;        // geodetic latitude of the sub-satellite point
+  double longitudeRad = 0;       // [-π, π], east positive
+  double altitudeKm = 0;         // height above the ellipsoid
+  double phaseRad = 0;           // the model's mean anomaly, [0, 2π)
+  bool isAboveHorizon = false;   // elevation > 0
 
   bool operator==(const PropagatedPosition&) const = default;
 };

@@ -1,9 +1,9 @@
 #include "core/data/satellite/predict/sgp4_satellite.h"
 
+#include <cmath>
+
 #include "core/data/satellite/predict/orbit_math.h"
 #include "core/shared/text/text.h"
-
-#include <cmath>
 
 namespace velkor::data::satellite::predict {
 
@@ -198,7 +198,7 @@ Quadruple halfDayCoefficients(double em, double emsq, double eoc) {
             -532.114 + 3017.977 * em - 5740.032 * emsq + 3708.2760 * eoc};
   }
   const double g520 = em > 0.715 ? -5149.66 + 29936.92 * em - 54087.36 * emsq + 31324.56 * eoc
-                                  : 1464.74 - 4664.75 * em + 3763.64 * emsq;
+                                 : 1464.74 - 4664.75 * em + 3763.64 * emsq;
   return {-72.099 + 331.819 * em - 508.738 * emsq + 266.724 * eoc,
           -346.844 + 1582.851 * em - 2415.925 * emsq + 1246.113 * eoc,
           -342.585 + 1554.908 * em - 2366.899 * emsq + 1215.972 * eoc,
@@ -478,8 +478,8 @@ void Sgp4Satellite::initialiseDeepSpace(double eccsq, double xpidot) {
   atime_ = 0.0;
 }
 
-bool Sgp4Satellite::deepSpaceSecular(double t, double& em, double& argpm, double& inclm, double& mm,
-                                     double& nodem, double& nm) {
+bool Sgp4Satellite::deepSpaceSecular(double t, double& em, double& argpm, double& inclm, double& mm, double& nodem,
+                                     double& nm) {
   // Resonance phase constants and the integrator's step (minutes) and half step squared.
   constexpr double fasx2 = 0.13130908;
   constexpr double fasx4 = 2.8843198;

@@ -6,11 +6,11 @@
 // recomputed from the perturbed inclination), so one model serves one thread at a time;
 // the answer for a given time never depends on the times propagated before.
 
-#include "core/data/satellite/predict/tle_elements.h"
-
 #include <array>
 #include <optional>
 #include <string>
+
+#include "core/data/satellite/predict/tle_elements.h"
 
 namespace velkor::data::satellite::predict {
 
@@ -18,11 +18,11 @@ namespace velkor::data::satellite::predict {
 struct Sgp4Constants {
   static constexpr double pi = 3.141592653589793;
   static constexpr double twopi = 6.283185307179586;
-  static constexpr double radiusearthkm = 6378.135;  // equatorial radius, km
-  static constexpr double mu = 398600.8;             // km³/s²
-  static constexpr double xke = 0.07436691613317342;  // 60 / sqrt(radius³ / mu), per minute
+  static constexpr double radiusearthkm = 6378.135;       // equatorial radius, km
+  static constexpr double mu = 398600.8;                  // km³/s²
+  static constexpr double xke = 0.07436691613317342;      // 60 / sqrt(radius³ / mu), per minute
   static constexpr double vkmpersec = 7.905370510517634;  // km/s per model velocity unit
-  static constexpr double tumin = 13.446839696959309;  // minutes per model time unit
+  static constexpr double tumin = 13.446839696959309;     // minutes per model time unit
   static constexpr double j2 = 0.001082616;
   static constexpr double j3 = -0.00000253881;
   static constexpr double j4 = -0.00000165597;
@@ -76,8 +76,7 @@ class Sgp4Satellite {
   // Lunar-solar periodics applied to the mean elements (not at initialisation).
   void applyPeriodics(double t, double& ep, double& inclp, double& nodep, double& argpp, double& mp) const;
   // Secular deep-space effects and the resonance integrator; false beyond its span.
-  bool deepSpaceSecular(double t, double& em, double& argpm, double& inclm, double& mm, double& nodem,
-                        double& nm);
+  bool deepSpaceSecular(double t, double& em, double& argpm, double& inclm, double& mm, double& nodem, double& nm);
 
   // Element set.
   std::string satnum_;

@@ -1,14 +1,14 @@
 #include "core/data/satellite/predict/tle_elements.h"
 
-#include "core/data/satellite/predict/element_text.h"
-#include "core/data/satellite/predict/orbit_math.h"
-#include "core/shared/text/text.h"
-
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+
+#include "core/data/satellite/predict/element_text.h"
+#include "core/data/satellite/predict/orbit_math.h"
+#include "core/shared/text/text.h"
 
 namespace velkor::data::satellite::predict {
 
@@ -150,9 +150,7 @@ TleElements TleElements::fromThreeLines(std::span<const std::string> tle) {
   return parse(tle[0], tle[1], tle[2]);
 }
 
-bool TleElements::isDeepSpace() const {
-  return 2.0 * PI / (meanMotion_ / XPDOTP) >= DEEP_SPACE_PERIOD_MINUTES;
-}
+bool TleElements::isDeepSpace() const { return 2.0 * PI / (meanMotion_ / XPDOTP) >= DEEP_SPACE_PERIOD_MINUTES; }
 
 ParsedTleElements TleElements::toParsedElements() const {
   ParsedTleElements p;
@@ -191,17 +189,14 @@ std::string toString(const TleElements& e) {
   return "TleElements(" + e.name() + " #" + std::to_string(e.catalogNumber()) + ")";
 }
 
-double ParsedTleElements::meanMotionRevPerDay() const {
-  return meanMotionRadMin * 1440.0 / (2.0 * PI);
-}
+double ParsedTleElements::meanMotionRevPerDay() const { return meanMotionRadMin * 1440.0 / (2.0 * PI); }
 
 std::string toString(const ParsedTleElements& e) {
   const auto d = [](double v) { return text::formatDouble(v); };
   return "ParsedTleElements(catalogNumber=" + std::to_string(e.catalogNumber) +
          ", epochYear=" + std::to_string(e.epochYear) + ", epochDays=" + d(e.epochDays) +
-         ", jdsatepoch=" + d(e.jdsatepoch) + ", bstar=" + d(e.bstar) +
-         ", inclinationRad=" + d(e.inclinationRad) + ", raanRad=" + d(e.raanRad) +
-         ", eccentricity=" + d(e.eccentricity) + ", argPerigeeRad=" + d(e.argPerigeeRad) +
+         ", jdsatepoch=" + d(e.jdsatepoch) + ", bstar=" + d(e.bstar) + ", inclinationRad=" + d(e.inclinationRad) +
+         ", raanRad=" + d(e.raanRad) + ", eccentricity=" + d(e.eccentricity) + ", argPerigeeRad=" + d(e.argPerigeeRad) +
          ", meanAnomalyRad=" + d(e.meanAnomalyRad) + ", meanMotionRadMin=" + d(e.meanMotionRadMin) +
          ", ndotRadMin2=" + d(e.ndotRadMin2) + ", nddotRadMin3=" + d(e.nddotRadMin3) + ")";
 }

@@ -105,7 +105,5 @@ std::string toString(const TleElements& e);
 
 template <>
 struct std::hash<velkor::data::satellite::predict::TleElements> {
-  std::size_t operator()(const velkor::data::satellite::predict::TleElements& e) const {
-    return e.hashCode();
-  }
+  std::size_t operator()(const velkor::data::satellite::predict::TleElements& e) const { return e.hashCode(); }
 };

@@ -11,8 +11,8 @@ namespace velkor::data::satellite::tle {
 namespace net = shared::net;
 
 std::string toString(const TleFetchOutcome& outcome) {
-  return "TleFetchOutcome(records=" + shared::text::listText(outcome.records) + ", error=" + shared::text::orNull(outcome.error) +
-         ")";
+  return "TleFetchOutcome(records=" + shared::text::listText(outcome.records) +
+         ", error=" + shared::text::orNull(outcome.error) + ")";
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "core/data/satellite/tle/tle_record.h"
 
-#include "core/shared/text/text.h"
-
 #include <stdexcept>
+
+#include "core/shared/text/text.h"
 
 namespace velkor::data::satellite::tle {
 

@@ -2,13 +2,13 @@
 // The element-set record that travels through the whole system (download, cache, facade),
 // and the element-set groups that can be downloaded. Plain values; any thread.
 
-#include "core/data/satellite/predict/tle_elements.h"
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/data/satellite/predict/tle_elements.h"
 
 namespace velkor::data::satellite::tle {
 
@@ -34,8 +34,8 @@ std::string toString(const TleRecord& r);
 enum class TleGroup { AMATEUR, SATNOGS, ACTIVE, WEATHER };
 
 // Every group in declaration order.
-inline constexpr std::array<TleGroup, 4> TLE_GROUP_ENTRIES = {TleGroup::AMATEUR, TleGroup::SATNOGS,
-                                                              TleGroup::ACTIVE, TleGroup::WEATHER};
+inline constexpr std::array<TleGroup, 4> TLE_GROUP_ENTRIES = {TleGroup::AMATEUR, TleGroup::SATNOGS, TleGroup::ACTIVE,
+                                                              TleGroup::WEATHER};
 
 // The group's file or query name at the element-set sources ("amateur", "satnogs", …).
 std::string_view wireName(TleGroup group);

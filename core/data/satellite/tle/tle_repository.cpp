@@ -9,7 +9,8 @@ namespace velkor::data::satellite::tle {
 std::string toString(const TleSnapshot& snapshot) {
   return "TleSnapshot(records=" + shared::text::listText(snapshot.records) +
          ", fetchedAtMs=" + std::to_string(snapshot.fetchedAtMs) +
-         ", fromCache=" + (snapshot.fromCache ? "true" : "false") + ", error=" + shared::text::orNull(snapshot.error) + ")";
+         ", fromCache=" + (snapshot.fromCache ? "true" : "false") + ", error=" + shared::text::orNull(snapshot.error) +
+         ")";
 }
 
 TleRepository::TleRepository(std::shared_ptr<TleClient> client, std::int64_t ttlMs, Acceptance accept)

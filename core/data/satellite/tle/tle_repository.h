@@ -29,8 +29,8 @@ namespace velkor::data::satellite::tle {
 // The answer of one load.
 struct TleSnapshot {
   std::vector<TleRecord> records;
-  std::int64_t fetchedAtMs = 0;      // when the data was fetched; 0 without data
-  bool fromCache = false;            // the records come from memory
+  std::int64_t fetchedAtMs = 0;  // when the data was fetched; 0 without data
+  bool fromCache = false;        // the records come from memory
   std::optional<std::string> error;
 
   bool operator==(const TleSnapshot&) const = default;

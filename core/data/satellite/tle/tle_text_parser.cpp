@@ -1,10 +1,10 @@
 #include "core/data/satellite/tle/tle_text_parser.h"
 
-#include "core/data/satellite/predict/element_text.h"
-#include "core/shared/text/text.h"
-
 #include <stdexcept>
 #include <unordered_map>
+
+#include "core/data/satellite/predict/element_text.h"
+#include "core/shared/text/text.h"
 
 namespace velkor::data::satellite::tle {
 
@@ -12,9 +12,7 @@ namespace text = velkor::shared::text;
 
 namespace {
 
-bool startsWith(std::string_view line, std::string_view prefix) {
-  return line.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
 
 bool isElementLine(std::string_view line) { return startsWith(line, "1 ") || startsWith(line, "2 "); }
 
@@ -30,7 +28,8 @@ std::vector<std::string_view> splitLines(std::string_view body) {
   std::size_t start = 0;
   while (true) {
     const std::size_t lf = body.find('\n', start);
-    const std::string_view line = body.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+    const std::string_view line =
+        body.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
     // Trailing CRs belong to the whitespace that is trimmed; leading blanks stay, so an
     // indented "1 " is never an element line.
     lines.push_back(predict::trimElementTextEnd(line));

@@ -3,10 +3,10 @@
 // Never throws on malformed text: sets that fail a check are left out, and a text without a
 // usable set gives an empty list. Stateless; any thread.
 
-#include "core/data/satellite/tle/tle_record.h"
-
 #include <string_view>
 #include <vector>
+
+#include "core/data/satellite/tle/tle_record.h"
 
 namespace velkor::data::satellite::tle {
 

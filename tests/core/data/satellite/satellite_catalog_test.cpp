@@ -1,8 +1,8 @@
 #include "core/data/satellite/satellite_catalog.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "core/data/satellite/satellite_modes.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 // Readers of the skyfield fixtures made by tools/gen_satellite_fixtures.py.
 
-#include "core/data/satellite/predict/tle_elements.h"
-#include "core/shared/text/text.h"
-
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "core/data/satellite/predict/tle_elements.h"
+#include "core/shared/text/text.h"
 
 namespace velkor::testing {
 
@@ -82,8 +82,11 @@ inline SatelliteFixtures loadSatelliteFixtures() {
   for (const auto& line : fixtureLines("passes.txt")) {
     const auto p = splitFields(line, ' ');
     if (p[0] == "window") {
-      f.windows.push_back({static_cast<int>(fixtureInt(p[1])), static_cast<int>(fixtureInt(p[2])), fixtureInt(p[3]),
-                           fixtureInt(p[4]), {}});
+      f.windows.push_back({static_cast<int>(fixtureInt(p[1])),
+                           static_cast<int>(fixtureInt(p[2])),
+                           fixtureInt(p[3]),
+                           fixtureInt(p[4]),
+                           {}});
     } else if (p[0] == "pass") {
       f.windows.back().passes.push_back({fixtureInt(p[1]), fixtureInt(p[2]), fixtureNumber(p[3]), fixtureInt(p[4])});
     }

@@ -32,7 +32,7 @@ TEST(SatelliteNameMatcherTest, NameTiers) {
       {"+25544", "ISS +25544", std::nullopt},
       {"99999999999", "SAT 99999999999", M::TIER_WORD},  // beyond 32 bits: not a number
       {"sat", "卫星SAT", M::TIER_WORD},                  // non-ASCII letters separate words
-      {"a.b", "XaXb a.b", M::TIER_WORD},                  // matched literally
+      {"a.b", "XaXb a.b", M::TIER_WORD},                 // matched literally
       {"a.b", "XaXb", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(M::nameTier(c.query, c.name), c.tier) << c.query << " / " << c.name;
@@ -51,8 +51,8 @@ TEST(SatelliteNameMatcherTest, RankOrdersByTierLengthAndNumber) {
   const std::vector<Candidate> candidates = {
       {5, "SAT FO"}, {4, "NOMATCH"}, {3, "FOX-1A"}, {2, "FO-29"}, {9, "FO-30"}, {1, "FO-31"}, {7, "FO"},
   };
-  const std::vector<Candidate> expected = {{7, "FO"}, {1, "FO-31"}, {2, "FO-29"}, {9, "FO-30"}, {3, "FOX-1A"},
-                                           {5, "SAT FO"}};
+  const std::vector<Candidate> expected = {{7, "FO"},    {1, "FO-31"},  {2, "FO-29"},
+                                           {9, "FO-30"}, {3, "FOX-1A"}, {5, "SAT FO"}};
   EXPECT_EQ(M::rank("fo", candidates), expected);
   EXPECT_TRUE(M::rank("zz", candidates).empty());
 }

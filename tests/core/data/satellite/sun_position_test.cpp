@@ -1,8 +1,9 @@
-#include "core/data/satellite/doppler_calculator.h"
 #include "core/data/satellite/sun_position.h"
-#include "tests/core/data/satellite/satellite_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include "core/data/satellite/doppler_calculator.h"
+#include "tests/core/data/satellite/satellite_fixtures.h"
 
 using velkor::data::satellite::DopplerCalculator;
 using velkor::data::satellite::SunPosition;

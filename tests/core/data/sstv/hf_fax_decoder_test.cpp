@@ -1,13 +1,13 @@
 #include "core/data/sstv/hf_fax_decoder.h"
 
-#include "tests/core/data/sstv/fax_signal.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <random>
 #include <stdexcept>
 #include <utility>
+
+#include <gtest/gtest.h>
+
+#include "tests/core/data/sstv/fax_signal.h"
 
 using namespace velkor::data::sstv;
 using velkor::testing::FaxSignal;

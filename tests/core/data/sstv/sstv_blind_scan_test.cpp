@@ -1,9 +1,9 @@
 #include "core/data/sstv/sstv_blind_scan.h"
 
+#include <gtest/gtest.h>
+
 #include "core/data/sstv/sstv_encoder.h"
 #include "tests/core/data/sstv/test_card.h"
-
-#include <gtest/gtest.h>
 
 using namespace velkor::data::sstv;
 namespace bs = velkor::data::sstv::SstvBlindScan;

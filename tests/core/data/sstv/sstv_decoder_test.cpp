@@ -1,11 +1,11 @@
 #include "core/data/sstv/sstv_decoder.h"
 
+#include <gtest/gtest.h>
+
 #include "core/data/sstv/sstv_color.h"
 #include "core/data/sstv/sstv_demodulator.h"
 #include "core/data/sstv/sstv_encoder.h"
 #include "tests/core/data/sstv/test_card.h"
-
-#include <gtest/gtest.h>
 
 using namespace velkor::data::sstv;
 using velkor::testing::makeTestCard;
@@ -176,7 +176,8 @@ TEST(SstvDecoder, WeakSignalsKeepColumnsInPlace) {
     const auto& m = SstvMode::of(id);
     std::vector<std::int32_t> card(static_cast<std::size_t>(m.linePixels) * m.imageLines, 0xFFFFFF);
     for (int y = 0; y < m.imageLines; ++y) {
-      for (int x = m.linePixels / 2 - 2; x < m.linePixels / 2 + 2; ++x) card[static_cast<std::size_t>(y) * m.linePixels + x] = 0;
+      for (int x = m.linePixels / 2 - 2; x < m.linePixels / 2 + 2; ++x)
+        card[static_cast<std::size_t>(y) * m.linePixels + x] = 0;
     }
     const auto res = decodeNoisy(m, card, 10.0);
     EXPECT_EQ(res.decodedLines, m.imageLines) << m.enumName;
@@ -217,7 +218,7 @@ TEST(SstvDecoder, WeakRecordingsLoseNoiseNotThinRows) {
       }
       worstRow = std::max(worstRow, std::abs(sum / (m.linePixels - 16) - levelOfRow(y)));
     }
-    EXPECT_LT(worstRow, 15.0) << m.enumName;                              // 7 without the smoothing
+    EXPECT_LT(worstRow, 15.0) << m.enumName;                            // 7 without the smoothing
     EXPECT_LT(std::sqrt(flatSquares / flatCount), 12.0) << m.enumName;  // 13–14 without
   }
 }
@@ -244,7 +245,8 @@ TEST(SstvDecoder, FailuresCarryTheirMessages) {
 TEST(SstvDecoder, SlantedScottie) {
   const auto& m = SstvMode::of(SstvModeId::SCOTTIE_2);
   const auto e = encodeCard(m);
-  const auto res = success(SstvDecoder(RATE, 0.0, true).decode(velkor::testing::resampleLinear(e.audio, 1.005), nullptr));
+  const auto res =
+      success(SstvDecoder(RATE, 0.0, true).decode(velkor::testing::resampleLinear(e.audio, 1.005), nullptr));
   EXPECT_NEAR(res.slantRatio, 1.005, 5e-4);
   EXPECT_GE(psnr(res.pixels, e.card, m.linePixels, m.imageLines), 24.0);
 }
@@ -321,8 +323,8 @@ TEST(SstvDecoder, MonochromeRobotWithLostPulsesKeepsItsRows) {
     const auto grey = greyOf(e.card);
     for (unsigned seed : {3u, 7u, 11u}) {
       for (bool asBlack : {false, true}) {
-        const auto res = success(SstvDecoder(RATE, 0.0, true).decode(
-            velkor::testing::withoutPulses(e.audio, m, RATE, seed, asBlack), nullptr));
+        const auto res = success(SstvDecoder(RATE, 0.0, true)
+                                     .decode(velkor::testing::withoutPulses(e.audio, m, RATE, seed, asBlack), nullptr));
         EXPECT_EQ(velkor::testing::rowOffset(res.pixels, grey, m.linePixels, std::max(1, res.decodedLines)), 0)
             << m.enumName << " seed " << seed << (asBlack ? " black" : " noise");
       }

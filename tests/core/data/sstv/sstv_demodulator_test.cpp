@@ -1,10 +1,10 @@
 #include "core/data/sstv/sstv_demodulator.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 using namespace velkor::data::sstv;
 

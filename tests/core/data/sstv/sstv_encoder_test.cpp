@@ -1,12 +1,12 @@
 #include "core/data/sstv/sstv_encoder.h"
 
-#include "core/data/sstv/sstv_color.h"
-#include "tests/core/data/sstv/test_card.h"
+#include <cmath>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <stdexcept>
+#include "core/data/sstv/sstv_color.h"
+#include "tests/core/data/sstv/test_card.h"
 
 using namespace velkor::data::sstv;
 
@@ -50,8 +50,7 @@ TEST(SstvColor, ConversionsAndPacking) {
   EXPECT_EQ(SstvColor::rgbToCr(255, 0, 0), 255);
   EXPECT_EQ(SstvColor::rgbToCb(255, 0, 0), 85);
   const auto roundTrip = [](int r, int g, int b) {
-    return SstvColor::ycbcrToRgb(SstvColor::rgbToY(r, g, b), SstvColor::rgbToCr(r, g, b),
-                                 SstvColor::rgbToCb(r, g, b));
+    return SstvColor::ycbcrToRgb(SstvColor::rgbToY(r, g, b), SstvColor::rgbToCr(r, g, b), SstvColor::rgbToCb(r, g, b));
   };
   EXPECT_EQ(roundTrip(255, 0, 0), 0xFE0000);
   EXPECT_EQ(roundTrip(0, 255, 0), 0x00FF01);
@@ -130,9 +129,9 @@ TEST(SstvEncoder, BlackPictureTones) {
   EXPECT_NEAR(toneHz(r36, 5200, 1800), 1901.57, 2.0);
   // Robot 72: the published separator and porch tones between the scans.
   const auto r72 = enc.encode(black, SstvMode::of(SstvModeId::ROBOT_72), 0.0, false);
-  EXPECT_NEAR(toneHz(r72, 7210, 200), 1500.0, 20.0);   // separator after Y at 150 ms
-  EXPECT_NEAR(toneHz(r72, 7418, 68), 1900.0, 40.0);    // porch before R−Y at 154.5 ms
-  EXPECT_NEAR(toneHz(r72, 10805, 200), 2300.0, 20.0);  // separator before B−Y at 225 ms
+  EXPECT_NEAR(toneHz(r72, 7210, 200), 1500.0, 20.0);              // separator after Y at 150 ms
+  EXPECT_NEAR(toneHz(r72, 7418, 68), 1900.0, 40.0);               // porch before R−Y at 154.5 ms
+  EXPECT_NEAR(toneHz(r72, 10805, 200), 2300.0, 20.0);             // separator before B−Y at 225 ms
   EXPECT_NEAR(toneHz(r72, 3 * 14400 - 500, 400), 1901.57, 10.0);  // B−Y ends the line
 }
 

@@ -1,18 +1,18 @@
 // Recordings made from the published SSTV and WEFAX timings by tools/gen_sstv_fixtures.py,
 // not by our encoder, decoded as the app would (resampled to 48 000 Hz).
-#include "core/data/sstv/sstv_decoder.h"
-#include "core/facade/hf_fax_bridge.h"
-#include "core/shared/pcm16.h"
-#include "tests/core/data/sstv/test_card.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/data/sstv/sstv_decoder.h"
+#include "core/facade/hf_fax_bridge.h"
+#include "core/shared/pcm16.h"
+#include "tests/core/data/sstv/test_card.h"
 
 using namespace velkor::data::sstv;
 
@@ -32,11 +32,13 @@ std::vector<float> readWav8(const std::string& name) {
   int rate = 0;
   std::vector<float> s;
   while (p + 8 <= f.size()) {
-    const std::uint32_t len = f[p + 4] | (f[p + 5] << 8) | (f[p + 6] << 16) | (static_cast<std::uint32_t>(f[p + 7]) << 24);
+    const std::uint32_t len =
+        f[p + 4] | (f[p + 5] << 8) | (f[p + 6] << 16) | (static_cast<std::uint32_t>(f[p + 7]) << 24);
     const std::string id(f.begin() + static_cast<std::ptrdiff_t>(p), f.begin() + static_cast<std::ptrdiff_t>(p) + 4);
     if (id == "fmt ") rate = f[p + 12] | (f[p + 13] << 8) | (f[p + 14] << 16);
     if (id == "data") {
-      for (std::size_t i = p + 8; i < std::min<std::size_t>(f.size(), p + 8 + len); ++i) s.push_back((f[i] - 128) / 128.0f);
+      for (std::size_t i = p + 8; i < std::min<std::size_t>(f.size(), p + 8 + len); ++i)
+        s.push_back((f[i] - 128) / 128.0f);
     }
     p += 8 + len + (len & 1);
   }
@@ -128,7 +130,8 @@ TEST(SstvFixtures, RobotColourComesFromEachPairOfLines) {
   for (int r = 0; r < card.height; ++r) {
     for (int bx = 0; bx < 8; ++bx) {
       const auto i = static_cast<std::size_t>(r) * card.width + bx * 40 + 20;
-      EXPECT_LE(channelDiff(res.pixels[i], card.pixels[i]), 16) << "row " << r << " block " << bx << std::hex << " got " << res.pixels[i] << " sent " << card.pixels[i];
+      EXPECT_LE(channelDiff(res.pixels[i], card.pixels[i]), 16)
+          << "row " << r << " block " << bx << std::hex << " got " << res.pixels[i] << " sent " << card.pixels[i];
     }
   }
 }

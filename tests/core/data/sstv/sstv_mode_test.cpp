@@ -1,10 +1,10 @@
 #include "core/data/sstv/sstv_mode.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <iterator>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 using namespace velkor::data::sstv;
 
@@ -42,11 +42,16 @@ TEST(SstvModeTable, DerivedFrameFigures) {
     double syncOffsetMs;
   };
   const Row rows[] = {
-      {SstvModeId::ROBOT_8_BW, 120, 8.04, 0},       {SstvModeId::ROBOT_24, 120, 24.0, 0},
-      {SstvModeId::ROBOT_36, 240, 36.0, 0},         {SstvModeId::ROBOT_72, 240, 72.0, 0},
-      {SstvModeId::MARTIN_1, 256, 114.290176, 0},   {SstvModeId::SCOTTIE_2, 256, 71.089152, 179.128},
-      {SstvModeId::SCOTTIE_1, 256, 109.62432, 279.48}, {SstvModeId::SCOTTIE_DX, 256, 268.8768, 694.2},
-      {SstvModeId::PD_290, 308, 288.68224, 0},      {SstvModeId::PD_120, 248, 126.10304, 0},
+      {SstvModeId::ROBOT_8_BW, 120, 8.04, 0},
+      {SstvModeId::ROBOT_24, 120, 24.0, 0},
+      {SstvModeId::ROBOT_36, 240, 36.0, 0},
+      {SstvModeId::ROBOT_72, 240, 72.0, 0},
+      {SstvModeId::MARTIN_1, 256, 114.290176, 0},
+      {SstvModeId::SCOTTIE_2, 256, 71.089152, 179.128},
+      {SstvModeId::SCOTTIE_1, 256, 109.62432, 279.48},
+      {SstvModeId::SCOTTIE_DX, 256, 268.8768, 694.2},
+      {SstvModeId::PD_290, 308, 288.68224, 0},
+      {SstvModeId::PD_120, 248, 126.10304, 0},
   };
   for (const auto& r : rows) {
     const auto& m = SstvMode::of(r.id);
@@ -57,18 +62,16 @@ TEST(SstvModeTable, DerivedFrameFigures) {
   EXPECT_EQ(SstvMode::of(SstvModeId::PD_120).imageRowsPerRadioLine(), 2);
   for (const auto& m : SstvMode::entries()) {
     EXPECT_TRUE(m.decodable());
-    EXPECT_EQ(m.isMonochrome(), m.id == SstvModeId::ROBOT_8_BW || m.id == SstvModeId::ROBOT_12_BW ||
-                                    m.id == SstvModeId::ROBOT_24_BW);
+    EXPECT_EQ(m.isMonochrome(),
+              m.id == SstvModeId::ROBOT_8_BW || m.id == SstvModeId::ROBOT_12_BW || m.id == SstvModeId::ROBOT_24_BW);
   }
 }
 
 TEST(SstvModeTable, LineEventsMatchTheTable) {
   const auto r36 = SstvMode::of(SstvModeId::ROBOT_36).lineEvents();
   const std::vector<SstvLineEvent> want36 = {
-      SstvSyncEvent{0.009}, SstvGapEvent{0.003},
-      SstvChannelEvent{{SstvChannelRole::Y, 0.0, 320, 0.000275}},
-      SstvParityMarkerEvent{0.006, 1500.0, 2300.0},
-      SstvChannelEvent{{SstvChannelRole::CHROMA, 0.0, 320, 0.0001375}}};
+      SstvSyncEvent{0.009}, SstvGapEvent{0.003}, SstvChannelEvent{{SstvChannelRole::Y, 0.0, 320, 0.000275}},
+      SstvParityMarkerEvent{0.006, 1500.0, 2300.0}, SstvChannelEvent{{SstvChannelRole::CHROMA, 0.0, 320, 0.0001375}}};
   EXPECT_EQ(r36, want36);
   EXPECT_EQ(toString(r36[0]), "Sync(seconds=0.009)");
 
@@ -140,12 +143,12 @@ TEST(SstvModeTable, EventsAndTasksAgreeForEveryMode) {
 // rows straight. Martin 2's 226.7986 ms lies 0.6 µs off the sum, which no decoder notices.
 TEST(SstvModeTable, LinePeriodsAreThePublishedOnes) {
   const std::pair<SstvModeId, double> published[] = {
-      {SstvModeId::ROBOT_8_BW, 67.0},       {SstvModeId::ROBOT_24_BW, 100.0}, {SstvModeId::ROBOT_12_BW, 100.0},
-      {SstvModeId::ROBOT_24, 200.0},        {SstvModeId::ROBOT_36, 150.0},    {SstvModeId::ROBOT_72, 300.0},
-      {SstvModeId::MARTIN_2, 226.798},      {SstvModeId::MARTIN_1, 446.446},  {SstvModeId::SCOTTIE_2, 277.692},
-      {SstvModeId::SCOTTIE_1, 428.22},      {SstvModeId::SCOTTIE_DX, 1050.3}, {SstvModeId::WRASSE_SC2_180, 711.0225},
-      {SstvModeId::PD_50, 388.16},          {SstvModeId::PD_90, 703.04},      {SstvModeId::PD_160, 804.416},
-      {SstvModeId::PD_290, 937.28},         {SstvModeId::PD_120, 508.48},     {SstvModeId::PD_180, 754.24},
+      {SstvModeId::ROBOT_8_BW, 67.0},  {SstvModeId::ROBOT_24_BW, 100.0}, {SstvModeId::ROBOT_12_BW, 100.0},
+      {SstvModeId::ROBOT_24, 200.0},   {SstvModeId::ROBOT_36, 150.0},    {SstvModeId::ROBOT_72, 300.0},
+      {SstvModeId::MARTIN_2, 226.798}, {SstvModeId::MARTIN_1, 446.446},  {SstvModeId::SCOTTIE_2, 277.692},
+      {SstvModeId::SCOTTIE_1, 428.22}, {SstvModeId::SCOTTIE_DX, 1050.3}, {SstvModeId::WRASSE_SC2_180, 711.0225},
+      {SstvModeId::PD_50, 388.16},     {SstvModeId::PD_90, 703.04},      {SstvModeId::PD_160, 804.416},
+      {SstvModeId::PD_290, 937.28},    {SstvModeId::PD_120, 508.48},     {SstvModeId::PD_180, 754.24},
       {SstvModeId::PD_240, 1000.0}};
   ASSERT_EQ(std::size(published), SstvMode::entries().size());
   for (const auto& [id, ms] : published) {
@@ -161,12 +164,11 @@ TEST(SstvModeTable, LinePeriodsAreThePublishedOnes) {
 TEST(SstvModeTable, DecodableModesSortedByFrameTime) {
   const auto& d = SstvMode::decodableModes();
   ASSERT_EQ(d.size(), 19u);
-  const SstvModeId want[] = {SstvModeId::ROBOT_8_BW, SstvModeId::ROBOT_12_BW, SstvModeId::ROBOT_24_BW,
-                             SstvModeId::ROBOT_24,   SstvModeId::ROBOT_36,    SstvModeId::PD_50,
-                             SstvModeId::MARTIN_2,   SstvModeId::SCOTTIE_2,   SstvModeId::ROBOT_72,
-                             SstvModeId::PD_90,      SstvModeId::SCOTTIE_1,   SstvModeId::MARTIN_1,
-                             SstvModeId::PD_120,     SstvModeId::PD_160,      SstvModeId::WRASSE_SC2_180,
-                             SstvModeId::PD_180,     SstvModeId::PD_240,      SstvModeId::SCOTTIE_DX,
-                             SstvModeId::PD_290};
+  const SstvModeId want[] = {
+      SstvModeId::ROBOT_8_BW, SstvModeId::ROBOT_12_BW, SstvModeId::ROBOT_24_BW,    SstvModeId::ROBOT_24,
+      SstvModeId::ROBOT_36,   SstvModeId::PD_50,       SstvModeId::MARTIN_2,       SstvModeId::SCOTTIE_2,
+      SstvModeId::ROBOT_72,   SstvModeId::PD_90,       SstvModeId::SCOTTIE_1,      SstvModeId::MARTIN_1,
+      SstvModeId::PD_120,     SstvModeId::PD_160,      SstvModeId::WRASSE_SC2_180, SstvModeId::PD_180,
+      SstvModeId::PD_240,     SstvModeId::SCOTTIE_DX,  SstvModeId::PD_290};
   for (std::size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d[i]->id, want[i]) << i;
 }

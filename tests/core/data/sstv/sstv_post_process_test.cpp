@@ -35,8 +35,8 @@ TEST(SstvPostProcess, RepairsIsolatedDarkRows) {
   auto out = pp::process(px, 4, 3, REPAIR);
   EXPECT_EQ(out[4], 110 * 0x010101);  // (90 + 130) / 2
   EXPECT_EQ(out[5], 130 * 0x010101);
-  EXPECT_EQ(pp::process(threeRows(100, 30, 161), 4, 3, REPAIR)[5], 30 * 0x010101);   // neighbours too far apart
-  EXPECT_EQ(pp::process(threeRows(100, 33, 140), 4, 3, REPAIR)[5], 33 * 0x010101);   // not dark
+  EXPECT_EQ(pp::process(threeRows(100, 30, 161), 4, 3, REPAIR)[5], 30 * 0x010101);     // neighbours too far apart
+  EXPECT_EQ(pp::process(threeRows(100, 33, 140), 4, 3, REPAIR)[5], 33 * 0x010101);     // not dark
   EXPECT_NE(pp::process(threeRows(100, 30, 140, 8), 4, 3, REPAIR)[5], 30 * 0x010101);  // spread 8: flat
   EXPECT_EQ(pp::process(threeRows(100, 30, 140, 9), 4, 3, REPAIR)[5], 30 * 0x010101);  // spread 9: not flat
   // Channel-wise average, truncated.

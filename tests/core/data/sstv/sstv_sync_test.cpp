@@ -1,9 +1,9 @@
 #include "core/data/sstv/sstv_sync.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <random>
+
+#include <gtest/gtest.h>
 
 using namespace velkor::data::sstv;
 using namespace velkor::data::sstv::SstvSync;
@@ -119,7 +119,7 @@ TEST(SstvSync, MovingAverageAndRefinedStarts) {
   EXPECT_DOUBLE_EQ(fit.lineStartRefined(0, 432), 1216 - 216);
   EXPECT_DOUBLE_EQ(fit.lineStartRefined(1, 432), 8416 + 500 - 216);
   EXPECT_DOUBLE_EQ(fit.lineStartRefined(2, 432), fit.lineStart(2));  // nothing within 0.2 lines
-  fit.syncOffsetSamples = 3000;  // Scottie-type: the sync sits inside the line
+  fit.syncOffsetSamples = 3000;                                      // Scottie-type: the sync sits inside the line
   fit.pulseCenters = {1000 + 3000 + 216 + 40};
   EXPECT_DOUBLE_EQ(fit.lineStartRefined(0, 432), 1040);
 }

@@ -1,12 +1,12 @@
 #include "core/data/sstv/sstv_vis_detector.h"
 
-#include "core/data/sstv/sstv_encoder.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "core/data/sstv/sstv_encoder.h"
 
 using namespace velkor::data::sstv;
 

@@ -2,15 +2,15 @@
 // A generated SSTV test card and the signal helpers the codec tests and benchmarks share:
 // colour bars, grey and colour gradients and a band of fine text, drawn at any size.
 
-#include "core/data/sstv/sstv_encoder.h"
-#include "core/data/sstv/sstv_mode.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string_view>
 #include <vector>
+
+#include "core/data/sstv/sstv_encoder.h"
+#include "core/data/sstv/sstv_mode.h"
 
 namespace velkor::testing {
 
@@ -41,8 +41,7 @@ inline const std::uint8_t* glyph(char c) {
 // Row-major 0xRRGGBB: the top 40 % colour bars, then a grey ramp, a hue ramp, and at the
 // bottom black text on white.
 inline std::vector<std::int32_t> makeTestCard(int width, int height) {
-  static const std::int32_t BARS[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00,
-                                       0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
+  static const std::int32_t BARS[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
   std::vector<std::int32_t> px(static_cast<std::size_t>(width) * height);
   const int barsEnd = height * 4 / 10, greyEnd = height * 6 / 10, hueEnd = height * 8 / 10;
   for (int y = 0; y < height; ++y) {
@@ -135,7 +134,8 @@ inline int rowOffset(const std::vector<std::int32_t>& decoded, const std::vector
     int n = 0;
     for (int r = std::max(0, d); r < rows && r - d < rows; ++r) {
       for (int x = 0; x < width; ++x) {
-        const auto a = decoded[static_cast<std::size_t>(r) * width + x], b = card[static_cast<std::size_t>(r - d) * width + x];
+        const auto a = decoded[static_cast<std::size_t>(r) * width + x],
+                   b = card[static_cast<std::size_t>(r - d) * width + x];
         for (int s = 0; s < 24; s += 8) err += std::abs(((a >> s) & 0xFF) - ((b >> s) & 0xFF));
         ++n;
       }
@@ -161,8 +161,9 @@ inline std::vector<float> withoutPulses(std::vector<float> audio, const data::ss
     const auto a = static_cast<std::size_t>((first + line * m.lineSeconds) * sampleRate);
     const auto b = std::min(audio.size(), a + static_cast<std::size_t>(m.syncSeconds * sampleRate));
     for (std::size_t i = a; i < b; ++i) {
-      audio[i] = static_cast<float>(asBlack ? 0.5 * std::sin(2.0 * 3.141592653589793 * 1500.0 * static_cast<double>(i) / sampleRate)
-                                            : noise(rng));
+      audio[i] = static_cast<float>(
+          asBlack ? 0.5 * std::sin(2.0 * 3.141592653589793 * 1500.0 * static_cast<double>(i) / sampleRate)
+                  : noise(rng));
     }
   }
   return audio;

@@ -1,13 +1,13 @@
 #include "core/data/zone/maidenhead_calculator.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/shared/text/text.h"
 
@@ -32,9 +32,15 @@ TEST(MaidenheadCalculatorTest, CalculatesKnownPlacesAndCorners) {
     const char* locator;
   };
   const Case cases[] = {
-      {0, 0, "JJ00aa"},           {90, 180, "RR99xx"},          {-90, -180, "AA00aa"},
-      {39.9042, 116.4074, "OM89ev"}, {51.5, -0.1276, "IO91wm"}, {40.7128, -74.006, "FN20xr"},
-      {-33.8688, 151.2093, "QF56od"}, {90, -180, "AR09ax"},     {-90, 180, "RA90xa"},
+      {0, 0, "JJ00aa"},
+      {90, 180, "RR99xx"},
+      {-90, -180, "AA00aa"},
+      {39.9042, 116.4074, "OM89ev"},
+      {51.5, -0.1276, "IO91wm"},
+      {40.7128, -74.006, "FN20xr"},
+      {-33.8688, 151.2093, "QF56od"},
+      {90, -180, "AR09ax"},
+      {-90, 180, "RA90xa"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(mh::calculate(c.lat, c.lon), c.locator) << c.lat << "," << c.lon;
@@ -82,7 +88,9 @@ TEST(MaidenheadCalculatorTest, DecodesSubsquareCentreExactly) {
   EXPECT_EQ(lon, 116.375);
   EXPECT_EQ(mh::decode("OM89evXY"), mh::decode("OM89ev"));
   // Any Unicode decimal digit counts (fullwidth 8 and 9).
-  EXPECT_EQ(mh::decode("OM\xEF\xBC\x98\xEF\xBC\x99" "ev"), mh::decode("OM89ev"));
+  EXPECT_EQ(mh::decode("OM\xEF\xBC\x98\xEF\xBC\x99"
+                       "ev"),
+            mh::decode("OM89ev"));
 }
 
 TEST(MaidenheadCalculatorTest, DecodeNamesTheOffendingCharacter) {
@@ -95,8 +103,12 @@ TEST(MaidenheadCalculatorTest, DecodeNamesTheOffendingCharacter) {
       {"os89ev", "纬度场字符非法: S（应为 A-R）"},
       {"OMx9ev", "经度方格字符非法: X（应为 0-9）"},
       {"OM8-ev", "纬度方格字符非法: -（应为 0-9）"},
-      {"\xE4\xB8\xAD" "M89ev", "经度场字符非法: 中（应为 A-R）"},
-      {"\xF0\x9F\x98\x80" "M89ev", "经度场字符非法: \xF0\x9F\x98\x80（应为 A-R）"},
+      {"\xE4\xB8\xAD"
+       "M89ev",
+       "经度场字符非法: 中（应为 A-R）"},
+      {"\xF0\x9F\x98\x80"
+       "M89ev",
+       "经度场字符非法: \xF0\x9F\x98\x80（应为 A-R）"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errorOf([&] { mh::decode(c.first); }), c.second) << c.first;

@@ -1,8 +1,8 @@
 #include "core/data/zone/zone_resolver.h"
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "core/shared/text/text.h"
 #include "tests/support/tsv.h"

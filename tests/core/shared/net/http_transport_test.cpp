@@ -1,9 +1,9 @@
 #include "core/shared/net/http_transport.h"
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/shared/net/service_hosts.h"
 
@@ -37,7 +37,7 @@ TEST(HttpResponseTest, TextFormPrintsAbsentValuesAsNull) {
 // Transports that break the contract in the ways guardedGet absorbs.
 class ScriptedTransport : public HttpTransport {
  public:
-  int answers = 0;       // how many times to call back inside get
+  int answers = 0;  // how many times to call back inside get
   bool throwAfter = false;
   void get(const std::string&, std::int32_t, Callback callback) override {
     for (int i = 0; i < answers; ++i) callback(HttpResponse{200, "ok", std::nullopt});

@@ -1,9 +1,9 @@
 #include "core/shared/text/text.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace t = velkor::shared::text;
 
@@ -30,7 +30,10 @@ TEST(Utf16, RoundTripAndInvalidInput) {
   EXPECT_FALSE(t::isValidUtf8("\xED\xA0\x80"));  // encoded surrogate
   EXPECT_FALSE(t::isValidUtf8("\xC0\xAF"));      // overlong
   EXPECT_TRUE(t::isValidUtf8("\xEF\xBF\xBD"));   // a real U+FFFD
-  EXPECT_EQ(t::sanitizeUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(t::sanitizeUtf8("a\xFF"
+                            "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(t::toUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
@@ -42,8 +45,8 @@ TEST(Whitespace, TrimUsesTheCoreSet) {
   EXPECT_EQ(t::trimStart("  a "), "a ");
   EXPECT_EQ(t::trimEnd("  a "), "  a");
   EXPECT_EQ(t::trimEnd("卫星\u3000\u2028 "), "卫星");
-  EXPECT_EQ(t::trimEnd("a\xA0"), "a\xA0");          // a stray continuation byte is not a space
-  EXPECT_EQ(t::trimEnd("a\xC2\xA0"), "a");          // U+00A0 is
+  EXPECT_EQ(t::trimEnd("a\xA0"), "a\xA0");        // a stray continuation byte is not a space
+  EXPECT_EQ(t::trimEnd("a\xC2\xA0"), "a");        // U+00A0 is
   EXPECT_EQ(t::trimEnd("\xE3\x80"), "\xE3\x80");  // truncated sequence
   EXPECT_EQ(t::trimEnd("   "), "");
 }
@@ -57,9 +60,21 @@ TEST(Whitespace, BackwardTrimAgreesWithAForwardScan) {
     return s.substr(0, lastEnd);
   };
   const std::string samples[] = {
-      "", " ", "a", " a ", "\xE3\x80\x80x\xE3\x80\x80", "x\xC2\xA0", "x\xE3", "\xE3\x80\x80\x80",
-      "x\xE3\xE3\x80\x80", "\xF0\x9F\x98\x80 ", "\x80\x80\x80\x80 ", "a\xE2\x80\xA8\xE2\x80\xAF\t\r\n",
-      "\xC2\x85", "x\xC2", "\xC2\xA0\xC2\xA0",
+      "",
+      " ",
+      "a",
+      " a ",
+      "\xE3\x80\x80x\xE3\x80\x80",
+      "x\xC2\xA0",
+      "x\xE3",
+      "\xE3\x80\x80\x80",
+      "x\xE3\xE3\x80\x80",
+      "\xF0\x9F\x98\x80 ",
+      "\x80\x80\x80\x80 ",
+      "a\xE2\x80\xA8\xE2\x80\xAF\t\r\n",
+      "\xC2\x85",
+      "x\xC2",
+      "\xC2\xA0\xC2\xA0",
   };
   for (const auto& s : samples) EXPECT_EQ(t::trimEnd(s), forwardTrimEnd(s)) << s;
 }
@@ -80,10 +95,18 @@ TEST(Numbers, StrictIntegers) {
     std::optional<std::int32_t> value;
   };
   const Case cases[] = {
-      {"0", 0},           {"+7", 7},      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
-      {"2147483647", 2147483647},         {"2147483648", std::nullopt},
-      {"", std::nullopt}, {"-", std::nullopt}, {" 1", std::nullopt}, {"1.0", std::nullopt},
-      {"1e3", std::nullopt}, {"--1", std::nullopt}, {"١", std::nullopt},
+      {"0", 0},
+      {"+7", 7},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"2147483647", 2147483647},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {" 1", std::nullopt},
+      {"1.0", std::nullopt},
+      {"1e3", std::nullopt},
+      {"--1", std::nullopt},
+      {"١", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(t::parseInt32(c.text), c.value) << c.text;
   EXPECT_EQ(t::parseInt64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
@@ -111,9 +134,17 @@ TEST(Numbers, StandardDoubleText) {
     const char* text;
   };
   const Case cases[] = {
-      {26.5, "26.5"},   {91.0, "91.0"},     {1e7, "1.0E7"},       {1e-4, "1.0E-4"},
-      {0.001, "0.001"}, {-0.0, "-0.0"},     {0.0, "0.0"},         {1234567.0, "1234567.0"},
-      {0.1 + 0.2, "0.30000000000000004"},   {1.5e-10, "1.5E-10"}, {-2.5e20, "-2.5E20"},
+      {26.5, "26.5"},
+      {91.0, "91.0"},
+      {1e7, "1.0E7"},
+      {1e-4, "1.0E-4"},
+      {0.001, "0.001"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
+      {1234567.0, "1234567.0"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.5e-10, "1.5E-10"},
+      {-2.5e20, "-2.5E20"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN"},
       {std::numeric_limits<double>::infinity(), "Infinity"},
   };

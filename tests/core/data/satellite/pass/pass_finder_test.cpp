@@ -1,11 +1,12 @@
 #include "core/data/satellite/pass/pass_finder.h"
-#include "tests/core/data/satellite/satellite_fixtures.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/core/data/satellite/satellite_fixtures.h"
 
 using velkor::data::satellite::pass::PassFinder;
 using velkor::data::satellite::pass::SatellitePassWindow;
@@ -61,8 +62,8 @@ TEST(PassFinder, PassesAgreeWithSkyfield) {
     if (!ours.empty() && ours.front().isCurrentlyVisible) ours.erase(ours.begin());
     std::size_t next = 0;
     for (const auto& ref : win.passes) {
-      const std::string where = f.tles[win.tle].name() + " observer " + std::to_string(win.observer) + " rise " +
-                                std::to_string(ref.riseMs);
+      const std::string where =
+          f.tles[win.tle].name() + " observer " + std::to_string(win.observer) + " rise " + std::to_string(ref.riseMs);
       if (next < ours.size() && std::llabs(ours[next].aosMs - ref.riseMs) < 60000) {
         const auto& w = ours[next++];
         EXPECT_GE(w.aosMs - ref.riseMs, -5) << where;
@@ -94,9 +95,9 @@ TEST(PassFinder, MaximumElevationMatchesOneSecondScan) {
   std::vector<Row> rows;
   for (const auto& win : f.windows) rows.push_back({propagatorFor(f, win.tle, win.observer), win.fromMs, win.toMs});
   // Perigee 212 km (catalogue 29238 of the verification set), over Beijing for a day.
-  const auto lowPerigee = TleElements::parse("SL-12 DEB",
-                                             "1 29238U 06022G   06177.28732010  .00766286  10823-4  13334-2 0   101",
-                                             "2 29238  51.5595 213.7903 0202579  95.2503 267.9010 15.73823839  1061");
+  const auto lowPerigee =
+      TleElements::parse("SL-12 DEB", "1 29238U 06022G   06177.28732010  .00766286  10823-4  13334-2 0   101",
+                         "2 29238  51.5595 213.7903 0202579  95.2503 267.9010 15.73823839  1061");
   rows.push_back({SatellitePropagator(lowPerigee, 39.9042, 116.4074, 50.0), lowPerigee.epochMillis(),
                   lowPerigee.epochMillis() + 86400000});
 
@@ -137,7 +138,7 @@ TEST(PassFinder, LookBackLimits) {
   const auto f = loadSatelliteFixtures();
   const auto& win = f.windows[0];
   auto p = propagatorFor(f, win.tle, win.observer);
-  const auto& ref = win.passes.at(2);  // a 55-degree pass of about ten minutes
+  const auto& ref = win.passes.at(2);                // a 55-degree pass of about ten minutes
   const std::int64_t from = ref.riseMs + 7 * 60000;  // after the culmination
 
   const auto full = PassFinder::nextPass(p, from, win.toMs, LOOKBACK);

@@ -1,11 +1,12 @@
 #include "core/data/satellite/predict/satellite_propagator.h"
-#include "tests/core/data/satellite/satellite_fixtures.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/core/data/satellite/satellite_fixtures.h"
 
 using namespace velkor::data::satellite::predict;
 
@@ -72,9 +73,9 @@ TEST(SatellitePropagator, Tracks) {
 
 TEST(SatellitePropagator, DecayedTimesAreLeftOut) {
   // 22312 of the verification set decays about 494 minutes after its epoch.
-  const auto e = TleElements::parse("SL-6 R/B(2)",
-                                    "1 22312U 93002D   06094.46235912  .99999999  81888-5  49949-3 0  3953",
-                                    "2 22312  62.1486  77.4698 0308723 267.9229  88.7392 15.95744531 98783");
+  const auto e =
+      TleElements::parse("SL-6 R/B(2)", "1 22312U 93002D   06094.46235912  .99999999  81888-5  49949-3 0  3953",
+                         "2 22312  62.1486  77.4698 0308723 267.9229  88.7392 15.95744531 98783");
   SatellitePropagator prop(e, 0, 0, 0);
   const std::int64_t t0 = e.epochMillis();
   EXPECT_FALSE(prop.getPosition(t0 + 600 * 60000).has_value());

@@ -1,16 +1,16 @@
 // SGP4/SDP4 against the published verification set of the 2006 revision (SGP4-VER.TLE and
 // its reference output tcppver.out, committed under tests/fixtures/satellite).
-#include "core/data/satellite/predict/sgp4_satellite.h"
-#include "core/shared/text/text.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/data/satellite/predict/sgp4_satellite.h"
+#include "core/shared/text/text.h"
 
 using namespace velkor::data::satellite::predict;
 
@@ -138,9 +138,9 @@ TEST(Sgp4Verification, CatalogueFiveToAMicrometrePerSecond) {
 // printed: decay (22312, 28350, 28872, 29141, 20413 far out), eccentricity out of range (33333)
 // and 33334, whose mean motion of 1e-5 rev/day fails already at epoch.
 TEST(Sgp4Verification, ErrorCasesAnswerAbsent) {
-  const std::map<std::string, double> expectedFailure = {
-      {"22312", 494.2028672}, {"28350", 1560.0}, {"28872", 55.0}, {"29141", 440.0},
-      {"33333", 25.0},        {"33334", 0.0},    {"20413", 1844345.0}};
+  const std::map<std::string, double> expectedFailure = {{"22312", 494.2028672}, {"28350", 1560.0}, {"28872", 55.0},
+                                                         {"29141", 440.0},       {"33333", 25.0},   {"33334", 0.0},
+                                                         {"20413", 1844345.0}};
   std::map<std::string, double> found;
   for (const auto& c : loadCases()) {
     auto sat = modelOf(c);

@@ -1,12 +1,13 @@
-#include "core/data/satellite/predict/orbit_math.h"
 #include "core/data/satellite/predict/tle_elements.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/data/satellite/predict/orbit_math.h"
 
 using velkor::data::satellite::predict::OrbitMath;
 using velkor::data::satellite::predict::TleElements;
@@ -89,9 +90,8 @@ TEST(TleElements, ExponentFields) {
   };
   // The exponent's sign is honoured: "+3" raises, "-3" lowers.
   const Case cases[] = {
-      {" 00000-0", 0.0},       {" 00000+0", 0.0},          {"        ", 0.0},
-      {"-11606-4", -0.11606e-4}, {" 12345-3", 0.12345e-3}, {" 12345+3", 0.12345e3},
-      {"+12345 3", 0.12345e-3}, {" 5     0", 0.00005},
+      {" 00000-0", 0.0},        {" 00000+0", 0.0},       {"        ", 0.0},        {"-11606-4", -0.11606e-4},
+      {" 12345-3", 0.12345e-3}, {" 12345+3", 0.12345e3}, {"+12345 3", 0.12345e-3}, {" 5     0", 0.00005},
   };
   for (const auto& c : cases) {
     const auto e = TleElements::parse("", with(L1, 54, c.field), L2);

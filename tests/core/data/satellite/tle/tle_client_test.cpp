@@ -11,12 +11,14 @@ namespace {
 using shared::net::HttpResponse;
 using velkor::testing::FakeHttpTransport;
 
-const std::string ISS = "ISS (ZARYA)\n"
-                        "1 25544U 98067A   24001.50000000  .00016717  00000-0  10270-3 0  9005\n"
-                        "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50377579 12345\n";
-const std::string AO7 = "AO-7\r\n"
-                        "1 07530U 74089B   24001.13411111 -.00000035  00000-0  10000-3 0  9993\r\n"
-                        "2 07530 101.9973 175.0547 0012283 316.7012 164.9318 12.53690327256543\r\n";
+const std::string ISS =
+    "ISS (ZARYA)\n"
+    "1 25544U 98067A   24001.50000000  .00016717  00000-0  10270-3 0  9005\n"
+    "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50377579 12345\n";
+const std::string AO7 =
+    "AO-7\r\n"
+    "1 07530U 74089B   24001.13411111 -.00000035  00000-0  10000-3 0  9993\r\n"
+    "2 07530 101.9973 175.0547 0012283 316.7012 164.9318 12.53690327256543\r\n";
 const std::string MIRROR = "https://mirror.velkor.app/tle/amateur.3le";
 const std::string CELESTRAK = "https://celestrak.org/NORAD/elements/gp.php?GROUP=amateur&FORMAT=tle";
 
@@ -27,7 +29,8 @@ TEST(TleEndpointsTest, AddressesInOrder) {
                                       "https://celestrak.org/NORAD/elements/gp.php?GROUP=active&FORMAT=tle"}));
   EXPECT_EQ(defaults, TleEndpoints::onHosts({}));
   EXPECT_EQ(TleEndpoints(" \t", "c").urls(TleGroup::WEATHER), std::vector<std::string>{"c?GROUP=weather&FORMAT=tle"});
-  EXPECT_EQ(TleEndpoints(std::nullopt, "c").urls(TleGroup::SATNOGS), std::vector<std::string>{"c?GROUP=satnogs&FORMAT=tle"});
+  EXPECT_EQ(TleEndpoints(std::nullopt, "c").urls(TleGroup::SATNOGS),
+            std::vector<std::string>{"c?GROUP=satnogs&FORMAT=tle"});
   EXPECT_EQ(TleEndpoints("m/ ", std::nullopt).urls(TleGroup::AMATEUR), std::vector<std::string>{"m/ /amateur.3le"});
   EXPECT_TRUE(TleEndpoints(std::nullopt, "").urls(TleGroup::AMATEUR).empty());
   shared::net::ServiceHosts hosts;

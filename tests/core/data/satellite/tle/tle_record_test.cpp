@@ -5,8 +5,7 @@
 using namespace velkor::data::satellite::tle;
 
 TEST(TleRecord, ElementsOrNullAndTextForm) {
-  const TleRecord good{"ISS", 25544,
-                       "1 25544U 98067A   24001.50000000  .00016717  00000-0  10270-3 0  9005",
+  const TleRecord good{"ISS", 25544, "1 25544U 98067A   24001.50000000  .00016717  00000-0  10270-3 0  9005",
                        "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50377579 12345"};
   ASSERT_TRUE(good.elementsOrNull().has_value());
   EXPECT_EQ(good.elementsOrNull()->catalogNumber(), 25544);

@@ -89,7 +89,8 @@ TEST(TleRepositoryTest, FailedDownloadKeepsTheCachedGroup) {
     EXPECT_EQ(failed.records.size(), 3u);
     EXPECT_EQ(failed.fetchedAtMs, T0);
     EXPECT_TRUE(failed.fromCache);
-    EXPECT_EQ(failed.error, url(TleGroup::SATNOGS) + " → 忙；" + fallbackUrl(TleGroup::SATNOGS) + " → 响应里没有可解析的 TLE");
+    EXPECT_EQ(failed.error,
+              url(TleGroup::SATNOGS) + " → 忙；" + fallbackUrl(TleGroup::SATNOGS) + " → 响应里没有可解析的 TLE");
   }
   // The entry stayed as it was.
   EXPECT_EQ(f.loadOne(TleGroup::SATNOGS, false, T0 + 2).fetchedAtMs, T0);
@@ -97,9 +98,12 @@ TEST(TleRepositoryTest, FailedDownloadKeepsTheCachedGroup) {
   Fixture empty;
   const std::string weather = url(TleGroup::WEATHER);
   const std::string weatherFallback = fallbackUrl(TleGroup::WEATHER);
-  EXPECT_EQ(empty.loadOne(TleGroup::WEATHER, false, T0),
-            (TleSnapshot{{}, 0, false,
-                         weather + " → 无法连接：" + weather + "；" + weatherFallback + " → 无法连接：" + weatherFallback}));
+  EXPECT_EQ(
+      empty.loadOne(TleGroup::WEATHER, false, T0),
+      (TleSnapshot{{},
+                   0,
+                   false,
+                   weather + " → 无法连接：" + weather + "；" + weatherFallback + " → 无法连接：" + weatherFallback}));
   EXPECT_EQ(empty.repository.cached(TleGroup::WEATHER), std::nullopt);
 }
 

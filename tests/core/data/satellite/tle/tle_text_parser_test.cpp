@@ -1,8 +1,8 @@
 #include "core/data/satellite/tle/tle_text_parser.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 using velkor::data::satellite::tle::TleRecord;
 using velkor::data::satellite::tle::TleTextParser;
@@ -53,8 +53,7 @@ TEST(TleTextParser, NamesFallBackToCatalogueColumns) {
 }
 
 TEST(TleTextParser, LineSeparators) {
-  EXPECT_EQ(TleTextParser::parse(join({"ISS", ISS1, ISS2}, "\r\n")),
-            TleTextParser::parse(join({"ISS", ISS1, ISS2})));
+  EXPECT_EQ(TleTextParser::parse(join({"ISS", ISS1, ISS2}, "\r\n")), TleTextParser::parse(join({"ISS", ISS1, ISS2})));
   EXPECT_EQ(TleTextParser::parse(join({"ISS", ISS1, ISS2}, "\r\n")).size(), 1u);
   EXPECT_TRUE(TleTextParser::parse(join({"ISS", ISS1, ISS2}, "\r")).empty());
   // No trailing line feed on the last line.
@@ -100,8 +99,8 @@ TEST(TleTextParser, BadSetsAreDroppedOthersKept) {
 
 TEST(TleTextParser, DuplicateNumbersKeepFirstPositionLastValue) {
   const std::string later1 = "1 25544U 98067A   24002.50000000  .00016717  00000-0  10270-3 0  9005";
-  const auto records = TleTextParser::parse(
-      join({"ISS OLD", ISS1, ISS2, "AO-7", AO7_1, AO7_2, "ISS NEW", later1, ISS2}));
+  const auto records =
+      TleTextParser::parse(join({"ISS OLD", ISS1, ISS2, "AO-7", AO7_1, AO7_2, "ISS NEW", later1, ISS2}));
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0], (TleRecord{"ISS NEW", 25544, later1, ISS2}));
   EXPECT_EQ(records[1].name, "AO-7");
